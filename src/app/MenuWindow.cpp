@@ -1,0 +1,136 @@
+#include "app/MenuWindow.h"
+
+#include "app/Controls.h"
+#include "app/Fonts.h"
+#include "app/Twips.h"
+
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace morvanes {
+
+void ClickLabel::mousePressEvent(QMouseEvent* event)
+{
+    pressed_ = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void ClickLabel::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    pressed_ = false;
+    event->accept();
+    if (click)
+        emit clicked();
+}
+
+OutlineShape::OutlineShape(Kind kind, QColor colour, QWidget* parent) : QWidget(parent), kind_(kind), colour_(colour)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void OutlineShape::paintEvent(QPaintEvent*)
+{
+    constexpr int kPenWidth = 2;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour_, kPenWidth));
+    painter.setBrush(Qt::NoBrush);
+    // The pen is centred on the path: inset by half its width so the whole line stays inside.
+    const QRectF path = QRectF(rect()).adjusted(1, 1, -1, -1);
+    if (kind_ == Kind::Oval)
+        painter.drawEllipse(path);
+    else
+        painter.drawRoundedRect(path, 8, 8);
+}
+
+namespace {
+
+constexpr QColor kMenuBackground{224, 224, 224};
+
+struct Choice {
+    const char* label;
+    const char* caption;
+    TwipsBox box;
+    double points;
+    const char* shape;
+    QColor colour;
+    int shapeRaise; // twips the outline stands higher than its label
+    Form target;    // Form1 stands for "End"
+};
+
+} // namespace
+
+MenuWindow::MenuWindow(std::function<void(Form)> show, std::function<void()> end)
+    : show_(std::move(show)), end_(std::move(end))
+{
+    SetUpWindow(this, "Form1", QStringLiteral("Menu"), {1650, 690, 6885, 6495});
+    SetBackground(this, kMenuBackground);
+    constexpr Qt::Alignment kCentred = Qt::AlignCenter;
+
+    AddLabel(this, "Label1", QStringLiteral(" The Collection of Morvanes "), {120, 360, 6615, 615},
+             JapaneseFont(26.25, true), kCentred);
+    auto* japanese = AddLabel(this, "Label10", QStringLiteral("Japanese"), {4080, 1200, 2055, 375}, JapaneseFont(15.75), kCentred);
+
+    const Choice choices[] = {
+        {"Label2", " Cellular Automata", {360, 1320, 3015, 975}, 21.75, "Shape1", {192, 0, 192}, 0, Form::Form7},
+        {"Label3", "  Complex  Numbers", {3480, 1920, 3015, 975}, 21.75, "Shape2", {0, 0, 255}, 0, Form::Form5},
+        {"Label4", "  Dragon  Curve", {360, 2520, 3015, 975}, 21.75, "Shape3", {0, 255, 255}, 0, Form::Form8},
+        {"Label5", "     Julia     Set", {3480, 3120, 3015, 975}, 21.75, "Shape4", {0, 255, 0}, 0, Form::Form4},
+        {"Label6", "   Koch   Curve", {360, 3720, 3015, 975}, 21.75, "Shape5", {255, 255, 0}, 0, Form::Form3},
+        {"Label7", "  Mandelbrot Set", {3480, 4440, 3015, 975}, 20.25, "Shape6", {255, 128, 0}, 120, Form::Form2},
+        {"Label8", "   Recursive Figure", {360, 4920, 3015, 975}, 21.75, "Shape7", {255, 0, 0}, 0, Form::Form6},
+        {"Label9", "End", {4200, 5760, 1695, 495}, 20.25, "Shape8", {0, 0, 0}, 0, Form::Form1},
+    };
+    std::vector<QWidget*> outlines;
+    for (const Choice& choice : choices) {
+        auto* label = new ClickLabel(QString::fromUtf8(choice.caption), this);
+        label->setObjectName(QString::fromLatin1(choice.label));
+        label->setGeometry(TwipsRect(choice.box.left, choice.box.top, choice.box.width, choice.box.height));
+        label->setFont(JapaneseFont(choice.points));
+        label->setAlignment(kCentred);
+        label->setTextFormat(Qt::PlainText);
+        const Form target = choice.target;
+        connect(label, &ClickLabel::clicked, this, [this, target] {
+            if (target == Form::Form1)
+                end_();
+            else
+                show_(target);
+        });
+        auto* outline = new OutlineShape(OutlineShape::Kind::Oval, choice.colour, this);
+        outline->setObjectName(QString::fromLatin1(choice.shape));
+        outline->setGeometry(TwipsRect(choice.box.left, choice.box.top - choice.shapeRaise, choice.box.width, choice.box.height));
+        outlines.push_back(outline);
+    }
+
+    auto* frame = new OutlineShape(OutlineShape::Kind::RoundedRectangle, palette().color(QPalette::WindowText), this);
+    frame->setObjectName(QStringLiteral("Shape9"));
+    frame->setGeometry(japanese->geometry());
+    outlines.push_back(frame);
+
+    prompt_ = AddLabel(this, "Label11", QStringLiteral("Select  Please !"), {360, 6120, 3015, 255}, JapaneseFont(14.25), kCentred);
+    QPalette promptPalette = prompt_->palette();
+    promptPalette.setColor(QPalette::WindowText, QColor(0, 0, 0));
+    prompt_->setPalette(promptPalette);
+
+    // Outlines are drawn above the labels.
+    for (QWidget* outline : outlines)
+        outline->raise();
+
+    timer_.setObjectName(QStringLiteral("Timer1"));
+    timer_.setParent(this);
+    timer_.setInterval(kBlinkMilliseconds);
+    connect(&timer_, &QTimer::timeout, this, [this] { prompt_->setHidden(!prompt_->isHidden()); });
+    timer_.start();
+}
+
+void MenuWindow::closeEvent(QCloseEvent* event)
+{
+    // Closing the menu ends the program, as "End" does.
+    event->accept();
+    end_();
+}
+
+} // namespace morvanes

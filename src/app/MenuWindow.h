@@ -1,0 +1,72 @@
+#pragma once
+// Form1, the menu: seven choices and "End", each a label with a coloured outline drawn above it,
+// and a prompt that Timer1 blinks once a second. The menu is driven by the mouse alone: a click in
+// a choice's label rectangle runs it; the outlines take no clicks.
+
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+namespace morvanes {
+
+enum class Form { Form1, Form2, Form3, Form4, Form5, Form6, Form7, Form8 };
+
+// A label that reports a click: press and release of the left button inside its rectangle.
+class ClickLabel final : public QLabel {
+    Q_OBJECT
+
+public:
+    using QLabel::QLabel;
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool pressed_ = false;
+};
+
+// An unfilled outline, 2 pixels wide, drawn over its rectangle; transparent to the mouse.
+class OutlineShape final : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Kind { Oval, RoundedRectangle };
+    OutlineShape(Kind kind, QColor colour, QWidget* parent);
+
+    Kind ShapeKind() const { return kind_; }
+    QColor Colour() const { return colour_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Kind kind_;
+    QColor colour_;
+};
+
+class MenuWindow final : public QWidget {
+    Q_OBJECT
+
+public:
+    // `show` opens a figure window; `end` ends the program.
+    MenuWindow(std::function<void(Form)> show, std::function<void()> end);
+
+    static constexpr int kBlinkMilliseconds = 1000;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    std::function<void(Form)> show_;
+    std::function<void()> end_;
+    QLabel* prompt_ = nullptr; // Label11
+    QTimer timer_;             // Timer1
+};
+
+} // namespace morvanes

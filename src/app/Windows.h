@@ -1,0 +1,37 @@
+#pragma once
+// The program's eight windows. A window is created by the first ShowWindow on it and lives until
+// the program ends; later calls show it again and bring it to the front exactly as it was. No window
+// is modal and none has a parent, so any of them can come to the front.
+
+#include "app/MenuWindow.h"
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace morvanes {
+
+class Windows {
+public:
+    // `quit` ends the event loop; the program passes QCoreApplication::exit(0).
+    explicit Windows(std::function<void()> quit);
+    ~Windows();
+    Windows(const Windows&) = delete;
+    Windows& operator=(const Windows&) = delete;
+
+    QWidget* ShowWindow(Form form);
+    // The window if it has been created, else nullptr.
+    QWidget* Window(Form form) const;
+    // "End": every window closes and the program ends.
+    void End();
+
+private:
+    std::unique_ptr<QWidget> Create(Form form);
+
+    std::function<void()> quit_;
+    std::array<std::unique_ptr<QWidget>, 8> windows_;
+};
+
+} // namespace morvanes

@@ -1,0 +1,319 @@
+#include "surface/Raster.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+#include <utility>
+
+namespace morvanes {
+namespace {
+
+constexpr Colour kBlack = MakeColour(0, 0, 0);
+constexpr Colour kInk = MakeColour(255, 255, 255);
+
+int CountInk(const Raster& raster)
+{
+    int count = 0;
+    for (int y = 0; y < raster.Height(); ++y)
+        for (int x = 0; x < raster.Width(); ++x)
+            count += raster.Pixel(x, y) != raster.Background();
+    return count;
+}
+
+std::set<std::pair<int, int>> InkPixels(const Raster& raster)
+{
+    std::set<std::pair<int, int>> out;
+    for (int y = 0; y < raster.Height(); ++y)
+        for (int x = 0; x < raster.Width(); ++x)
+            if (raster.Pixel(x, y) != raster.Background())
+                out.insert({x, y});
+    return out;
+}
+
+TEST(Palette, ClassicSixteenColoursInTextModeOrder)
+{
+    EXPECT_EQ(PaletteColour(0), MakeColour(0, 0, 0));
+    EXPECT_EQ(PaletteColour(1), MakeColour(0, 0, 128));
+    EXPECT_EQ(PaletteColour(7), MakeColour(192, 192, 192));
+    EXPECT_EQ(PaletteColour(8), MakeColour(128, 128, 128));
+    EXPECT_EQ(PaletteColour(9), MakeColour(0, 0, 255));
+    EXPECT_EQ(PaletteColour(15), MakeColour(255, 255, 255));
+    std::set<Colour> distinct;
+    for (int i = 0; i < 16; ++i)
+        distinct.insert(PaletteColour(i));
+    EXPECT_EQ(distinct.size(), 16u);
+    // Indices outside the table never read past it.
+    EXPECT_EQ(PaletteColour(-1), PaletteColour(0));
+    EXPECT_EQ(PaletteColour(16), PaletteColour(0));
+}
+
+struct MappingCase {
+    const char* name;
+    int width, height;
+    float x1, y1, x2, y2;
+    float x, y;
+    int column, row; // -1: off the area
+};
+
+class ScaleMapping : public ::testing::TestWithParam<MappingCase> {};
+
+TEST_P(ScaleMapping, PlotsTheNearestPixel)
+{
+    const MappingCase& c = GetParam();
+    Raster raster(c.width, c.height, kBlack);
+    raster.SetScale(c.x1, c.y1, c.x2, c.y2);
+    raster.PlotPoint(c.x, c.y, kInk);
+    const auto ink = InkPixels(raster);
+    if (c.column < 0) {
+        EXPECT_TRUE(ink.empty());
+    } else {
+        ASSERT_EQ(ink.size(), 1u);
+        EXPECT_EQ(*ink.begin(), std::make_pair(c.column, c.row));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScaleMapping,
+    ::testing::Values(
+        MappingCase{"TopLeftCornerIsPixelZero", 10, 10, 0, 0, 10, 10, 0, 0, 0, 0},
+        MappingCase{"BottomRightCornerIsOffTheArea", 10, 10, 0, 0, 10, 10, 10, 10, -1, -1},
+        MappingCase{"LastPixel", 10, 10, 0, 0, 10, 10, 9.4f, 9.4f, 9, 9},
+        MappingCase{"RoundsToNearest", 10, 10, 0, 0, 10, 10, 3.6f, 2.4f, 4, 2},
+        MappingCase{"YUpTopLeftCorner", 385, 385, 120, 400, 520, 0, 120, 400, 0, 0},
+        MappingCase{"YUpBottomEdge", 385, 385, 120, 400, 520, 0, 320, 1, 193, 384},
+        MappingCase{"XLeftward", 10, 10, 10, 0, 0, 10, 10, 0, 0, 0},
+        MappingCase{"XLeftwardNearRightEdge", 10, 10, 10, 0, 0, 10, 0.6f, 0, 9, 0},
+        MappingCase{"AutomatonCell", 533, 261, 0, 0, 540, -270, 100, -1, 99, 1},
+        MappingCase{"PlaneCornerMinusTwo", 405, 405, -2, -1.5f, 1, 1.5f, -2, -1.5f, 0, 0},
+        MappingCase{"PixelCoordinatesBeforeAnyScale", 10, 10, 0, 0, 10, 10, 7, 3, 7, 3},
+        MappingCase{"LeftOfArea", 10, 10, 0, 0, 10, 10, -0.6f, 3, -1, -1}),
+    [](const ::testing::TestParamInfo<MappingCase>& param) { return std::string(param.param.name); });
+
+TEST(Raster, StartsInPixelCoordinatesWithCurrentPointAtOrigin)
+{
+    Raster raster(10, 10, kBlack);
+    EXPECT_EQ(raster.CurrentX(), 0.0f);
+    EXPECT_EQ(raster.CurrentY(), 0.0f);
+    raster.PlotPoint(7, 3, kInk);
+    EXPECT_EQ(raster.Pixel(7, 3), kInk);
+}
+
+TEST(Raster, EveryOperationMovesTheCurrentPoint)
+{
+    Raster raster(20, 20, kBlack);
+    raster.SetScale(0, 0, 20, 20);
+    raster.PlotPoint(3, 4, kInk);
+    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(3.0f, 4.0f));
+    raster.DrawLine(1, 2, 5, 6, kInk);
+    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(5.0f, 6.0f));
+    raster.DrawLineTo(9, 1, kInk);
+    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(9.0f, 1.0f));
+    raster.DrawCircle(10, 11, 3, kInk);
+    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(10.0f, 11.0f));
+    // Off the area, or under a degenerate scale, the point still moves.
+    raster.PlotPoint(-50, 70, kInk);
+    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(-50.0f, 70.0f));
+    raster.SetScale(1, 1, 1, 5);
+    raster.DrawLine(0, 0, 2, 8, kInk);
+    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(2.0f, 8.0f));
+    raster.Clear();
+    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(0.0f, 0.0f));
+}
+
+TEST(Raster, DrawLineToStartsAtTheCurrentPoint)
+{
+    Raster viaLineTo(20, 20, kBlack);
+    viaLineTo.SetScale(0, 20, 20, 0);
+    viaLineTo.PlotPoint(2, 3, kInk);
+    viaLineTo.DrawLineTo(15, 9, kInk);
+    viaLineTo.DrawLineTo(4, 17, kInk);
+
+    Raster viaLines(20, 20, kBlack);
+    viaLines.SetScale(0, 20, 20, 0);
+    viaLines.PlotPoint(2, 3, kInk);
+    viaLines.DrawLine(2, 3, 15, 9, kInk);
+    viaLines.DrawLine(15, 9, 4, 17, kInk);
+    EXPECT_EQ(InkPixels(viaLineTo), InkPixels(viaLines));
+
+    // After Clear the next line starts at user point (0, 0).
+    Raster cleared(20, 20, kBlack);
+    cleared.SetScale(0, 0, 20, 20);
+    cleared.PlotPoint(9, 9, kInk);
+    cleared.Clear();
+    cleared.DrawLineTo(5, 0, kInk);
+    EXPECT_EQ(InkPixels(cleared), (std::set<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}));
+}
+
+TEST(Raster, LinesAreConnectedAndIncludeBothEnds)
+{
+    Raster raster(40, 40, kBlack);
+    raster.SetScale(0, 0, 40, 40);
+    raster.DrawLine(2, 3, 30, 11, kInk);
+    const auto ink = InkPixels(raster);
+    EXPECT_TRUE(ink.count({2, 3}));
+    EXPECT_TRUE(ink.count({30, 11}));
+    EXPECT_EQ(ink.size(), 29u); // one pixel per column of the longer axis
+    for (const auto& [x, y] : ink) {
+        // Every pixel lies within half a pixel of the ideal line.
+        const double ideal = 3.0 + (x - 2) * 8.0 / 28.0;
+        EXPECT_LE(std::abs(y - ideal), 0.5 + 1e-9) << x;
+    }
+}
+
+TEST(Raster, ClearPaintsBackgroundAndKeepsTheScale)
+{
+    Raster raster(10, 10, kBlack);
+    raster.SetScale(0, 10, 10, 0);
+    raster.DrawLine(0, 5, 9, 5, kInk);
+    raster.Clear();
+    EXPECT_EQ(CountInk(raster), 0);
+    raster.PlotPoint(0, 10, kInk); // still y-up: (0, 10) is the top-left pixel
+    EXPECT_EQ(raster.Pixel(0, 0), kInk);
+}
+
+TEST(Raster, DegenerateScaleDrawsNothingUntilTheNextValidScale)
+{
+    Raster raster(10, 10, kBlack);
+    for (const auto& corners : {std::array<float, 4>{1, 0, 1, 10}, std::array<float, 4>{0, 2, 10, 2},
+                                std::array<float, 4>{0, 0, 0, 0},
+                                std::array<float, 4>{0, 0, std::numeric_limits<float>::quiet_NaN(), 10},
+                                std::array<float, 4>{0, 0, std::numeric_limits<float>::infinity(), 10}}) {
+        raster.SetScale(corners[0], corners[1], corners[2], corners[3]);
+        EXPECT_FALSE(raster.ScaleValid());
+        raster.PlotPoint(1, 1, kInk);
+        raster.DrawLine(0, 0, 9, 9, kInk);
+        raster.DrawCircle(5, 5, 3, kInk);
+        EXPECT_EQ(CountInk(raster), 0);
+    }
+    raster.SetScale(0, 0, 10, 10);
+    raster.PlotPoint(1, 1, kInk);
+    EXPECT_EQ(CountInk(raster), 1);
+}
+
+TEST(Raster, CirclesAreRoundOutlinesOfTheirRadius)
+{
+    // x unit is one pixel; y axis runs up and is stretched, yet the circle stays round in pixels.
+    Raster raster(41, 41, kBlack);
+    raster.SetScale(-20, 40, 21, -42);
+    raster.DrawCircle(0, 0, 10, kInk);
+    const auto ink = InkPixels(raster);
+    ASSERT_FALSE(ink.empty());
+    for (const auto& [x, y] : ink) {
+        const double distance = std::hypot(x - 20.0, y - 20.0);
+        EXPECT_NEAR(distance, 10.0, 0.75) << x << "," << y;
+        // Symmetric under quarter turns about the centre pixel.
+        EXPECT_TRUE(ink.count({20 - (y - 20), 20 + (x - 20)})) << x << "," << y;
+    }
+    // 8-connected: every pixel has an ink neighbour.
+    for (const auto& [x, y] : ink) {
+        int neighbours = 0;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                neighbours += (dx || dy) && ink.count({x + dx, y + dy});
+        EXPECT_GE(neighbours, 2) << x << "," << y;
+    }
+}
+
+TEST(Raster, CircleRadiusZeroAndNegative)
+{
+    Raster zero(11, 11, kBlack);
+    zero.SetScale(0, 0, 11, 11);
+    zero.DrawCircle(5, 5, 0, kInk);
+    EXPECT_EQ(InkPixels(zero), (std::set<std::pair<int, int>>{{5, 5}}));
+
+    Raster positive(31, 31, kBlack);
+    Raster negative(31, 31, kBlack);
+    positive.DrawCircle(15, 15, 9, kInk);
+    negative.DrawCircle(15, 15, -9, kInk);
+    EXPECT_EQ(InkPixels(positive), InkPixels(negative));
+    EXPECT_FALSE(InkPixels(positive).empty());
+}
+
+// Hostile coordinates: never fail, never cost more than the visible part.
+TEST(Raster, HostileCoordinatesCostNoMoreThanTheirVisiblePart)
+{
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kMax = std::numeric_limits<float>::max();
+    Raster raster(100, 80, kBlack);
+    raster.SetScale(0, 0, 100, 80);
+    const std::uint64_t bound = 100 + 80 + 2; // a visible line or circle's rows and columns, plus the call
+
+    struct LineCase { float x1, y1, x2, y2; };
+    for (const LineCase& c : {LineCase{-1e38f, 5, 1e38f, 5}, LineCase{7, -kMax, 7, kMax}, LineCase{-1e38f, -1e38f, 1e38f, 1e38f},
+                              LineCase{kNaN, 1, 5, 5}, LineCase{1, 1, kInf, 5}, LineCase{-kInf, -kInf, kInf, kInf},
+                              LineCase{1e30f, 1e30f, 2e30f, 2e30f}, LineCase{-5, -5, -1, -1}}) {
+        const std::uint64_t before = raster.Work();
+        raster.DrawLine(c.x1, c.y1, c.x2, c.y2, kInk);
+        EXPECT_LE(raster.Work() - before, bound) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+    }
+    struct CircleCase { float cx, cy, r; };
+    for (const CircleCase& c : {CircleCase{50, 40, 1e30f}, CircleCase{50, 40, kMax}, CircleCase{1e30f, 40, 1e30f},
+                                CircleCase{50, 40, kInf}, CircleCase{kNaN, 40, 5}, CircleCase{50, 40, kNaN},
+                                CircleCase{-1e38f, 1e38f, 1e38f}, CircleCase{50, 1e20f + 40, 1e20f}}) {
+        const std::uint64_t before = raster.Work();
+        raster.DrawCircle(c.cx, c.cy, c.r, kInk);
+        EXPECT_LE(raster.Work() - before, bound) << c.cx << "," << c.cy << " r " << c.r;
+    }
+    for (const auto& p : {std::pair{kNaN, 1.0f}, std::pair{1.0f, kInf}, std::pair{1e38f, -1e38f}}) {
+        const std::uint64_t before = raster.Work();
+        raster.PlotPoint(p.first, p.second, kInk);
+        EXPECT_EQ(raster.Work() - before, 1u);
+    }
+}
+
+TEST(Raster, LinesFromFarOutsideAreCutToTheirVisiblePart)
+{
+    Raster raster(100, 80, kBlack);
+    raster.SetScale(0, 0, 100, 80);
+    raster.DrawLine(-1e38f, 5, 1e38f, 5, kInk);
+    raster.DrawLine(7, 1e38f, 7, -std::numeric_limits<float>::infinity(), kInk); // infinite end: nothing
+    raster.DrawLine(60, -3e37f, 60, 3e37f, kInk);
+    std::set<std::pair<int, int>> expected;
+    for (int x = 0; x < 100; ++x)
+        expected.insert({x, 5});
+    for (int y = 0; y < 80; ++y)
+        expected.insert({60, y});
+    EXPECT_EQ(InkPixels(raster), expected);
+
+    // A steep line entering from far above keeps its slope within the area.
+    Raster steep(100, 80, kBlack);
+    steep.SetScale(0, 0, 100, 80);
+    steep.DrawLine(10, -1e6f, 30, 1e6f, kInk);
+    for (const auto& [x, y] : InkPixels(steep))
+        EXPECT_EQ(x, 20) << y;
+    EXPECT_EQ(InkPixels(steep).size(), 80u);
+}
+
+TEST(Raster, AnEnormousCircleDrawsOnlyItsVisibleArc)
+{
+    // A circle of radius 1e6 whose leftmost point touches column 10 is a vertical run there.
+    Raster raster(100, 80, kBlack);
+    raster.SetScale(0, 0, 100, 80);
+    raster.DrawCircle(10 + 1e6f, 40, 1e6f, kInk);
+    const auto ink = InkPixels(raster);
+    ASSERT_FALSE(ink.empty());
+    for (const auto& [x, y] : ink)
+        EXPECT_EQ(x, 10) << y;
+    EXPECT_EQ(ink.size(), 80u);
+}
+
+TEST(Raster, DirtyRegionCoversWhatChanged)
+{
+    Raster raster(50, 50, kBlack);
+    raster.SetScale(0, 0, 50, 50);
+    EXPECT_TRUE(raster.TakeDirty().Empty());
+    raster.PlotPoint(4, 6, kInk);
+    raster.DrawLine(10, 20, 30, 12, kInk);
+    EXPECT_EQ(raster.TakeDirty(), (PixelRect{4, 6, 30, 20}));
+    EXPECT_TRUE(raster.TakeDirty().Empty());
+    raster.DrawCircle(25, 25, 5, kInk);
+    EXPECT_EQ(raster.TakeDirty(), (PixelRect{20, 20, 30, 30}));
+    raster.Clear();
+    EXPECT_EQ(raster.TakeDirty(), (PixelRect{0, 0, 49, 49}));
+}
+
+} // namespace
+} // namespace morvanes

@@ -92,6 +92,9 @@ MenuWindow::MenuWindow(std::function<void(Form)> show, std::function<void()> end
         label->setFont(JapaneseFont(choice.points));
         label->setAlignment(kCentred);
         label->setTextFormat(Qt::PlainText);
+        // A caption wider than its oval breaks at a blank onto a second line, as the 65-pixel-high
+        // labels are made for.
+        label->setWordWrap(true);
         const Form target = choice.target;
         connect(label, &ClickLabel::clicked, this, [this, target] {
             if (target == Form::Form1)

@@ -22,10 +22,12 @@ public:
     static constexpr int RowWidth = 540;
     static constexpr int RowCount = 270;
     static constexpr int CentreCell = 270;
-    using Row = std::array<std::uint8_t, kCells>;
+    using Row = std::array<std::int32_t, kCells>;
 
-    // The whole drawing of "start": clear, scale, seed point, then rows 1 … 269.
-    void Start(Canvas& canvas);
+    // The whole drawing of "start": clear, scale, seed point, then rows 1 … 269. Any Canvas will
+    // do; a final one (the window's surface) has its 73,000 PlotPoint calls inlined.
+    template <class Surface>
+    void Start(Surface& canvas);
 
     // Rows 1 … RowCount − 1 from a fresh seed, calling plot(j, i, value) for every computed cell.
     template <class Plot>
@@ -48,12 +50,26 @@ void CellularAutomaton::Grow(Plot&& plot)
     for (int i = 1; i <= RowCount - 1; ++i) {
         for (int j = CentreCell - i; j <= CentreCell + i; ++j) {
             const int alive = (currentRow_[static_cast<std::size_t>(j - 1)] + currentRow_[static_cast<std::size_t>(j + 1)]) % 2;
-            const std::uint8_t value = alive ? 7 : 0;
+            const std::int32_t value = alive ? 7 : 0;
             nextRow_[static_cast<std::size_t>(j)] = value;
             plot(j, i, value);
         }
         std::copy_n(nextRow_.begin(), RowWidth + 1, currentRow_.begin());
     }
+}
+
+template <class Surface>
+void CellularAutomaton::Start(Surface& canvas)
+{
+    canvas.Clear();
+    canvas.SetScale(0, 0, RowWidth, -RowCount);
+    // The one point of row 0 is blue, at the top-left corner; the seed cell itself is not drawn.
+    canvas.PlotPoint(0, 0, PaletteColour(1));
+    const Colour live = PaletteColour(7);
+    const Colour dead = PaletteColour(0);
+    Grow([&](int j, int i, std::int32_t value) {
+        canvas.PlotPoint(static_cast<float>(j), static_cast<float>(-i), value ? live : dead);
+    });
 }
 
 } // namespace morvanes

@@ -11,10 +11,6 @@ namespace morvanes {
 
 namespace {
 
-// Reading the clock costs about 25 ns; it is read once per this much work (operations plus pixels),
-// a few microseconds of drawing, so the flush policy stays invisible in the drawing time.
-constexpr std::uint64_t kWorkPerClockCheck = 4096;
-
 constexpr int kSunkenBorder = 2;
 
 // Qt's raster code leaves the upper halves of the AVX registers dirty; until a vzeroupper runs, plain
@@ -56,35 +52,28 @@ DrawingSurface::DrawingSurface(QSize outer, Border border, Colour background, QW
 
 QImage DrawingSurface::Image() const { return Wrap(raster_).copy(); }
 
-void DrawingSurface::BeginDrawing()
+void DrawingSurface::Ticked()
 {
-    drawing_ = true;
-    lastFlush_ = Clock::now();
-    nextClockCheck_ = raster_.Work() + kWorkPerClockCheck;
-    update(); // shows the whole drawing once the handler returns to the event loop
-}
-
-void DrawingSurface::CheckClock()
-{
-    nextClockCheck_ = raster_.Work() + kWorkPerClockCheck;
+    const bool beginning = seenTick_ == kIdle;
+    seenTick_ = FlushTicker::Tick();
     const Clock::time_point now = Clock::now();
-    if (now - lastFlush_ < kFlushInterval)
+    if (beginning) {
+        lastFlush_ = now;
+        update(); // shows the whole drawing once the handler returns to the event loop
+        FlushTicker::Instance().KeepAwake();
         return;
-    lastFlush_ = now;
-    const PixelRect dirty = raster_.TakeDirty();
-    if (dirty.Empty() || !isVisible())
+    }
+    if (now - lastFlush_ < kFlushInterval || !isVisible())
         return;
-    const QPoint origin = contentsRect().topLeft();
-    repaint(QRect(dirty.left + origin.x(), dirty.top + origin.y(), dirty.right - dirty.left + 1,
-                  dirty.bottom - dirty.top + 1));
+    repaint(contentsRect());
     ClearUpperVectors();
-    // The repaint went through paintEvent, which ended the drawing's bookkeeping: the next operation
-    // schedules the final update() afresh.
+    // The repaint went through paintEvent, which marked the surface idle: the next operation
+    // begins the bookkeeping afresh, with a new update() for the end of the drawing.
 }
 
 void DrawingSurface::paintEvent(QPaintEvent* event)
 {
-    drawing_ = false;
+    seenTick_ = kIdle;
     QPainter painter(this);
     const QRect area = contentsRect();
     const QRect target = event->rect() & area;
@@ -98,12 +87,6 @@ void DrawingSurface::SetScale(float x1, float y1, float x2, float y2) { raster_.
 void DrawingSurface::Clear()
 {
     raster_.Clear();
-    Drawn();
-}
-
-void DrawingSurface::PlotPoint(float x, float y, Colour colour)
-{
-    raster_.PlotPoint(x, y, colour);
     Drawn();
 }
 

@@ -2,16 +2,19 @@
 // DrawingSurface: the drawing area of a figure window (the control Picture1).
 //
 // The Raster is the picture; this widget shows it. Figures draw through the Canvas interface inside
-// a "start" handler that never returns to the event loop, so the widget pushes what changed to the
-// screen itself: at most every 16 ms with a synchronous repaint() of the changed rectangle, and once
-// more when the handler returns (an update() scheduled at the first operation of a drawing). A
-// repaint per operation would cost about 0.2 ms each under X and make the figures hundreds of times
-// slower. Repainting never processes input events, so clicks and keys wait until the drawing ends.
+// a "start" handler that never returns to the event loop, so the widget pushes the picture to the
+// screen itself: at most every 16 ms with a synchronous repaint() of the client area, and once more
+// when the handler returns (an update() scheduled at the first operation of a drawing). A repaint
+// per operation would cost about 0.2 ms each under X and make the figures hundreds of times slower;
+// one per 16 ms costs about 1 %. Each operation learns that 16 ms have passed from the FlushTicker,
+// at the cost of one load. Repainting never processes input events, so clicks and keys wait until
+// the drawing ends.
 //
 // Because the raster keeps the picture, covering, minimising or going to the menu and back never
 // loses a drawing.
 
 #include "surface/Canvas.h"
+#include "surface/FlushTicker.h"
 #include "surface/Raster.h"
 
 #include <QFrame>
@@ -37,7 +40,11 @@ public:
 
     void SetScale(float x1, float y1, float x2, float y2) override;
     void Clear() override;
-    void PlotPoint(float x, float y, Colour colour) override;
+    void PlotPoint(float x, float y, Colour colour) override
+    {
+        raster_.PlotPoint(x, y, colour);
+        Drawn();
+    }
     void DrawLine(float x1, float y1, float x2, float y2, Colour colour) override;
     void DrawLineTo(float x, float y, Colour colour) override;
     void DrawCircle(float cx, float cy, float r, Colour colour) override;
@@ -51,20 +58,19 @@ protected:
 private:
     using Clock = std::chrono::steady_clock;
 
+    // After every operation: one comparison, unless a tick has passed or no drawing is under way.
     void Drawn()
     {
-        if (!drawing_)
-            BeginDrawing();
-        if (raster_.Work() >= nextClockCheck_)
-            CheckClock();
+        if (FlushTicker::Tick() != seenTick_) [[unlikely]]
+            Ticked();
     }
-    void BeginDrawing();
-    void CheckClock();
+    void Ticked();
+
+    static constexpr std::uint64_t kIdle = ~std::uint64_t{0}; // no operation since the last paint
 
     Raster raster_;
-    bool drawing_ = false; // an operation happened since the last paint
+    std::uint64_t seenTick_ = kIdle;
     Clock::time_point lastFlush_{};
-    std::uint64_t nextClockCheck_ = 0;
 };
 
 } // namespace morvanes

@@ -32,7 +32,8 @@ bool Finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
 
 Raster::Raster(int width, int height, Colour background)
     : width_(std::max(width, 0)), height_(std::max(height, 0)), background_(background),
-      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), background)
+      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), background),
+      limitColumn_(width_ - 0.5), limitRow_(height_ - 0.5)
 {
 }
 
@@ -41,25 +42,6 @@ Colour Raster::Pixel(int x, int y) const
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return background_;
     return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
-}
-
-PixelRect Raster::TakeDirty()
-{
-    PixelRect taken = dirty_;
-    dirty_ = PixelRect{};
-    return taken;
-}
-
-void Raster::Touch(int left, int top, int right, int bottom)
-{
-    if (dirty_.Empty()) {
-        dirty_ = {left, top, right, bottom};
-        return;
-    }
-    dirty_.left = std::min(dirty_.left, left);
-    dirty_.top = std::min(dirty_.top, top);
-    dirty_.right = std::max(dirty_.right, right);
-    dirty_.bottom = std::max(dirty_.bottom, bottom);
 }
 
 void Raster::Set(int column, int row, Colour colour)
@@ -72,6 +54,8 @@ void Raster::SetScale(float x1, float y1, float x2, float y2)
     const double spanX = static_cast<double>(x2) - static_cast<double>(x1);
     const double spanY = static_cast<double>(y2) - static_cast<double>(y1);
     scaleValid_ = spanX != 0.0 && spanY != 0.0 && Finite(spanX, spanY);
+    limitColumn_ = scaleValid_ ? width_ - 0.5 : -1.0;
+    limitRow_ = scaleValid_ ? height_ - 0.5 : -1.0;
     if (!scaleValid_)
         return;
     originX_ = x1;
@@ -85,26 +69,6 @@ void Raster::Clear()
     std::fill(pixels_.begin(), pixels_.end(), background_);
     currentX_ = 0.0f;
     currentY_ = 0.0f;
-    work_ += pixels_.size();
-    if (width_ > 0 && height_ > 0)
-        Touch(0, 0, width_ - 1, height_ - 1);
-}
-
-void Raster::PlotPoint(float x, float y, Colour colour)
-{
-    currentX_ = x;
-    currentY_ = y;
-    ++work_;
-    if (!scaleValid_)
-        return;
-    const double c = ToColumn(x);
-    const double r = ToRow(y);
-    if (!OnArea(c, width_) || !OnArea(r, height_)) // also rejects NaN
-        return;
-    const int column = PixelOf(c);
-    const int row = PixelOf(r);
-    Set(column, row, colour);
-    Touch(column, row, column, row);
 }
 
 void Raster::DrawLine(float x1, float y1, float x2, float y2, Colour colour)
@@ -125,9 +89,10 @@ void Raster::DrawLineTo(float x, float y, Colour colour)
 
 void Raster::Line(double c0, double r0, double c1, double r1, Colour colour)
 {
-    if (!Finite(c0, r0) || !Finite(c1, r1))
-        return;
+    // The common case first: both ends on the area (which also rules out NaN and infinities).
     if (!(OnArea(c0, width_) && OnArea(r0, height_) && OnArea(c1, width_) && OnArea(r1, height_))) {
+        if (!Finite(c0, r0) || !Finite(c1, r1))
+            return;
         // Liang–Barsky against the area widened by half a pixel. A cut end is placed exactly on the
         // edge that cuts it and its other coordinate follows from the slope, measured from the end
         // on that side: a horizontal line from −1e38 to 1e38 keeps its row exactly, where
@@ -196,15 +161,22 @@ void Raster::Line(double c0, double r0, double c1, double r1, Colour colour)
         r1 = std::clamp(nr1, lowR, highR);
     }
     // Both ends are on the area now (the upper edge rounds to the last pixel at most).
-    int x0 = std::min(PixelOf(c0), width_ - 1);
-    int y0 = std::min(PixelOf(r0), height_ - 1);
+    const int x0 = std::min(PixelOf(c0), width_ - 1);
+    const int y0 = std::min(PixelOf(r0), height_ - 1);
     const int x1 = std::min(PixelOf(c1), width_ - 1);
     const int y1 = std::min(PixelOf(r1), height_ - 1);
-    Touch(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
 
-    // Integer stepping through the buffer; every pixel of the run lies between the two ends.
     const int dx = std::abs(x1 - x0);
     const int dy = -std::abs(y1 - y0);
+    // Most figure lines are shorter than a pixel or two: their ends are the whole line, and the
+    // stepping loop's unpredictable branches would cost more than the pixels.
+    if (dx <= 1 && dy >= -1) {
+        Set(x0, y0, colour);
+        Set(x1, y1, colour);
+        return;
+    }
+
+    // Integer stepping through the buffer; every pixel of the run lies between the two ends.
     const std::ptrdiff_t stepX = x0 < x1 ? 1 : -1;
     const std::ptrdiff_t stepY = y0 < y1 ? width_ : -static_cast<std::ptrdiff_t>(width_);
     Colour* p = pixels_.data() + static_cast<std::ptrdiff_t>(y0) * width_ + x0;
@@ -244,20 +216,12 @@ void Raster::DrawCircle(float cx, float cy, float r, Colour colour)
         centreR - radius >= height_ - 0.5)
         return;
 
-    int left = width_;
-    int top = height_;
-    int right = -1;
-    int bottom = -1;
     const auto plot = [&](double c, double rr) {
         if (!OnArea(c, width_) || !OnArea(rr, height_))
             return;
         const int column = PixelOf(c);
         const int row = PixelOf(rr);
         Set(column, row, colour);
-        left = std::min(left, column);
-        right = std::max(right, column);
-        top = std::min(top, row);
-        bottom = std::max(bottom, row);
     };
     // sqrt(R² − d²) without forming R², which would overflow for enormous radii.
     const auto half = [radius](double d) { return std::sqrt(std::max(0.0, (radius - d) * (radius + d))); };
@@ -291,8 +255,6 @@ void Raster::DrawCircle(float cx, float cy, float r, Colour colour)
         plot(column, centreR - h);
     }
     work_ += static_cast<std::uint64_t>(std::max(0, lastRow - firstRow + 1) + std::max(0, lastColumn - firstColumn + 1));
-    if (right >= 0)
-        Touch(left, top, right, bottom);
 }
 
 } // namespace morvanes

@@ -9,27 +9,16 @@
 // rejected or cut without ever looping over their invisible extent.
 //
 // Pixels are written straight into a 0xFFRRGGBB buffer (the layout of QImage::Format_RGB32), so
-// the Qt widget can show the buffer without a copy. The raster also keeps the bounding box of what
-// changed since the last TakeDirty() and a count of work done, from which the widget decides when to
-// push the picture to the screen.
+// the Qt widget can show the buffer without a copy.
 
 #include "surface/Canvas.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace morvanes {
-
-// A rectangle of pixels, inclusive bounds; empty when right < left.
-struct PixelRect {
-    int left = 0;
-    int top = 0;
-    int right = -1;
-    int bottom = -1;
-
-    bool Empty() const { return right < left || bottom < top; }
-    friend bool operator==(const PixelRect&, const PixelRect&) = default;
-};
 
 class Raster final : public Canvas {
 public:
@@ -48,14 +37,27 @@ public:
     // drawn until the next valid SetScale.
     bool ScaleValid() const { return scaleValid_; }
 
-    // The pixels changed since the last call, and forget them.
-    PixelRect TakeDirty();
-    // A monotonic count of work done (operations plus pixels written).
+    // A monotonic count of the rows and columns that lines and circles have visited: what their
+    // cost is bounded by.
     std::uint64_t Work() const { return work_; }
 
     void SetScale(float x1, float y1, float x2, float y2) override;
     void Clear() override;
-    void PlotPoint(float x, float y, Colour colour) override;
+    // Inline: a complex-plane scan or the automaton plots a pixel every nanosecond or two, so the
+    // path carries no bookkeeping beyond the current point.
+    void PlotPoint(float x, float y, Colour colour) override
+    {
+        currentX_ = x;
+        currentY_ = y;
+        const double c = ToColumn(x);
+        const double r = ToRow(y);
+        // Under an invalid scale the limits are below -0.5, so nothing passes; NaN never passes.
+        if (!(c >= -0.5 && c < limitColumn_ && r >= -0.5 && r < limitRow_))
+            return;
+        const int column = static_cast<int>(c + 0.5);
+        const int row = static_cast<int>(r + 0.5);
+        pixels_[static_cast<std::size_t>(row) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(column)] = colour;
+    }
     void DrawLine(float x1, float y1, float x2, float y2, Colour colour) override;
     void DrawLineTo(float x, float y, Colour colour) override;
     void DrawCircle(float cx, float cy, float r, Colour colour) override;
@@ -65,8 +67,6 @@ private:
     double ToRow(float y) const { return (static_cast<double>(y) - originY_) * unitY_; }
     void Line(double c0, double r0, double c1, double r1, Colour colour);
     void Set(int column, int row, Colour colour);
-    void Touch(int left, int top, int right, int bottom);
-
     int width_;
     int height_;
     Colour background_;
@@ -78,11 +78,14 @@ private:
     double unitX_ = 1.0;
     double unitY_ = 1.0;
     bool scaleValid_ = true;
+    // A continuous coordinate lies on the area when -0.5 <= c < limit (size - 0.5, or -1 under an
+    // invalid scale).
+    double limitColumn_;
+    double limitRow_;
 
     float currentX_ = 0.0f;
     float currentY_ = 0.0f;
 
-    PixelRect dirty_;
     std::uint64_t work_ = 0;
 };
 

@@ -90,18 +90,6 @@ void DrawingSurface::Clear()
     Drawn();
 }
 
-void DrawingSurface::DrawLine(float x1, float y1, float x2, float y2, Colour colour)
-{
-    raster_.DrawLine(x1, y1, x2, y2, colour);
-    Drawn();
-}
-
-void DrawingSurface::DrawLineTo(float x, float y, Colour colour)
-{
-    raster_.DrawLineTo(x, y, colour);
-    Drawn();
-}
-
 void DrawingSurface::DrawCircle(float cx, float cy, float r, Colour colour)
 {
     raster_.DrawCircle(cx, cy, r, colour);

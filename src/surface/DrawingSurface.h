@@ -45,8 +45,16 @@ public:
         raster_.PlotPoint(x, y, colour);
         Drawn();
     }
-    void DrawLine(float x1, float y1, float x2, float y2, Colour colour) override;
-    void DrawLineTo(float x, float y, Colour colour) override;
+    void DrawLine(float x1, float y1, float x2, float y2, Colour colour) override
+    {
+        raster_.DrawLine(x1, y1, x2, y2, colour);
+        Drawn();
+    }
+    void DrawLineTo(float x, float y, Colour colour) override
+    {
+        raster_.DrawLineTo(x, y, colour);
+        Drawn();
+    }
     void DrawCircle(float cx, float cy, float r, Colour colour) override;
 
     // How often the picture reaches the screen while a drawing runs.

@@ -44,11 +44,6 @@ Colour Raster::Pixel(int x, int y) const
     return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
 }
 
-void Raster::Set(int column, int row, Colour colour)
-{
-    pixels_[static_cast<std::size_t>(row) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(column)] = colour;
-}
-
 void Raster::SetScale(float x1, float y1, float x2, float y2)
 {
     const double spanX = static_cast<double>(x2) - static_cast<double>(x1);
@@ -71,24 +66,9 @@ void Raster::Clear()
     currentY_ = 0.0f;
 }
 
-void Raster::DrawLine(float x1, float y1, float x2, float y2, Colour colour)
-{
-    currentX_ = x2;
-    currentY_ = y2;
-    ++work_;
-    if (scaleValid_)
-        Line(ToColumn(x1), ToRow(y1), ToColumn(x2), ToRow(y2), colour);
-}
-
-void Raster::DrawLineTo(float x, float y, Colour colour)
-{
-    const float fromX = currentX_;
-    const float fromY = currentY_;
-    DrawLine(fromX, fromY, x, y, colour);
-}
-
 void Raster::Line(double c0, double r0, double c1, double r1, Colour colour)
 {
+    ++work_;
     // The common case first: both ends on the area (which also rules out NaN and infinities).
     if (!(OnArea(c0, width_) && OnArea(r0, height_) && OnArea(c1, width_) && OnArea(r1, height_))) {
         if (!Finite(c0, r0) || !Finite(c1, r1))

@@ -58,15 +58,43 @@ public:
         const int row = static_cast<int>(r + 0.5);
         pixels_[static_cast<std::size_t>(row) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(column)] = colour;
     }
-    void DrawLine(float x1, float y1, float x2, float y2, Colour colour) override;
-    void DrawLineTo(float x, float y, Colour colour) override;
+    // Inline for lines within the area that span at most one pixel each way, which is what the
+    // deepest levels of the Koch and dragon curves draw by the million; anything else goes on to
+    // the clipping and stepping of Line().
+    void DrawLine(float x1, float y1, float x2, float y2, Colour colour) override
+    {
+        currentX_ = x2;
+        currentY_ = y2;
+        const double c0 = ToColumn(x1);
+        const double r0 = ToRow(y1);
+        const double c1 = ToColumn(x2);
+        const double r1 = ToRow(y2);
+        if (c0 >= -0.5 && c0 < limitColumn_ && r0 >= -0.5 && r0 < limitRow_ && c1 >= -0.5 && c1 < limitColumn_ &&
+            r1 >= -0.5 && r1 < limitRow_) {
+            const int x0 = static_cast<int>(c0 + 0.5);
+            const int y0 = static_cast<int>(r0 + 0.5);
+            const int xEnd = static_cast<int>(c1 + 0.5);
+            const int yEnd = static_cast<int>(r1 + 0.5);
+            if (x0 - xEnd <= 1 && xEnd - x0 <= 1 && y0 - yEnd <= 1 && yEnd - y0 <= 1) {
+                Set(x0, y0, colour);
+                Set(xEnd, yEnd, colour);
+                return;
+            }
+        }
+        if (scaleValid_)
+            Line(c0, r0, c1, r1, colour);
+    }
+    void DrawLineTo(float x, float y, Colour colour) override { DrawLine(currentX_, currentY_, x, y, colour); }
     void DrawCircle(float cx, float cy, float r, Colour colour) override;
 
 private:
     double ToColumn(float x) const { return (static_cast<double>(x) - originX_) * unitX_; }
     double ToRow(float y) const { return (static_cast<double>(y) - originY_) * unitY_; }
     void Line(double c0, double r0, double c1, double r1, Colour colour);
-    void Set(int column, int row, Colour colour);
+    void Set(int column, int row, Colour colour)
+    {
+        pixels_[static_cast<std::size_t>(row) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(column)] = colour;
+    }
     int width_;
     int height_;
     Colour background_;

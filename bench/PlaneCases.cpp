@@ -1,0 +1,7 @@
+#include "Cases.h"
+
+namespace morvanes::bench {
+
+void RunPlaneCases(const char*) {}
+
+} // namespace morvanes::bench

@@ -1,0 +1,7 @@
+#include "Cases.h"
+
+namespace morvanes::bench {
+
+void RunSubdivisionCases(const char*) {}
+
+} // namespace morvanes::bench

@@ -1,6 +1,10 @@
 #include "app/Windows.h"
 
 #include "automaton/AutomatonWindow.h"
+#include "plane/PlaneWindow.h"
+#include "subdivision/CircleWindow.h"
+#include "subdivision/DragonWindow.h"
+#include "subdivision/KochWindow.h"
 
 namespace morvanes {
 
@@ -43,15 +47,20 @@ std::unique_ptr<QWidget> Windows::Create(Form form)
     switch (form) {
     case Form::Form1:
         return std::make_unique<MenuWindow>([this](Form f) { ShowWindow(f); }, [this] { End(); });
+    case Form::Form2:
+        return std::make_unique<PlaneWindow>(PlaneKind::Mandelbrot, showMenu, clock_);
+    case Form::Form4:
+        return std::make_unique<PlaneWindow>(PlaneKind::Newton, showMenu, clock_);
+    case Form::Form5:
+        return std::make_unique<PlaneWindow>(PlaneKind::Julia, showMenu, clock_);
+    case Form::Form3:
+        return std::make_unique<KochWindow>(showMenu, clock_);
+    case Form::Form6:
+        return std::make_unique<CircleWindow>(showMenu);
     case Form::Form7:
         return std::make_unique<AutomatonWindow>(showMenu);
-    case Form::Form2:
-    case Form::Form3:
-    case Form::Form4:
-    case Form::Form5:
-    case Form::Form6:
     case Form::Form8:
-        break;
+        return std::make_unique<DragonWindow>(showMenu, clock_);
     }
     return nullptr;
 }

@@ -4,6 +4,7 @@
 // is modal and none has a parent, so any of them can come to the front.
 
 #include "app/MenuWindow.h"
+#include "widgets/Clock.h"
 
 #include <QWidget>
 
@@ -31,6 +32,7 @@ private:
     std::unique_ptr<QWidget> Create(Form form);
 
     std::function<void()> quit_;
+    SystemClock clock_; // read by the figure windows' timing panels; outlives them
     std::array<std::unique_ptr<QWidget>, 8> windows_;
 };
 

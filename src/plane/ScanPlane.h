@@ -13,6 +13,7 @@
 #include "plane/PointRules.h"
 #include "surface/Canvas.h"
 
+#include <concepts>
 #include <utility>
 #include <vector>
 
@@ -40,8 +41,10 @@ void ScanGrid(const PlaneRange& range, Visit&& visit)
 // The scale is left alone when a bound is not finite.
 void PreparePlaneCanvas(const PlaneRange& range, Canvas& canvas);
 
-template <PointRule Rule>
-void ScanPlane(const PlaneRange& range, Rule&& rule, Canvas& canvas)
+// Templated on the canvas as well as the rule: a window hands over its final DrawingSurface, so
+// PlotPoint is called directly (and inlined) instead of through the Canvas interface.
+template <PointRule Rule, std::derived_from<Canvas> Surface>
+void ScanPlane(const PlaneRange& range, Rule&& rule, Surface& canvas)
 {
     PreparePlaneCanvas(range, canvas);
     ScanGrid(range, [&](double re, double im) {

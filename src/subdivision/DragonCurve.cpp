@@ -13,14 +13,7 @@ int DragonWalkLevel(double level)
     return static_cast<int>(std::floor(level));
 }
 
-void DragonCurve::Draw(Canvas& canvas, int level)
-{
-    const Colour black = PaletteColour(0);
-    canvas.Clear();
-    canvas.SetScale(40, 400, 440, 0);
-    Walk(
-        level, [&](double x, double y) { canvas.PlotPoint(ToSingle(x), ToSingle(y), black); },
-        [&](double, double, double x2, double y2) { canvas.DrawLineTo(ToSingle(x2), ToSingle(y2), black); });
-}
+// The drawing through the abstract canvas, compiled once for every caller that holds a Canvas&.
+template void DragonCurve::Draw<Canvas>(Canvas& canvas, int level);
 
 } // namespace morvanes

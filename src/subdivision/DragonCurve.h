@@ -33,8 +33,10 @@ int DragonWalkLevel(double level);
 class DragonCurve {
 public:
     // The window's whole drawing minus its timing. The level is clamped to 0..DragonMaxLevel and
-    // drawn at no more than DragonDrawnLevelCap.
-    void Draw(Canvas& canvas, int level);
+    // drawn at no more than DragonDrawnLevelCap. Templated on the canvas so that a final one has
+    // its DrawLineTo inlined into the walk.
+    template <class Surface>
+    void Draw(Surface& canvas, int level);
 
     // The walk behind Draw, with the drawing left to the caller: start(x, y) once for the path's
     // first point, then leaf(startX, startY, endX, endY) for each piece in path order.
@@ -73,5 +75,18 @@ void DragonCurve::Walk(int level, Start&& start, Leaf&& leaf)
         },
         leaf);
 }
+
+template <class Surface>
+void DragonCurve::Draw(Surface& canvas, int level)
+{
+    const Colour black = PaletteColour(0);
+    canvas.Clear();
+    canvas.SetScale(40, 400, 440, 0);
+    Walk(
+        level, [&](double x, double y) { canvas.PlotPoint(ToSingle(x), ToSingle(y), black); },
+        [&](double, double, double x2, double y2) { canvas.DrawLineTo(ToSingle(x2), ToSingle(y2), black); });
+}
+
+extern template void DragonCurve::Draw<Canvas>(Canvas& canvas, int level);
 
 } // namespace morvanes

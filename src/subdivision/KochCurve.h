@@ -23,8 +23,11 @@ using KochGenerator = KochEngine::Generator;
 class KochCurve {
 public:
     // The window's whole drawing minus its timing. Level is 0, 4, 7 or 10 from the option buttons;
-    // any other value is clamped to 0..KochMaxLevel.
-    void Draw(Canvas& canvas, int level);
+    // any other value is clamped to 0..KochMaxLevel. Templated on the canvas so that a final one
+    // (the window's surface, a bare Raster) has its DrawLine inlined into the walk: level 10 draws
+    // three million lines.
+    template <class Surface>
+    void Draw(Surface& canvas, int level);
 
     // The walk behind Draw, with the drawing left to the caller: sideStart(x, y) before each side,
     // leaf(startX, startY, endX, endY) for each of its 4^level lines. NoAction times the bare walk.
@@ -61,5 +64,20 @@ void KochCurve::Walk(int level, SideStart&& sideStart, Leaf&& leaf)
             level, KochChildren, [this](int) -> const KochGenerator& { return generator_; }, leaf);
     }
 }
+
+template <class Surface>
+void KochCurve::Draw(Surface& canvas, int level)
+{
+    const Colour black = PaletteColour(0);
+    canvas.Clear();
+    canvas.SetScale(120, 400, 520, 0);
+    Walk(
+        level, [&](double x, double y) { canvas.PlotPoint(ToSingle(x), ToSingle(y), black); },
+        [&](double x1, double y1, double x2, double y2) {
+            canvas.DrawLine(ToSingle(x1), ToSingle(y1), ToSingle(x2), ToSingle(y2), black);
+        });
+}
+
+extern template void KochCurve::Draw<Canvas>(Canvas& canvas, int level);
 
 } // namespace morvanes

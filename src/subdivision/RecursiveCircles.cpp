@@ -14,14 +14,8 @@ int CircleWalkLevel(double radiusRatio, double inscribedCount, double level)
     return static_cast<int>(std::floor(level));
 }
 
-CircleRun RecursiveCircles::Draw(Canvas& canvas, double radiusRatio, double inscribedCount, double level)
-{
-    const Colour black = PaletteColour(0);
-    canvas.Clear();
-    canvas.SetScale(-220, 220, 220, -220);
-    return Walk(radiusRatio, inscribedCount, level, [&](double x, double y, double radius) {
-        canvas.DrawCircle(ToSingle(x), ToSingle(y), ToSingle(radius), black);
-    });
-}
+// The drawing through the abstract canvas, compiled once for every caller that holds a Canvas&.
+template CircleRun RecursiveCircles::Draw<Canvas>(Canvas& canvas, double radiusRatio, double inscribedCount,
+                                                  double level);
 
 } // namespace morvanes

@@ -57,8 +57,10 @@ public:
     // Row k: circles placed so far inside the current level k − 1 circle; 0 between runs.
     int ChildCount(int row) const { return row >= 0 && row < CircleRows ? childCount_[row] : 0; }
 
-    // The window's whole drawing: Clear, SetScale and every circle in PaletteColour(0).
-    CircleRun Draw(Canvas& canvas, double radiusRatio, double inscribedCount, double level);
+    // The window's whole drawing: Clear, SetScale and every circle in PaletteColour(0). Templated
+    // on the canvas like the curves' Draw.
+    template <class Surface>
+    CircleRun Draw(Surface& canvas, double radiusRatio, double inscribedCount, double level);
 
     // The walk behind Draw, with the drawing left to the caller: drawCircle(x, y, radius) for the
     // outer circle and then every placed circle, all finite. NoAction times the bare walk.
@@ -125,5 +127,19 @@ CircleRun RecursiveCircles::Walk(double radiusRatio, double inscribedCount, doub
         ++childCount_[k];
     }
 }
+
+template <class Surface>
+CircleRun RecursiveCircles::Draw(Surface& canvas, double radiusRatio, double inscribedCount, double level)
+{
+    const Colour black = PaletteColour(0);
+    canvas.Clear();
+    canvas.SetScale(-220, 220, 220, -220);
+    return Walk(radiusRatio, inscribedCount, level, [&](double x, double y, double radius) {
+        canvas.DrawCircle(ToSingle(x), ToSingle(y), ToSingle(radius), black);
+    });
+}
+
+extern template CircleRun RecursiveCircles::Draw<Canvas>(Canvas& canvas, double radiusRatio, double inscribedCount,
+                                                         double level);
 
 } // namespace morvanes

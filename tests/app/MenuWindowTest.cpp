@@ -214,6 +214,40 @@ private slots:
         QVERIFY(!automaton->isVisible());
     }
 
+    void everyChoiceOpensItsWindow_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("Form2") << int(Form::Form2) << "Mandelbrot Set";
+        QTest::newRow("Form3") << int(Form::Form3) << "Koch Curve";
+        QTest::newRow("Form4") << int(Form::Form4) << "Julia Set";
+        QTest::newRow("Form5") << int(Form::Form5) << "Complex Numbers";
+        QTest::newRow("Form6") << int(Form::Form6) << "Recursive Figure";
+        QTest::newRow("Form7") << int(Form::Form7) << "Cellular Automata";
+        QTest::newRow("Form8") << int(Form::Form8) << "Dragon Curve";
+    }
+
+    void everyChoiceOpensItsWindow()
+    {
+        QFETCH(int, form);
+        QFETCH(QString, caption);
+        Windows windows([] {});
+        QWidget* window = windows.ShowWindow(Form(form));
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(window->objectName(), QString::fromLatin1(QTest::currentDataTag()));
+        QCOMPARE(window->windowTitle(), caption);
+        QVERIFY(!window->parentWidget()); // a top-level window of its own, never modal
+        QVERIFY(!window->isModal());
+        // "menu" brings the menu forward and leaves the figure window open.
+        auto* menuButton = window->findChild<QPushButton*>(
+            form == int(Form::Form2) || form == int(Form::Form4) || form == int(Form::Form5) ? "Command2" : "Command1");
+        QVERIFY(menuButton);
+        QCOMPARE(menuButton->text(), QStringLiteral("menu"));
+        QTest::mouseClick(menuButton, Qt::LeftButton);
+        QVERIFY(windows.Window(Form::Form1) && windows.Window(Form::Form1)->isVisible());
+        QVERIFY(window->isVisible());
+    }
+
     void closingTheMenuEndsTheProgram()
     {
         int quits = 0;

@@ -72,9 +72,11 @@ void KochCurve::Draw(Surface& canvas, int level)
     canvas.Clear();
     canvas.SetScale(120, 400, 520, 0);
     Walk(
-        level, [&](double x, double y) { canvas.PlotPoint(ToSingle(x), ToSingle(y), black); },
+        // Every point of the snowflake lies within 120…520 × 0…400, so a plain conversion hands it
+        // over in single precision; no value needs saturating.
+        level, [&](double x, double y) { canvas.PlotPoint(static_cast<float>(x), static_cast<float>(y), black); },
         [&](double x1, double y1, double x2, double y2) {
-            canvas.DrawLine(ToSingle(x1), ToSingle(y1), ToSingle(x2), ToSingle(y2), black);
+            canvas.DrawLine(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2), black);
         });
 }
 

@@ -33,12 +33,11 @@ public:
 // rejects it).
 constexpr float ToSingle(double value)
 {
+    // Written as max then min (not as branches) so it compiles to two instructions: figures hand
+    // over millions of coordinates. Both keep a NaN as it is.
     constexpr double kMax = std::numeric_limits<float>::max();
-    if (value > kMax)
-        return std::numeric_limits<float>::max();
-    if (value < -kMax)
-        return -std::numeric_limits<float>::max();
-    return static_cast<float>(value);
+    const double low = value < -kMax ? -kMax : value;
+    return static_cast<float>(low > kMax ? kMax : low);
 }
 
 } // namespace morvanes

@@ -33,7 +33,7 @@ bool Finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
 Raster::Raster(int width, int height, Colour background)
     : width_(std::max(width, 0)), height_(std::max(height, 0)), stride_(width_), background_(background),
       pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), background),
-      limitColumn_(width_ - 0.5), limitRow_(height_ - 0.5)
+      limitColumn_(width_), limitRow_(height_)
 {
 }
 
@@ -49,14 +49,16 @@ void Raster::SetScale(float x1, float y1, float x2, float y2)
     const double spanX = static_cast<double>(x2) - static_cast<double>(x1);
     const double spanY = static_cast<double>(y2) - static_cast<double>(y1);
     scaleValid_ = spanX != 0.0 && spanY != 0.0 && Finite(spanX, spanY);
-    limitColumn_ = scaleValid_ ? width_ - 0.5 : -1.0;
-    limitRow_ = scaleValid_ ? height_ - 0.5 : -1.0;
+    limitColumn_ = scaleValid_ ? width_ : -1.0;
+    limitRow_ = scaleValid_ ? height_ : -1.0;
     if (!scaleValid_)
         return;
     originX_ = x1;
     originY_ = y1;
     unitX_ = width_ / spanX;
     unitY_ = height_ / spanY;
+    shiftX_ = 0.5 - originX_ * unitX_;
+    shiftY_ = 0.5 - originY_ * unitY_;
 }
 
 void Raster::Clear()
@@ -192,6 +194,13 @@ void Raster::DrawCircle(float cx, float cy, float r, Colour colour)
     const double radius = std::abs(static_cast<double>(r) * unitX_);
     if (!Finite(centreC, centreR) || !std::isfinite(radius))
         return;
+    // A circle less than a pixel across is its centre pixel. Deep levels of the circle figure are
+    // mostly such circles.
+    if (radius < 0.5) {
+        if (OnArea(centreC, width_) && OnArea(centreR, height_))
+            Set(PixelOf(centreC), PixelOf(centreR), colour);
+        return;
+    }
     if (centreC + radius < -0.5 || centreC - radius >= width_ - 0.5 || centreR + radius < -0.5 ||
         centreR - radius >= height_ - 0.5)
         return;

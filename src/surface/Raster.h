@@ -49,15 +49,14 @@ public:
     {
         currentX_ = x;
         currentY_ = y;
-        const double c = ToColumn(x);
-        const double r = ToRow(y);
-        // Under an invalid scale the limits are below -0.5, so nothing passes; NaN never passes.
-        if (!(c >= -0.5 && c < limitColumn_ && r >= -0.5 && r < limitRow_))
+        const double c = Shifted(x, unitX_, shiftX_);
+        const double r = Shifted(y, unitY_, shiftY_);
+        // Under an invalid scale the limits are negative, so nothing passes; NaN never passes.
+        if (!(c >= 0.0 && c < limitColumn_ && r >= 0.0 && r < limitRow_))
             return;
-        const int column = static_cast<int>(c + 0.5);
-        const int row = static_cast<int>(r + 0.5);
-        pixels_[static_cast<std::size_t>(row) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(column)] = colour;
+        Set(static_cast<int>(c), static_cast<int>(r), colour);
     }
+
     // Inline for lines within the area that span at most one pixel each way, which is what the
     // deepest levels of the Koch and dragon curves draw by the million; anything else goes on to
     // the clipping and stepping of Line().
@@ -65,31 +64,37 @@ public:
     {
         currentX_ = x2;
         currentY_ = y2;
-        const double c0 = ToColumn(x1);
-        const double r0 = ToRow(y1);
-        const double c1 = ToColumn(x2);
-        const double r1 = ToRow(y2);
-        if (c0 >= -0.5 && c0 < limitColumn_ && r0 >= -0.5 && r0 < limitRow_ && c1 >= -0.5 && c1 < limitColumn_ &&
-            r1 >= -0.5 && r1 < limitRow_) {
-            const int x0 = static_cast<int>(c0 + 0.5);
-            const int y0 = static_cast<int>(r0 + 0.5);
-            const int xEnd = static_cast<int>(c1 + 0.5);
-            const int yEnd = static_cast<int>(r1 + 0.5);
-            if (x0 - xEnd <= 1 && xEnd - x0 <= 1 && y0 - yEnd <= 1 && yEnd - y0 <= 1) {
+        const double c0 = Shifted(x1, unitX_, shiftX_);
+        const double r0 = Shifted(y1, unitY_, shiftY_);
+        const double c1 = Shifted(x2, unitX_, shiftX_);
+        const double r1 = Shifted(y2, unitY_, shiftY_);
+        if (c0 >= 0.0 && c0 < limitColumn_ && r0 >= 0.0 && r0 < limitRow_ && c1 >= 0.0 && c1 < limitColumn_ &&
+            r1 >= 0.0 && r1 < limitRow_) {
+            const int x0 = static_cast<int>(c0);
+            const int y0 = static_cast<int>(r0);
+            const int xEnd = static_cast<int>(c1);
+            const int yEnd = static_cast<int>(r1);
+            if (static_cast<unsigned>(xEnd - x0 + 1) <= 2u && static_cast<unsigned>(yEnd - y0 + 1) <= 2u) {
                 Set(x0, y0, colour);
                 Set(xEnd, yEnd, colour);
                 return;
             }
         }
         if (scaleValid_)
-            Line(c0, r0, c1, r1, colour);
+            Line(ToColumn(x1), ToRow(y1), ToColumn(x2), ToRow(y2), colour);
     }
     void DrawLineTo(float x, float y, Colour colour) override { DrawLine(currentX_, currentY_, x, y, colour); }
     void DrawCircle(float cx, float cy, float r, Colour colour) override;
 
 private:
+    // Continuous pixel coordinates, exact to the last bit of the difference from the corner: what
+    // clipping and circles work with.
     double ToColumn(float x) const { return (static_cast<double>(x) - originX_) * unitX_; }
     double ToRow(float y) const { return (static_cast<double>(y) - originY_) * unitY_; }
+    // The same plus half a pixel, with the corner folded into the shift: one multiply and one add,
+    // and truncation then rounds. Coordinates are floats, so a visible point's product stays below
+    // 2^24 pixels and the folding costs less than a millionth of a pixel.
+    static double Shifted(float v, double unit, double shift) { return static_cast<double>(v) * unit + shift; }
     void Line(double c0, double r0, double c1, double r1, Colour colour);
     void Set(int column, int row, Colour colour)
     {
@@ -106,9 +111,11 @@ private:
     double originY_ = 0.0;
     double unitX_ = 1.0;
     double unitY_ = 1.0;
+    double shiftX_ = 0.5; // 0.5 − originX_ · unitX_
+    double shiftY_ = 0.5;
     bool scaleValid_ = true;
-    // A continuous coordinate lies on the area when -0.5 <= c < limit (size - 0.5, or -1 under an
-    // invalid scale).
+    // A shifted coordinate lies on the area when 0 <= s < limit (the size, or -1 under an invalid
+    // scale).
     double limitColumn_;
     double limitRow_;
 

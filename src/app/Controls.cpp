@@ -59,6 +59,25 @@ QPushButton* AddButton(QWidget* parent, const char* name, const QString& caption
     return button;
 }
 
+DrawingSurface* AddPicture(QWidget* window, TwipsBox box, DrawingSurface::Border border, Colour background)
+{
+    auto* picture = new DrawingSurface(TwipsSize(box.width, box.height), border, background, window);
+    picture->setObjectName(QStringLiteral("Picture1"));
+    picture->move(TwipsPoint(box.left, box.top));
+    return picture;
+}
+
+Colour DefaultControlBackground(const QWidget* window) { return window->palette().color(QPalette::Window).rgb(); }
+
+ParamField* AddParamField(QWidget* window, double& value, const char* name, TwipsBox box, const QFont& font)
+{
+    auto* field = new ParamField(value, window);
+    field->setObjectName(QString::fromLatin1(name));
+    field->setGeometry(ToRect(box));
+    field->setFont(font);
+    return field;
+}
+
 void SetTabOrder(std::initializer_list<QWidget*> controls)
 {
     QWidget* previous = nullptr;

@@ -2,6 +2,9 @@
 // Small builders for the controls every window places by twips: each takes the control's name, its
 // caption and its rectangle in twips, so a window's constructor reads like its layout table.
 
+#include "surface/DrawingSurface.h"
+#include "widgets/ParamField.h"
+
 #include <QColor>
 #include <QFont>
 #include <QLabel>
@@ -25,6 +28,13 @@ void SetBackground(QWidget* widget, QColor colour);
 QLabel* AddLabel(QWidget* parent, const char* name, const QString& caption, TwipsBox box, const QFont& font,
                  Qt::Alignment alignment, LabelBorder border = LabelBorder::None);
 QPushButton* AddButton(QWidget* parent, const char* name, const QString& caption, TwipsBox box, const QFont& font);
+
+// Picture1, the window's drawing area, with its outer rectangle in twips.
+DrawingSurface* AddPicture(QWidget* window, TwipsBox box, DrawingSurface::Border border, Colour background);
+// The platform's default control background, which the borderless drawing areas show.
+Colour DefaultControlBackground(const QWidget* window);
+// A parameter field that stores into `value` when Enter is pressed in it.
+ParamField* AddParamField(QWidget* window, double& value, const char* name, TwipsBox box, const QFont& font);
 
 // Chains the focus through the controls in the order given (increasing tab index).
 void SetTabOrder(std::initializer_list<QWidget*> controls);

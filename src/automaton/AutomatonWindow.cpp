@@ -12,9 +12,7 @@ AutomatonWindow::AutomatonWindow(std::function<void()> showMenu) : showMenu_(std
 
     AddLabel(this, "Label1", QStringLiteral("   Cellular  Automata   "), {240, 120, 7815, 735}, TitleFont(27.75, true),
              Qt::AlignCenter);
-    picture_ = new DrawingSurface(TwipsSize(8055, 3975), DrawingSurface::Border::Sunken, PaletteColour(0), this);
-    picture_->setObjectName(QStringLiteral("Picture1"));
-    picture_->move(TwipsPoint(120, 1800));
+    picture_ = AddPicture(this, {120, 1800, 8055, 3975}, DrawingSurface::Border::Sunken, PaletteColour(0));
 
     const QFont buttonFont = JapaneseFont(14.25);
     auto* start = AddButton(this, "Command2", QStringLiteral("start"), {3000, 6480, 1455, 375}, buttonFont);

@@ -42,15 +42,6 @@ Layout LayoutOf(PlaneKind kind)
             {120, 0, 6135, 735}, true, 3720, {6600, 3720, 1575, 375}, 5280};
 }
 
-ParamField* AddField(QWidget* window, double& value, const char* name, TwipsBox box, const QFont& font)
-{
-    auto* field = new ParamField(value, window);
-    field->setObjectName(QString::fromLatin1(name));
-    field->setGeometry(TwipsRect(box.left, box.top, box.width, box.height));
-    field->setFont(font);
-    return field;
-}
-
 } // namespace
 
 PlaneWindow::PlaneWindow(PlaneKind kind, std::function<void()> showMenu, const Clock& clock)
@@ -59,9 +50,7 @@ PlaneWindow::PlaneWindow(PlaneKind kind, std::function<void()> showMenu, const C
     const Layout layout = LayoutOf(kind);
     SetUpWindow(this, layout.name, layout.caption, layout.client);
 
-    picture_ = new DrawingSurface(TwipsSize(6135, 6135), DrawingSurface::Border::Sunken, PaletteColour(0), this);
-    picture_->setObjectName(QStringLiteral("Picture1"));
-    picture_->move(TwipsPoint(120, 720));
+    picture_ = AddPicture(this, {120, 720, 6135, 6135}, DrawingSurface::Border::Sunken, PaletteColour(0));
     AddLabel(this, "Label1", layout.title, layout.titleBox, TitleFont(27.75), Qt::AlignCenter);
 
     ParamField* text1 = nullptr;
@@ -71,34 +60,34 @@ PlaneWindow::PlaneWindow(PlaneKind kind, std::function<void()> showMenu, const C
     if (!layout.withConstant) {
         const QFont fieldFont = JapaneseFont(14.25);
         AddLabel(this, "Label2", QStringLiteral("*** 実部 ***"), {6360, 600, 1815, 375}, JapaneseFont(14.25), Qt::AlignCenter);
-        text1 = AddField(this, range_.RealMin, "Text1", {6720, 960, 1455, 375}, fieldFont);
+        text1 = AddParamField(this, range_.RealMin, "Text1", {6720, 960, 1455, 375}, fieldFont);
         AddLabel(this, "Label4", QStringLiteral("～"), {6360, 1440, 375, 375}, JapaneseFont(15.75), Qt::AlignCenter);
-        text2 = AddField(this, range_.RealMax, "Text2", {6720, 1440, 1455, 375}, fieldFont);
+        text2 = AddParamField(this, range_.RealMax, "Text2", {6720, 1440, 1455, 375}, fieldFont);
         AddLabel(this, "Label3", QStringLiteral("*** 虚部 ***"), {6360, 2040, 1815, 375}, JapaneseFont(14.25), Qt::AlignCenter);
-        text3 = AddField(this, range_.ImagMin, "Text3", {6720, 2400, 1455, 375}, fieldFont);
+        text3 = AddParamField(this, range_.ImagMin, "Text3", {6720, 2400, 1455, 375}, fieldFont);
         AddLabel(this, "Label5", QStringLiteral("～"), {6360, 2880, 375, 375}, JapaneseFont(15.75), kLeft);
-        text4 = AddField(this, range_.ImagMax, "Text4", {6720, 2880, 1455, 375}, fieldFont);
+        text4 = AddParamField(this, range_.ImagMax, "Text4", {6720, 2880, 1455, 375}, fieldFont);
     } else {
         const QFont fieldFont = JapaneseFont(11.25);
         QLabel* formula = AddLabel(this, "Label11", QStringLiteral("f(z)=z**2+A"), {6360, 120, 1815, 375}, JapaneseFont(14.25),
                                    Qt::AlignCenter, LabelBorder::FlatSingle);
         SetBackground(formula, QColor(192, 192, 192));
         AddLabel(this, "Label2", QStringLiteral("*** 実部 ***"), {6360, 600, 1815, 255}, JapaneseFont(12), Qt::AlignCenter);
-        text1 = AddField(this, range_.RealMin, "Text1", {6840, 840, 1215, 330}, fieldFont);
+        text1 = AddParamField(this, range_.RealMin, "Text1", {6840, 840, 1215, 330}, fieldFont);
         AddLabel(this, "Label4", QStringLiteral("～"), {6480, 1200, 375, 375}, JapaneseFont(15.75), Qt::AlignCenter);
-        text2 = AddField(this, range_.RealMax, "Text2", {6840, 1200, 1215, 330}, fieldFont);
+        text2 = AddParamField(this, range_.RealMax, "Text2", {6840, 1200, 1215, 330}, fieldFont);
         AddLabel(this, "Label3", QStringLiteral("*** 虚部 ***"), {6360, 1680, 1815, 255}, JapaneseFont(12), Qt::AlignCenter);
-        text3 = AddField(this, range_.ImagMin, "Text3", {6840, 1920, 1215, 330}, fieldFont);
+        text3 = AddParamField(this, range_.ImagMin, "Text3", {6840, 1920, 1215, 330}, fieldFont);
         AddLabel(this, "Label5", QStringLiteral("～"), {6480, 2280, 375, 375}, JapaneseFont(15.75), kLeft);
-        text4 = AddField(this, range_.ImagMax, "Text4", {6840, 2280, 1215, 330}, fieldFont);
+        text4 = AddParamField(this, range_.ImagMax, "Text4", {6840, 2280, 1215, 330}, fieldFont);
     }
     fields_ = {text1, text2, text3, text4};
     if (layout.withConstant) {
         const QFont fieldFont = JapaneseFont(11.25);
         AddLabel(this, "Label12", QStringLiteral("A ="), {6480, 2760, 615, 375}, JapaneseFont(15.75), kLeft);
-        auto* text5 = AddField(this, aReal_, "Text5", {7080, 2760, 855, 315}, fieldFont);
+        auto* text5 = AddParamField(this, aReal_, "Text5", {7080, 2760, 855, 315}, fieldFont);
         AddLabel(this, "Label13", QStringLiteral("+"), {6840, 3120, 255, 255}, JapaneseFont(14.25), kLeft);
-        auto* text8 = AddField(this, aImag_, "Text8", {7080, 3120, 855, 315}, fieldFont);
+        auto* text8 = AddParamField(this, aImag_, "Text8", {7080, 3120, 855, 315}, fieldFont);
         AddLabel(this, "Label14", QStringLiteral("i"), {8040, 3120, 255, 375}, JapaneseFont(14.25), kLeft);
         fields_.push_back(text5);
         fields_.push_back(text8);

@@ -13,10 +13,7 @@ CircleWindow::CircleWindow(std::function<void()> showMenu) : showMenu_(std::move
     AddLabel(this, "Label1", QStringLiteral("   Recursive Figure   "), {360, 120, 7575, 735}, TitleFont(27.75, true),
              Qt::AlignCenter);
     // No border; the area keeps the platform's control background.
-    picture_ = new DrawingSurface(TwipsSize(5775, 5775), DrawingSurface::Border::None,
-                                  palette().color(QPalette::Window).rgb(), this);
-    picture_->setObjectName(QStringLiteral("Picture1"));
-    picture_->move(TwipsPoint(240, 960));
+    picture_ = AddPicture(this, {240, 960, 5775, 5775}, DrawingSurface::Border::None, DefaultControlBackground(this));
 
     const QFont labelFont = JapaneseFont(11.25);
     // The heading of the parameter column: a flat box on grey, in the window-text colour.
@@ -34,13 +31,8 @@ CircleWindow::CircleWindow(std::function<void()> showMenu) : showMenu_(std::move
         int top;
         double* value;
     } fields[] = {{"Text1", 2040, &radiusRatio_}, {"Text2", 2880, &inscribedCount_}, {"Text3", 3720, &level_}};
-    for (int i = 0; i < 3; ++i) {
-        auto* field = new ParamField(*fields[i].value, this);
-        field->setObjectName(QString::fromLatin1(fields[i].name));
-        field->setGeometry(TwipsRect(6600, fields[i].top, 1335, 375));
-        field->setFont(JapaneseFont(12));
-        fields_[i] = field;
-    }
+    for (int i = 0; i < 3; ++i)
+        fields_[i] = AddParamField(this, *fields[i].value, fields[i].name, {6600, fields[i].top, 1335, 375}, JapaneseFont(12));
     // Enter moves on Text1 → Text2 → Text3, where the focus stays.
     fields_[0]->SetNextField(fields_[1]);
     fields_[1]->SetNextField(fields_[2]);

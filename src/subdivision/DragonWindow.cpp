@@ -14,18 +14,12 @@ DragonWindow::DragonWindow(std::function<void()> showMenu, const Clock& clock)
     AddLabel(this, "Label1", QStringLiteral("   Dragon  Curve   "), {360, 120, 7575, 735}, TitleFont(27.75, true),
              Qt::AlignCenter);
     // No border; the area keeps the platform's control background.
-    picture_ = new DrawingSurface(TwipsSize(5775, 5775), DrawingSurface::Border::None,
-                                  palette().color(QPalette::Window).rgb(), this);
-    picture_->setObjectName(QStringLiteral("Picture1"));
-    picture_->move(TwipsPoint(120, 1080));
+    picture_ = AddPicture(this, {120, 1080, 5775, 5775}, DrawingSurface::Border::None, DefaultControlBackground(this));
 
     AddLabel(this, "Label4", QStringLiteral("Level"), {6480, 2760, 855, 375}, JapaneseFont(15.75),
              Qt::AlignLeft | Qt::AlignTop);
     // The one field of the window: Enter stores the level and the focus stays.
-    levelField_ = new ParamField(level_, this);
-    levelField_->setObjectName(QStringLiteral("Text1"));
-    levelField_->setGeometry(TwipsRect(7320, 2760, 495, 375));
-    levelField_->setFont(JapaneseFont(12));
+    levelField_ = AddParamField(this, level_, "Text1", {7320, 2760, 495, 375}, JapaneseFont(12));
 
     const QFont buttonFont = JapaneseFont(14.25);
     auto* start = AddButton(this, "Command2", QStringLiteral("start"), {6360, 4560, 1575, 495}, buttonFont);

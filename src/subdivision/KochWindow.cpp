@@ -17,10 +17,7 @@ KochWindow::KochWindow(std::function<void()> showMenu, const Clock& clock)
     AddLabel(this, "Label1", QStringLiteral("   Koch  Curve   "), {360, 120, 7575, 735}, TitleFont(27.75, true),
              Qt::AlignCenter);
     // No border; the area keeps the platform's control background.
-    picture_ = new DrawingSurface(TwipsSize(5775, 5775), DrawingSurface::Border::None,
-                                  palette().color(QPalette::Window).rgb(), this);
-    picture_->setObjectName(QStringLiteral("Picture1"));
-    picture_->move(TwipsPoint(360, 960));
+    picture_ = AddPicture(this, {360, 960, 5775, 5775}, DrawingSurface::Border::None, DefaultControlBackground(this));
 
     const QFont frameFont = JapaneseFont(11.25);
     auto* frame = new QGroupBox(QStringLiteral("Level"), this);

@@ -26,11 +26,16 @@ FlushTicker::~FlushTicker()
 
 void FlushTicker::KeepAwake()
 {
+    bool asleep = false;
     {
         const std::lock_guard lock(mutex_);
-        awakeUntil_ = std::chrono::steady_clock::now() + kStayAwake;
+        const auto now = std::chrono::steady_clock::now();
+        asleep = now >= awakeUntil_;
+        awakeUntil_ = now + kStayAwake;
     }
-    wake_.notify_all();
+    // An awake ticker picks the new deadline up at its next tick; only a sleeping one needs waking.
+    if (asleep)
+        wake_.notify_all();
 }
 
 void FlushTicker::Run()

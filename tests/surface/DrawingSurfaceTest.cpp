@@ -103,13 +103,19 @@ private slots:
         QCoreApplication::processEvents();
         PaintCounter counter;
         surface.installEventFilter(&counter);
-        QElapsedTimer timer;
-        timer.start();
-        DrawFor(surface, 200);
-        const qint64 elapsed = timer.elapsed();
-        // The picture grows visibly while the drawing runs, but never more often than the interval.
-        QVERIFY2(counter.paints >= 2, qPrintable(QString::number(counter.paints)));
-        QVERIFY2(counter.paints <= elapsed / DrawingSurface::kFlushInterval.count() + 1, qPrintable(QString::number(counter.paints)));
+        // The second drawing starts after the ticker has gone to sleep and must wake it.
+        for (int drawing = 0; drawing < 2; ++drawing) {
+            QTest::qWait(400);
+            counter.paints = 0;
+            QElapsedTimer timer;
+            timer.start();
+            DrawFor(surface, 200);
+            const qint64 elapsed = timer.elapsed();
+            // The picture grows visibly while the drawing runs, but never more often than the interval.
+            QVERIFY2(counter.paints >= 2, qPrintable(QString::number(counter.paints)));
+            QVERIFY2(counter.paints <= elapsed / DrawingSurface::kFlushInterval.count() + 1,
+                     qPrintable(QString::number(counter.paints)));
+        }
     }
 
     void noEventIsHandledWhileADrawingRuns()

@@ -15,16 +15,18 @@ constexpr int kSunkenBorder = 2;
 
 // Qt's raster code leaves the upper halves of the AVX registers dirty; until a vzeroupper runs, plain
 // scalar double arithmetic (the figures' inner loops) runs at about half speed on some CPUs.
+#if defined(__x86_64__) || defined(__i386__)
 [[gnu::target("avx")]] void ClearUpperVectorsAvx() { _mm256_zeroupper(); }
 
 void ClearUpperVectors()
 {
-#if defined(__x86_64__) || defined(__i386__)
     static const bool hasAvx = __builtin_cpu_supports("avx");
     if (hasAvx)
         ClearUpperVectorsAvx();
-#endif
 }
+#else
+void ClearUpperVectors() {}
+#endif
 
 QImage Wrap(const Raster& raster)
 {

@@ -23,7 +23,9 @@ int ClampedPixelOf(double c, int size)
         return -1;
     if (c > size)
         return size;
-    return static_cast<int>(std::floor(c + 0.5));
+    // c + 1.5 >= 0.5 here, so truncation rounds down like floor (which is a library call on the
+    // baseline instruction set).
+    return static_cast<int>(c + 1.5) - 1;
 }
 
 bool Finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }

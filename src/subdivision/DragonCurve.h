@@ -44,8 +44,6 @@ public:
     void Walk(int level, Start&& start, Leaf&& leaf);
 
     const DragonEngine& Engine() const { return engine_; }
-    const DragonGenerator& LeftFold() const { return leftFold_; }
-    const DragonGenerator& RightFold() const { return rightFold_; }
 
 private:
     DragonEngine engine_;

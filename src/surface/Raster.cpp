@@ -33,7 +33,7 @@ bool Finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
 } // namespace
 
 Raster::Raster(int width, int height, Colour background)
-    : width_(std::max(width, 0)), height_(std::max(height, 0)), stride_(width_), background_(background),
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), background_(background),
       pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), background),
       limitColumn_(width_), limitRow_(height_)
 {

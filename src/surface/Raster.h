@@ -102,7 +102,6 @@ private:
     }
     int width_;
     int height_;
-    std::ptrdiff_t stride_; // width_, in the type of a pixel offset
     Colour background_;
     std::vector<Colour> pixels_;
 

@@ -17,8 +17,6 @@ public:
 
     // The field that takes the focus after a commit; nullptr for the last field of a chain.
     void SetNextField(ParamField* next) { next_ = next; }
-    ParamField* NextField() const { return next_; }
-    double Value() const { return value_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -5,9 +5,9 @@
 #include "Bench.h"
 #include "Cases.h"
 
-#include "plane/PlaneWindow.h"
-#include "plane/ScanPlane.h"
-#include "widgets/Clock.h"
+#include "windows/PlaneWindow.h"
+#include "core/plane/ScanPlane.h"
+#include "core/text/Clock.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -4,10 +4,10 @@
 #include "Bench.h"
 #include "Cases.h"
 
-#include "subdivision/CircleWindow.h"
-#include "subdivision/DragonWindow.h"
-#include "subdivision/KochWindow.h"
-#include "subdivision/NoAction.h"
+#include "windows/CircleWindow.h"
+#include "windows/DragonWindow.h"
+#include "windows/KochWindow.h"
+#include "core/subdivision/NoAction.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

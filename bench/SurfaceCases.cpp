@@ -3,9 +3,9 @@
 #include "Bench.h"
 #include "Cases.h"
 
-#include "automaton/AutomatonWindow.h"
-#include "surface/DrawingSurface.h"
-#include "surface/Raster.h"
+#include "windows/AutomatonWindow.h"
+#include "ui/DrawingSurface.h"
+#include "core/raster/Raster.h"
 
 #include <QCoreApplication>
 
@@ -26,15 +26,15 @@ void SurfacePlotPoints(const char* filter)
     DrawingSurface surface(QSize(409, 409), DrawingSurface::Border::Sunken, PaletteColour(0));
     surface.show();
     QCoreApplication::processEvents();
-    constexpr int kSide = 406;
+    constexpr int Side = 406;
     std::vector<Colour> bare(405 * 405);
     const Timing t = Compare(
         [&] {
             surface.SetScale(-2.0f, -1.5f, 1.0f, 1.5f);
             double re = -2.0;
-            for (int i = 0; i < kSide; ++i, re += 3.0 / 405) {
+            for (int i = 0; i < Side; ++i, re += 3.0 / 405) {
                 double im = -1.5;
-                for (int j = 0; j < kSide; ++j, im += 3.0 / 405)
+                for (int j = 0; j < Side; ++j, im += 3.0 / 405)
                     surface.PlotPoint(static_cast<float>(re), static_cast<float>(-im), PaletteColour(1 + (i + j) % 15));
             }
         },
@@ -42,9 +42,9 @@ void SurfacePlotPoints(const char* filter)
             // The same pixels, mapped the same way, written straight into a buffer.
             const double unit = 405.0 / 3.0;
             double re = -2.0;
-            for (int i = 0; i < kSide; ++i, re += 3.0 / 405) {
+            for (int i = 0; i < Side; ++i, re += 3.0 / 405) {
                 double im = -1.5;
-                for (int j = 0; j < kSide; ++j, im += 3.0 / 405) {
+                for (int j = 0; j < Side; ++j, im += 3.0 / 405) {
                     const double c = (static_cast<double>(static_cast<float>(re)) + 2.0) * unit;
                     const double r = (static_cast<double>(static_cast<float>(-im)) + 1.5) * unit;
                     if (c >= -0.5 && c < 404.5 && r >= -0.5 && r < 404.5)
@@ -55,7 +55,7 @@ void SurfacePlotPoints(const char* filter)
             g_sink = bare[12345];
         },
         31);
-    Report("surface_plot_points", t, "points=" + std::to_string(kSide * kSide));
+    Report("surface_plot_points", t, "points=" + std::to_string(Side * Side));
 }
 
 void SurfaceShortLines(const char* filter)
@@ -63,10 +63,10 @@ void SurfaceShortLines(const char* filter)
     if (!Selected("surface_short_lines", filter))
         return;
     // One million lines 0.01 to 2 pixels long in random directions.
-    constexpr int kLines = 1'000'000;
+    constexpr int Lines = 1'000'000;
     std::mt19937 random(90);
     std::uniform_real_distribution<float> position(0.0f, 385.0f), length(0.01f, 2.0f), angle(0.0f, 6.28318f);
-    std::vector<std::array<float, 4>> lines(kLines);
+    std::vector<std::array<float, 4>> lines(Lines);
     for (auto& line : lines) {
         const float x = position(random), y = position(random), l = length(random), a = angle(random);
         line = {x, y, x + l * std::cos(a), y + l * std::sin(a)};
@@ -81,7 +81,7 @@ void SurfaceShortLines(const char* filter)
             canvas.DrawLine(line[0], line[1], line[2], line[3], PaletteColour(0));
     };
     const Timing t = Compare([&] { draw(surface); }, [&] { draw(bare); }, 15);
-    Report("surface_short_lines", t, "ns_per_line=" + std::to_string(t.caseNs / kLines));
+    Report("surface_short_lines", t, "ns_per_line=" + std::to_string(t.caseNs / Lines));
 }
 
 void AutomatonStart(const char* filter)

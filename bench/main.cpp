@@ -6,7 +6,7 @@
 
 #include "Cases.h"
 
-#include "app/Fonts.h"
+#include "ui/Fonts.h"
 
 #include <QApplication>
 

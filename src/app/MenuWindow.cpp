@@ -1,8 +1,8 @@
 #include "app/MenuWindow.h"
 
-#include "app/Controls.h"
-#include "app/Fonts.h"
-#include "app/Twips.h"
+#include "ui/Controls.h"
+#include "ui/Fonts.h"
+#include "ui/Twips.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>
@@ -33,10 +33,10 @@ OutlineShape::OutlineShape(Kind kind, QColor colour, QWidget* parent) : QWidget(
 
 void OutlineShape::paintEvent(QPaintEvent*)
 {
-    constexpr int kPenWidth = 2;
+    constexpr int PenWidth = 2;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(colour_, kPenWidth));
+    painter.setPen(QPen(colour_, PenWidth));
     painter.setBrush(Qt::NoBrush);
     // The pen is centred on the path: inset by half its width so the whole line stays inside.
     const QRectF path = QRectF(rect()).adjusted(1, 1, -1, -1);
@@ -48,8 +48,9 @@ void OutlineShape::paintEvent(QPaintEvent*)
 
 namespace {
 
-constexpr QColor kMenuBackground{224, 224, 224};
+constexpr QColor MenuBackground{224, 224, 224};
 
+// One clickable label of the menu with the oval drawn over it.
 struct Choice {
     const char* label;
     const char* caption;
@@ -58,62 +59,68 @@ struct Choice {
     const char* shape;
     QColor colour;
     int shapeRaise; // twips the outline stands higher than its label
-    Form target;    // Form1 stands for "End"
 };
+
+struct FigureChoice {
+    Choice choice;
+    Figure figure;
+};
+
+constexpr FigureChoice FigureChoices[] = {
+    {{"Label2", " Cellular Automata", {360, 1320, 3015, 975}, 21.75, "Shape1", {192, 0, 192}, 0}, Figure::CellularAutomaton},
+    {{"Label3", "  Complex  Numbers", {3480, 1920, 3015, 975}, 21.75, "Shape2", {0, 0, 255}, 0}, Figure::Julia},
+    {{"Label4", "  Dragon  Curve", {360, 2520, 3015, 975}, 21.75, "Shape3", {0, 255, 255}, 0}, Figure::Dragon},
+    {{"Label5", "     Julia     Set", {3480, 3120, 3015, 975}, 21.75, "Shape4", {0, 255, 0}, 0}, Figure::NewtonBasins},
+    {{"Label6", "   Koch   Curve", {360, 3720, 3015, 975}, 21.75, "Shape5", {255, 255, 0}, 0}, Figure::Koch},
+    {{"Label7", "  Mandelbrot Set", {3480, 4440, 3015, 975}, 20.25, "Shape6", {255, 128, 0}, 120}, Figure::Mandelbrot},
+    {{"Label8", "   Recursive Figure", {360, 4920, 3015, 975}, 21.75, "Shape7", {255, 0, 0}, 0}, Figure::RecursiveCircles},
+};
+constexpr Choice EndChoice{"Label9", "End", {4200, 5760, 1695, 495}, 20.25, "Shape8", {0, 0, 0}, 0};
+
+// The choice's label, with its outline added to `outlines` (raised above every label at the end).
+ClickLabel* AddChoice(QWidget* menu, const Choice& choice, std::vector<QWidget*>& outlines)
+{
+    auto* label = new ClickLabel(QString::fromUtf8(choice.caption), menu);
+    label->setObjectName(QString::fromLatin1(choice.label));
+    label->setGeometry(TwipsRect(choice.box.left, choice.box.top, choice.box.width, choice.box.height));
+    label->setFont(JapaneseFont(choice.points));
+    label->setAlignment(Qt::AlignCenter);
+    label->setTextFormat(Qt::PlainText);
+    // A caption wider than its oval breaks at a blank onto a second line, as the 65-pixel-high
+    // labels are made for.
+    label->setWordWrap(true);
+    auto* outline = new OutlineShape(OutlineShape::Kind::Oval, choice.colour, menu);
+    outline->setObjectName(QString::fromLatin1(choice.shape));
+    outline->setGeometry(TwipsRect(choice.box.left, choice.box.top - choice.shapeRaise, choice.box.width, choice.box.height));
+    outlines.push_back(outline);
+    return label;
+}
 
 } // namespace
 
-MenuWindow::MenuWindow(std::function<void(Form)> show, std::function<void()> end)
+MenuWindow::MenuWindow(std::function<void(Figure)> show, std::function<void()> end)
     : show_(std::move(show)), end_(std::move(end))
 {
     SetUpWindow(this, "Form1", QStringLiteral("Menu"), {1650, 690, 6885, 6495});
-    SetBackground(this, kMenuBackground);
-    constexpr Qt::Alignment kCentred = Qt::AlignCenter;
+    SetBackground(this, MenuBackground);
+    constexpr Qt::Alignment Centred = Qt::AlignCenter;
 
     AddLabel(this, "Label1", QStringLiteral(" The Collection of Morvanes "), {120, 360, 6615, 615},
-             JapaneseFont(26.25, true), kCentred);
-    auto* japanese = AddLabel(this, "Label10", QStringLiteral("Japanese"), {4080, 1200, 2055, 375}, JapaneseFont(15.75), kCentred);
+             JapaneseFont(26.25, true), Centred);
+    auto* japanese = AddLabel(this, "Label10", QStringLiteral("Japanese"), {4080, 1200, 2055, 375}, JapaneseFont(15.75), Centred);
 
-    const Choice choices[] = {
-        {"Label2", " Cellular Automata", {360, 1320, 3015, 975}, 21.75, "Shape1", {192, 0, 192}, 0, Form::Form7},
-        {"Label3", "  Complex  Numbers", {3480, 1920, 3015, 975}, 21.75, "Shape2", {0, 0, 255}, 0, Form::Form5},
-        {"Label4", "  Dragon  Curve", {360, 2520, 3015, 975}, 21.75, "Shape3", {0, 255, 255}, 0, Form::Form8},
-        {"Label5", "     Julia     Set", {3480, 3120, 3015, 975}, 21.75, "Shape4", {0, 255, 0}, 0, Form::Form4},
-        {"Label6", "   Koch   Curve", {360, 3720, 3015, 975}, 21.75, "Shape5", {255, 255, 0}, 0, Form::Form3},
-        {"Label7", "  Mandelbrot Set", {3480, 4440, 3015, 975}, 20.25, "Shape6", {255, 128, 0}, 120, Form::Form2},
-        {"Label8", "   Recursive Figure", {360, 4920, 3015, 975}, 21.75, "Shape7", {255, 0, 0}, 0, Form::Form6},
-        {"Label9", "End", {4200, 5760, 1695, 495}, 20.25, "Shape8", {0, 0, 0}, 0, Form::Form1},
-    };
     std::vector<QWidget*> outlines;
-    for (const Choice& choice : choices) {
-        auto* label = new ClickLabel(QString::fromUtf8(choice.caption), this);
-        label->setObjectName(QString::fromLatin1(choice.label));
-        label->setGeometry(TwipsRect(choice.box.left, choice.box.top, choice.box.width, choice.box.height));
-        label->setFont(JapaneseFont(choice.points));
-        label->setAlignment(kCentred);
-        label->setTextFormat(Qt::PlainText);
-        // A caption wider than its oval breaks at a blank onto a second line, as the 65-pixel-high
-        // labels are made for.
-        label->setWordWrap(true);
-        const Form target = choice.target;
-        connect(label, &ClickLabel::clicked, this, [this, target] {
-            if (target == Form::Form1)
-                end_();
-            else
-                show_(target);
-        });
-        auto* outline = new OutlineShape(OutlineShape::Kind::Oval, choice.colour, this);
-        outline->setObjectName(QString::fromLatin1(choice.shape));
-        outline->setGeometry(TwipsRect(choice.box.left, choice.box.top - choice.shapeRaise, choice.box.width, choice.box.height));
-        outlines.push_back(outline);
-    }
+    for (const FigureChoice& choice : FigureChoices)
+        connect(AddChoice(this, choice.choice, outlines), &ClickLabel::clicked, this,
+                [this, figure = choice.figure] { show_(figure); });
+    connect(AddChoice(this, EndChoice, outlines), &ClickLabel::clicked, this, [this] { end_(); });
 
     auto* frame = new OutlineShape(OutlineShape::Kind::RoundedRectangle, palette().color(QPalette::WindowText), this);
     frame->setObjectName(QStringLiteral("Shape9"));
     frame->setGeometry(japanese->geometry());
     outlines.push_back(frame);
 
-    prompt_ = AddLabel(this, "Label11", QStringLiteral("Select  Please !"), {360, 6120, 3015, 255}, JapaneseFont(14.25), kCentred);
+    prompt_ = AddLabel(this, "Label11", QStringLiteral("Select  Please !"), {360, 6120, 3015, 255}, JapaneseFont(14.25), Centred);
     QPalette promptPalette = prompt_->palette();
     promptPalette.setColor(QPalette::WindowText, QColor(0, 0, 0));
     prompt_->setPalette(promptPalette);
@@ -124,7 +131,7 @@ MenuWindow::MenuWindow(std::function<void(Form)> show, std::function<void()> end
 
     timer_.setObjectName(QStringLiteral("Timer1"));
     timer_.setParent(this);
-    timer_.setInterval(kBlinkMilliseconds);
+    timer_.setInterval(BlinkMilliseconds);
     connect(&timer_, &QTimer::timeout, this, [this] { prompt_->setHidden(!prompt_->isHidden()); });
     timer_.start();
 }

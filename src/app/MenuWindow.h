@@ -11,7 +11,17 @@
 
 namespace morvanes {
 
-enum class Form { Form1, Form2, Form3, Form4, Form5, Form6, Form7, Form8 };
+// The seven figures, one window each; the comment names the window.
+enum class Figure {
+    Mandelbrot,        // Form2, "Mandelbrot Set"
+    Koch,              // Form3, "Koch Curve"
+    NewtonBasins,      // Form4, "Julia Set"
+    Julia,             // Form5, "Complex Numbers"
+    RecursiveCircles,  // Form6, "Recursive Figure"
+    CellularAutomaton, // Form7, "Cellular Automata"
+    Dragon,            // Form8, "Dragon Curve"
+};
+inline constexpr int FigureCount = 7;
 
 // A label that reports a click: press and release of the left button inside its rectangle.
 class ClickLabel final : public QLabel {
@@ -55,15 +65,15 @@ class MenuWindow final : public QWidget {
 
 public:
     // `show` opens a figure window; `end` ends the program.
-    MenuWindow(std::function<void(Form)> show, std::function<void()> end);
+    MenuWindow(std::function<void(Figure)> show, std::function<void()> end);
 
-    static constexpr int kBlinkMilliseconds = 1000;
+    static constexpr int BlinkMilliseconds = 1000;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    std::function<void(Form)> show_;
+    std::function<void(Figure)> show_;
     std::function<void()> end_;
     QLabel* prompt_ = nullptr; // Label11
     QTimer timer_;             // Timer1

@@ -1,65 +1,78 @@
 #include "app/Windows.h"
 
-#include "automaton/AutomatonWindow.h"
-#include "plane/PlaneWindow.h"
-#include "subdivision/CircleWindow.h"
-#include "subdivision/DragonWindow.h"
-#include "subdivision/KochWindow.h"
+#include "windows/AutomatonWindow.h"
+#include "windows/CircleWindow.h"
+#include "windows/DragonWindow.h"
+#include "windows/KochWindow.h"
+#include "windows/PlaneWindow.h"
 
 namespace morvanes {
 
 namespace {
-std::size_t Slot(Form form) { return static_cast<std::size_t>(form); }
+
+std::size_t Slot(Figure figure) { return static_cast<std::size_t>(figure); }
+
+// Shows a window that may be hidden or minimised and brings it to the front unchanged.
+void Raise(QWidget* window)
+{
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 } // namespace
 
 Windows::Windows(std::function<void()> quit) : quit_(std::move(quit)) {}
 
 Windows::~Windows() = default;
 
-QWidget* Windows::Window(Form form) const { return windows_[Slot(form)].get(); }
+FigureWindow* Windows::Window(Figure figure) const { return figures_[Slot(figure)].get(); }
 
-QWidget* Windows::ShowWindow(Form form)
+MenuWindow* Windows::ShowMenu()
 {
-    std::unique_ptr<QWidget>& slot = windows_[Slot(form)];
+    if (!menu_)
+        menu_ = std::make_unique<MenuWindow>([this](Figure figure) { ShowWindow(figure); }, [this] { End(); });
+    Raise(menu_.get());
+    return menu_.get();
+}
+
+FigureWindow* Windows::ShowWindow(Figure figure)
+{
+    std::unique_ptr<FigureWindow>& slot = figures_[Slot(figure)];
     if (!slot)
-        slot = Create(form);
-    if (!slot)
-        return nullptr;
-    QWidget* window = slot.get();
-    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-    window->show();
-    window->raise();
-    window->activateWindow();
-    return window;
+        slot = Create(figure);
+    Raise(slot.get());
+    return slot.get();
 }
 
 void Windows::End()
 {
-    for (const auto& window : windows_)
+    if (menu_)
+        menu_->hide();
+    for (const auto& window : figures_)
         if (window)
             window->hide();
     quit_();
 }
 
-std::unique_ptr<QWidget> Windows::Create(Form form)
+std::unique_ptr<FigureWindow> Windows::Create(Figure figure)
 {
-    const auto showMenu = [this] { ShowWindow(Form::Form1); };
-    switch (form) {
-    case Form::Form1:
-        return std::make_unique<MenuWindow>([this](Form f) { ShowWindow(f); }, [this] { End(); });
-    case Form::Form2:
+    auto showMenu = [this] { ShowMenu(); };
+    switch (figure) {
+    case Figure::Mandelbrot:
         return std::make_unique<PlaneWindow>(PlaneKind::Mandelbrot, showMenu, clock_);
-    case Form::Form4:
-        return std::make_unique<PlaneWindow>(PlaneKind::Newton, showMenu, clock_);
-    case Form::Form5:
-        return std::make_unique<PlaneWindow>(PlaneKind::Julia, showMenu, clock_);
-    case Form::Form3:
+    case Figure::Koch:
         return std::make_unique<KochWindow>(showMenu, clock_);
-    case Form::Form6:
+    case Figure::NewtonBasins:
+        return std::make_unique<PlaneWindow>(PlaneKind::Newton, showMenu, clock_);
+    case Figure::Julia:
+        return std::make_unique<PlaneWindow>(PlaneKind::Julia, showMenu, clock_);
+    case Figure::RecursiveCircles:
         return std::make_unique<CircleWindow>(showMenu);
-    case Form::Form7:
+    case Figure::CellularAutomaton:
         return std::make_unique<AutomatonWindow>(showMenu);
-    case Form::Form8:
+    case Figure::Dragon:
         return std::make_unique<DragonWindow>(showMenu, clock_);
     }
     return nullptr;

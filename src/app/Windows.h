@@ -4,7 +4,8 @@
 // is modal and none has a parent, so any of them can come to the front.
 
 #include "app/MenuWindow.h"
-#include "widgets/Clock.h"
+#include "core/text/Clock.h"
+#include "ui/FigureWindow.h"
 
 #include <QWidget>
 
@@ -22,18 +23,23 @@ public:
     Windows(const Windows&) = delete;
     Windows& operator=(const Windows&) = delete;
 
-    QWidget* ShowWindow(Form form);
+    // Shows the menu window (Form1), creating it the first time.
+    MenuWindow* ShowMenu();
+    // Shows a figure's window, creating it the first time.
+    FigureWindow* ShowWindow(Figure figure);
     // The window if it has been created, else nullptr.
-    QWidget* Window(Form form) const;
+    MenuWindow* Menu() const { return menu_.get(); }
+    FigureWindow* Window(Figure figure) const;
     // "End": every window closes and the program ends.
     void End();
 
 private:
-    std::unique_ptr<QWidget> Create(Form form);
+    std::unique_ptr<FigureWindow> Create(Figure figure);
 
     std::function<void()> quit_;
     SystemClock clock_; // read by the figure windows' timing panels; outlives them
-    std::array<std::unique_ptr<QWidget>, 8> windows_;
+    std::unique_ptr<MenuWindow> menu_;
+    std::array<std::unique_ptr<FigureWindow>, FigureCount> figures_;
 };
 
 } // namespace morvanes

@@ -1,4 +1,4 @@
-#include "app/Fonts.h"
+#include "ui/Fonts.h"
 #include "app/Windows.h"
 
 #include <QApplication>
@@ -18,6 +18,6 @@ int main(int argc, char* argv[])
     morvanes::InstallFontStandIns();
     QApplication::setQuitOnLastWindowClosed(false);
     morvanes::Windows windows([] { QCoreApplication::exit(0); });
-    windows.ShowWindow(morvanes::Form::Form1);
+    windows.ShowMenu();
     return QApplication::exec();
 }

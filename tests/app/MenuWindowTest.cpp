@@ -1,7 +1,7 @@
-#include "app/Fonts.h"
+#include "ui/Fonts.h"
 #include "app/MenuWindow.h"
 #include "app/Windows.h"
-#include "automaton/AutomatonWindow.h"
+#include "windows/AutomatonWindow.h"
 
 #include <QFontInfo>
 #include <QLabel>
@@ -13,7 +13,11 @@
 
 using namespace morvanes;
 
-Q_DECLARE_METATYPE(Form)
+namespace {
+// What a click on the menu does besides opening a figure's window.
+constexpr int Nothing = -1;
+constexpr int End = -2;
+} // namespace
 
 class MenuWindowTest : public QObject {
     Q_OBJECT
@@ -34,7 +38,7 @@ private slots:
 
     void windowFrame()
     {
-        MenuWindow menu([](Form) {}, [] {});
+        MenuWindow menu([](Figure) {}, [] {});
         QCOMPARE(menu.objectName(), QStringLiteral("Form1"));
         QCOMPARE(menu.windowTitle(), QStringLiteral("Menu"));
         QCOMPARE(menu.geometry(), QRect(110, 46, 459, 433));
@@ -68,12 +72,12 @@ private slots:
         QFETCH(QRect, rect);
         QFETCH(int, pixelSize);
         QFETCH(bool, underlined);
-        MenuWindow menu([](Form) {}, [] {});
+        MenuWindow menu([](Figure) {}, [] {});
         auto* label = menu.findChild<QLabel*>(QString::fromLatin1(QTest::currentDataTag()));
         QVERIFY(label);
         QCOMPARE(label->text(), caption);
         QCOMPARE(label->geometry(), rect);
-        QCOMPARE(label->font().family(), kJapaneseFamily);
+        QCOMPARE(label->font().family(), JapaneseFamily);
         QCOMPARE(label->font().pixelSize(), pixelSize);
         QVERIFY(label->font().bold());
         QCOMPARE(label->font().underline(), underlined);
@@ -101,7 +105,7 @@ private slots:
         QFETCH(QRect, rect);
         QFETCH(QColor, colour);
         QFETCH(QString, under);
-        MenuWindow menu([](Form) {}, [] {});
+        MenuWindow menu([](Figure) {}, [] {});
         auto* shape = menu.findChild<OutlineShape*>(QString::fromLatin1(QTest::currentDataTag()));
         QVERIFY(shape);
         QCOMPARE(shape->geometry(), rect);
@@ -115,7 +119,7 @@ private slots:
 
     void japaneseHasARoundedFrame()
     {
-        MenuWindow menu([](Form) {}, [] {});
+        MenuWindow menu([](Figure) {}, [] {});
         auto* frame = menu.findChild<OutlineShape*>(QStringLiteral("Shape9"));
         QVERIFY(frame);
         QCOMPARE(frame->ShapeKind(), OutlineShape::Kind::RoundedRectangle);
@@ -126,48 +130,48 @@ private slots:
     void clicks_data()
     {
         QTest::addColumn<QPoint>("at");
-        QTest::addColumn<int>("form"); // -1: nothing happens, 0: End
-        QTest::newRow("Cellular Automata") << QPoint(124, 120) << int(Form::Form7);
-        QTest::newRow("Complex Numbers") << QPoint(332, 160) << int(Form::Form5);
-        QTest::newRow("Dragon Curve") << QPoint(124, 200) << int(Form::Form8);
-        QTest::newRow("Julia Set") << QPoint(332, 240) << int(Form::Form4);
-        QTest::newRow("Koch Curve") << QPoint(124, 280) << int(Form::Form3);
-        QTest::newRow("Mandelbrot Set, bottom strip below its oval") << QPoint(332, 358) << int(Form::Form2);
-        QTest::newRow("Recursive Figure") << QPoint(124, 360) << int(Form::Form6);
-        QTest::newRow("End") << QPoint(336, 400) << int(Form::Form1);
-        QTest::newRow("Mandelbrot oval's top strip") << QPoint(332, 291) << -1;
-        QTest::newRow("title") << QPoint(200, 40) << -1;
-        QTest::newRow("Japanese") << QPoint(340, 92) << -1;
-        QTest::newRow("prompt") << QPoint(124, 415) << -1;
-        QTest::newRow("background") << QPoint(440, 60) << -1;
+        QTest::addColumn<int>("figure"); // or Nothing, or End
+        QTest::newRow("Cellular Automata") << QPoint(124, 120) << int(Figure::CellularAutomaton);
+        QTest::newRow("Complex Numbers") << QPoint(332, 160) << int(Figure::Julia);
+        QTest::newRow("Dragon Curve") << QPoint(124, 200) << int(Figure::Dragon);
+        QTest::newRow("Julia Set") << QPoint(332, 240) << int(Figure::NewtonBasins);
+        QTest::newRow("Koch Curve") << QPoint(124, 280) << int(Figure::Koch);
+        QTest::newRow("Mandelbrot Set, bottom strip below its oval") << QPoint(332, 358) << int(Figure::Mandelbrot);
+        QTest::newRow("Recursive Figure") << QPoint(124, 360) << int(Figure::RecursiveCircles);
+        QTest::newRow("End") << QPoint(336, 400) << End;
+        QTest::newRow("Mandelbrot oval's top strip") << QPoint(332, 291) << Nothing;
+        QTest::newRow("title") << QPoint(200, 40) << Nothing;
+        QTest::newRow("Japanese") << QPoint(340, 92) << Nothing;
+        QTest::newRow("prompt") << QPoint(124, 415) << Nothing;
+        QTest::newRow("background") << QPoint(440, 60) << Nothing;
     }
 
     void clicks()
     {
         QFETCH(QPoint, at);
-        QFETCH(int, form);
-        std::vector<Form> shown;
+        QFETCH(int, figure);
+        std::vector<Figure> shown;
         int ended = 0;
-        MenuWindow menu([&](Form f) { shown.push_back(f); }, [&] { ++ended; });
+        MenuWindow menu([&](Figure f) { shown.push_back(f); }, [&] { ++ended; });
         menu.show();
         QVERIFY(QTest::qWaitForWindowExposed(&menu));
         QWidget* target = menu.childAt(at);
         QTest::mouseClick(target ? target : &menu, Qt::LeftButton, {}, target ? target->mapFrom(&menu, at) : at);
-        if (form == -1) {
+        if (figure == Nothing) {
             QVERIFY(shown.empty());
             QCOMPARE(ended, 0);
-        } else if (form == int(Form::Form1)) {
+        } else if (figure == End) {
             QVERIFY(shown.empty());
             QCOMPARE(ended, 1);
         } else {
-            QCOMPARE(shown, std::vector<Form>{Form(form)});
+            QCOMPARE(shown, std::vector<Figure>{Figure(figure)});
             QCOMPARE(ended, 0);
         }
     }
 
     void timerBlinksThePromptEverySecond()
     {
-        MenuWindow menu([](Form) {}, [] {});
+        MenuWindow menu([](Figure) {}, [] {});
         auto* timer = menu.findChild<QTimer*>(QStringLiteral("Timer1"));
         QVERIFY(timer);
         QCOMPARE(timer->interval(), 1000);
@@ -184,12 +188,12 @@ private slots:
     {
         int quits = 0;
         Windows windows([&] { ++quits; });
-        QVERIFY(!windows.Window(Form::Form7));
-        QWidget* menu = windows.ShowWindow(Form::Form1);
+        QVERIFY(!windows.Window(Figure::CellularAutomaton));
+        QWidget* menu = windows.ShowMenu();
         QVERIFY(menu && menu->isVisible());
-        QVERIFY(!windows.Window(Form::Form7)); // nothing else exists until chosen
+        QVERIFY(!windows.Window(Figure::CellularAutomaton)); // nothing else exists until chosen
 
-        auto* automaton = qobject_cast<AutomatonWindow*>(windows.ShowWindow(Form::Form7));
+        auto* automaton = qobject_cast<AutomatonWindow*>(windows.ShowWindow(Figure::CellularAutomaton));
         QVERIFY(automaton && automaton->isVisible());
         QVERIFY(menu->isVisible()); // the menu stays open beside it
         QTest::mouseClick(automaton->findChild<QPushButton*>(QStringLiteral("Command2")), Qt::LeftButton);
@@ -203,7 +207,7 @@ private slots:
         // Closing a figure window hides it with its state; choosing it again shows it as it was.
         automaton->close();
         QVERIFY(!automaton->isVisible());
-        QCOMPARE(windows.ShowWindow(Form::Form7), automaton);
+        QCOMPARE(windows.ShowWindow(Figure::CellularAutomaton), automaton);
         QVERIFY(automaton->isVisible());
         QCOMPARE(automaton->Surface().Image(), drawn);
         QCOMPARE(automaton->focusWidget()->objectName(), QStringLiteral("Command3"));
@@ -216,23 +220,23 @@ private slots:
 
     void everyChoiceOpensItsWindow_data()
     {
-        QTest::addColumn<int>("form");
+        QTest::addColumn<int>("figure");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("Form2") << int(Form::Form2) << "Mandelbrot Set";
-        QTest::newRow("Form3") << int(Form::Form3) << "Koch Curve";
-        QTest::newRow("Form4") << int(Form::Form4) << "Julia Set";
-        QTest::newRow("Form5") << int(Form::Form5) << "Complex Numbers";
-        QTest::newRow("Form6") << int(Form::Form6) << "Recursive Figure";
-        QTest::newRow("Form7") << int(Form::Form7) << "Cellular Automata";
-        QTest::newRow("Form8") << int(Form::Form8) << "Dragon Curve";
+        QTest::newRow("Form2") << int(Figure::Mandelbrot) << "Mandelbrot Set";
+        QTest::newRow("Form3") << int(Figure::Koch) << "Koch Curve";
+        QTest::newRow("Form4") << int(Figure::NewtonBasins) << "Julia Set";
+        QTest::newRow("Form5") << int(Figure::Julia) << "Complex Numbers";
+        QTest::newRow("Form6") << int(Figure::RecursiveCircles) << "Recursive Figure";
+        QTest::newRow("Form7") << int(Figure::CellularAutomaton) << "Cellular Automata";
+        QTest::newRow("Form8") << int(Figure::Dragon) << "Dragon Curve";
     }
 
     void everyChoiceOpensItsWindow()
     {
-        QFETCH(int, form);
+        QFETCH(int, figure);
         QFETCH(QString, caption);
         Windows windows([] {});
-        QWidget* window = windows.ShowWindow(Form(form));
+        QWidget* window = windows.ShowWindow(Figure(figure));
         QVERIFY(window && window->isVisible());
         QCOMPARE(window->objectName(), QString::fromLatin1(QTest::currentDataTag()));
         QCOMPARE(window->windowTitle(), caption);
@@ -240,11 +244,12 @@ private slots:
         QVERIFY(!window->isModal());
         // "menu" brings the menu forward and leaves the figure window open.
         auto* menuButton = window->findChild<QPushButton*>(
-            form == int(Form::Form2) || form == int(Form::Form4) || form == int(Form::Form5) ? "Command2" : "Command1");
+            figure == int(Figure::Mandelbrot) || figure == int(Figure::NewtonBasins) || figure == int(Figure::Julia) ? "Command2"
+                                                                                                             : "Command1");
         QVERIFY(menuButton);
         QCOMPARE(menuButton->text(), QStringLiteral("menu"));
         QTest::mouseClick(menuButton, Qt::LeftButton);
-        QVERIFY(windows.Window(Form::Form1) && windows.Window(Form::Form1)->isVisible());
+        QVERIFY(windows.Menu() && windows.Menu()->isVisible());
         QVERIFY(window->isVisible());
     }
 
@@ -252,8 +257,8 @@ private slots:
     {
         int quits = 0;
         Windows windows([&] { ++quits; });
-        QWidget* menu = windows.ShowWindow(Form::Form1);
-        QWidget* automaton = windows.ShowWindow(Form::Form7);
+        QWidget* menu = windows.ShowMenu();
+        QWidget* automaton = windows.ShowWindow(Figure::CellularAutomaton);
         menu->close();
         QCOMPARE(quits, 1);
         QVERIFY(!automaton->isVisible());

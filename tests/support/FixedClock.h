@@ -2,7 +2,7 @@
 // A clock for tests: each reading returns the next value of its list and then keeps returning the
 // last one, so a test can script the start and finish readings of a drawing.
 
-#include "widgets/Clock.h"
+#include "core/text/Clock.h"
 
 #include <cstddef>
 #include <cstdint>

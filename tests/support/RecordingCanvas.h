@@ -2,7 +2,7 @@
 // A canvas that records every operation with its single-precision arguments, so figure tests can
 // compare the exact sequence a figure draws.
 
-#include "surface/Canvas.h"
+#include "core/raster/Canvas.h"
 
 #include <array>
 #include <ostream>
@@ -22,8 +22,8 @@ struct Call {
 
 inline std::ostream& operator<<(std::ostream& out, const Call& call)
 {
-    static constexpr const char* kNames[] = {"SetScale", "Clear", "PlotPoint", "DrawLine", "DrawLineTo", "DrawCircle"};
-    out << kNames[static_cast<int>(call.op)] << '(' << call.args[0] << ", " << call.args[1] << ", " << call.args[2]
+    static constexpr const char* Names[] = {"SetScale", "Clear", "PlotPoint", "DrawLine", "DrawLineTo", "DrawCircle"};
+    out << Names[static_cast<int>(call.op)] << '(' << call.args[0] << ", " << call.args[1] << ", " << call.args[2]
         << ", " << call.args[3] << "; #" << std::hex << call.colour << std::dec << ')';
     return out;
 }

@@ -1,0 +1,84 @@
+#pragma once
+// The Koch snowflake: the Koch curve on the three sides of a triangle.
+//
+// "start" clears the surface, sets the scale (120, 400)–(520, 0), fills the four-child generator
+// (0, 0.33, 0.5 + 0.2886i, 0.66, 1) and then, side after side, writes the side into row 0 of the
+// engine, plots its start point and subdivides it, drawing every leaf as a whole line. Level L draws
+// 3 × 4^L lines: 3 at level 0, 768 at level 4, 3 × 4^10 at level 10, the last level the tables hold.
+// Coordinates stay double until they are handed to the canvas.
+
+#include "core/subdivision/SubdivisionEngine.h"
+#include "core/raster/Canvas.h"
+
+#include <cmath>
+
+namespace morvanes {
+
+inline constexpr int KochMaxLevel = 10;
+inline constexpr int KochChildren = 4;
+
+using KochEngine = SubdivisionEngine<KochMaxLevel, KochChildren>;
+using KochGenerator = KochEngine::Generator;
+
+class KochCurve {
+public:
+    // The window's whole drawing minus its timing. Level is 0, 4, 7 or 10 from the option buttons;
+    // any other value is clamped to 0..KochMaxLevel. Templated on the canvas so that a final one
+    // (the window's surface, a bare Raster) has its DrawLine inlined into the walk: level 10 draws
+    // three million lines.
+    template <class Surface>
+    void Draw(Surface& canvas, int level);
+
+    // The walk behind Draw, with the drawing left to the caller: sideStart(x, y) before each side,
+    // leaf(startX, startY, endX, endY) for each of its 4^level lines. NoAction times the bare walk.
+    template <typename SideStart, typename Leaf>
+    void Walk(int level, SideStart&& sideStart, Leaf&& leaf);
+
+    const KochEngine& Engine() const { return engine_; }
+
+private:
+    KochEngine engine_;
+    KochGenerator generator_;
+};
+
+template <typename SideStart, typename Leaf>
+void KochCurve::Walk(int level, SideStart&& sideStart, Leaf&& leaf)
+{
+    constexpr double Pi = 3.14159;
+    constexpr double SideAngle = (2 * Pi) / 3; // s: the turn from one vertex to the next
+    constexpr double ApexAngle = Pi / 2;       // h: the first vertex straight above the centre
+
+    generator_.CoefRe = {0, 0, 0.33, 0.5, 0.66, 1};
+    generator_.CoefIm = {0, 0, 0, 0.2886, 0, 0};
+
+    for (int side = 1; side <= 3; ++side) {
+        const double from = (side - 1) * SideAngle + ApexAngle;
+        const double to = side * SideAngle + ApexAngle;
+        engine_.SegStartX[0] = 320 + 200 * std::cos(from);
+        engine_.SegStartY[0] = 200 - 200 * std::sin(from);
+        engine_.SegEndX[0] = 320 + 200 * std::cos(to);
+        engine_.SegEndY[0] = 200 - 200 * std::sin(to);
+        sideStart(engine_.SegStartX[0], engine_.SegStartY[0]);
+        engine_.Subdivide(
+            level, KochChildren, [this](int) -> const KochGenerator& { return generator_; }, leaf);
+    }
+}
+
+template <class Surface>
+void KochCurve::Draw(Surface& canvas, int level)
+{
+    const Colour black = PaletteColour(0);
+    canvas.Clear();
+    canvas.SetScale(120, 400, 520, 0);
+    Walk(
+        // Every point of the snowflake lies within 120…520 × 0…400, so a plain conversion hands it
+        // over in single precision; no value needs saturating.
+        level, [&](double x, double y) { canvas.PlotPoint(static_cast<float>(x), static_cast<float>(y), black); },
+        [&](double x1, double y1, double x2, double y2) {
+            canvas.DrawLine(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2), black);
+        });
+}
+
+extern template void KochCurve::Draw<Canvas>(Canvas& canvas, int level);
+
+} // namespace morvanes

@@ -1,0 +1,92 @@
+#pragma once
+// The segment subdivision walk shared by the Koch and dragon curves.
+//
+// A curve grows from one segment (row 0) by replacing every segment with n children whose end
+// points are fixed complex multiples of the parent: child m of P→Q runs from P + w(m)·(Q − P) to
+// P + w(m + 1)·(Q − P). The tree of segments is walked depth first without recursion: row k of the
+// end-point tables holds the segment being worked on at level k, and ChildCount(k) counts how many
+// of its siblings have been placed so far. Each level-L segment (a leaf) goes to the caller's leaf
+// action in curve order, so each leaf starts where the previous one ended.
+//
+// The tables are sized by MaxLevel and live as long as the engine; a run leaves every counter it
+// used at 0, so runs follow one another without a reset. Selector and leaf are template callables
+// so that the walk inlines them: Koch level 10 is 3 × 4^10 leaves.
+
+#include "core/subdivision/NoAction.h"
+
+#include <algorithm>
+#include <array>
+
+namespace morvanes {
+
+// w(j) = CoefRe(j) + i·CoefIm(j) for rows 1..MaxChildren + 1; row 0 is never read.
+template <int MaxChildren>
+struct GeneratorTable {
+    static_assert(MaxChildren >= 1);
+    std::array<double, MaxChildren + 2> CoefRe{};
+    std::array<double, MaxChildren + 2> CoefIm{};
+};
+
+template <int MaxLevelRows, int MaxChildren>
+class SubdivisionEngine {
+public:
+    static_assert(MaxLevelRows >= 0 && MaxChildren >= 1);
+    static constexpr int MaxLevel = MaxLevelRows;
+    using Generator = GeneratorTable<MaxChildren>;
+
+    // The segment currently worked on at each level; the caller writes the initial segment to row 0.
+    std::array<double, MaxLevel + 1> SegStartX{};
+    std::array<double, MaxLevel + 1> SegStartY{};
+    std::array<double, MaxLevel + 1> SegEndX{};
+    std::array<double, MaxLevel + 1> SegEndY{};
+
+    // Row k (0..MaxLevel + 1): children of the current level k − 1 segment placed so far. Read only:
+    // the walk relies on every counter being 0 between runs.
+    int ChildCount(int row) const { return row >= 0 && row <= MaxLevel + 1 ? childCount_[row] : 0; }
+
+    // One complete walk. The level is clamped to 0..MaxLevel and n to 1..MaxChildren, so no argument
+    // can take the walk outside its tables. selector(parentCount) returns the Generator for a child,
+    // given ChildCount(k − 1) of the level being filled (0 for the initial segment);
+    // leaf(startX, startY, endX, endY) receives each level-L segment, n^L of them in curve order.
+    template <typename Selector, typename Leaf>
+    void Subdivide(int level, int n, Selector&& selector, Leaf&& leaf)
+    {
+        const int last = std::clamp(level, 0, MaxLevel);
+        const int children = std::clamp(n, 1, MaxChildren);
+        int k = 0;
+        for (;;) {
+            ++k;
+            int m = 1;
+            if (k > last) {
+                leaf(SegStartX[last], SegStartY[last], SegEndX[last], SegEndY[last]);
+                // Unwind: clear the level being left, go up while that level's parent is complete.
+                for (;;) {
+                    childCount_[k] = 0;
+                    --k;
+                    if (k < 1)
+                        return;
+                    if (childCount_[k] < children)
+                        break;
+                }
+                m = childCount_[k] + 1;
+            }
+            // Child m of row k − 1, both ends measured from the parent's start point, so the end of
+            // child m and the start of child m + 1 are the same expression and agree exactly.
+            const double startX = SegStartX[k - 1];
+            const double startY = SegStartY[k - 1];
+            const double dx = SegEndX[k - 1] - startX;
+            const double dy = SegEndY[k - 1] - startY;
+            const Generator& w = selector(childCount_[k - 1]);
+            SegStartX[k] = startX + (dx * w.CoefRe[m] - dy * w.CoefIm[m]);
+            SegStartY[k] = startY + (dx * w.CoefIm[m] + dy * w.CoefRe[m]);
+            SegEndX[k] = startX + (dx * w.CoefRe[m + 1] - dy * w.CoefIm[m + 1]);
+            SegEndY[k] = startY + (dx * w.CoefIm[m + 1] + dy * w.CoefRe[m + 1]);
+            ++childCount_[k];
+        }
+    }
+
+private:
+    std::array<int, MaxLevel + 2> childCount_{};
+};
+
+} // namespace morvanes

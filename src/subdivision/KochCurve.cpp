@@ -1,8 +1,0 @@
-#include "subdivision/KochCurve.h"
-
-namespace morvanes {
-
-// The drawing through the abstract canvas, compiled once for every caller that holds a Canvas&.
-template void KochCurve::Draw<Canvas>(Canvas& canvas, int level);
-
-} // namespace morvanes

@@ -1,0 +1,42 @@
+#pragma once
+// Small builders for the controls every window places by twips: each takes the control's name, its
+// caption and its rectangle in twips, so a window's constructor reads like its layout table.
+
+#include "ui/DrawingSurface.h"
+#include "ui/ParamField.h"
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QPushButton>
+#include <QString>
+
+#include <initializer_list>
+
+namespace morvanes {
+
+struct TwipsBox {
+    int left, top, width, height;
+};
+
+enum class LabelBorder { None, FlatSingle, SunkenSingle };
+
+// A top-level window: name, caption, client area placed on the screen, optional background.
+void SetUpWindow(QWidget* window, const char* name, const QString& caption, TwipsBox client);
+void SetBackground(QWidget* widget, QColor colour);
+
+QLabel* AddLabel(QWidget* parent, const char* name, const QString& caption, TwipsBox box, const QFont& font,
+                 Qt::Alignment alignment, LabelBorder border = LabelBorder::None);
+QPushButton* AddButton(QWidget* parent, const char* name, const QString& caption, TwipsBox box, const QFont& font);
+
+// Picture1, the window's drawing area, with its outer rectangle in twips.
+DrawingSurface* AddPicture(QWidget* window, TwipsBox box, DrawingSurface::Border border, Colour background);
+// The platform's default control background, which the borderless drawing areas show.
+Colour DefaultControlBackground(const QWidget* window);
+// A parameter field that stores into `value` when Enter is pressed in it.
+ParamField* AddParamField(QWidget* window, double& value, const char* name, TwipsBox box, const QFont& font);
+
+// Chains the focus through the controls in the order given (increasing tab index).
+void SetTabOrder(std::initializer_list<QWidget*> controls);
+
+} // namespace morvanes

@@ -1,0 +1,27 @@
+#pragma once
+// The program asks for its fonts by their own names: "ＭＳ Ｐゴシック" for every caption and text,
+// "Century" for the window titles. InstallFontStandIns() maps those names to installed faces that
+// can show the Japanese captions; sizes are given in points at 96 dpi and set in pixels, so a
+// caption has the same size whatever dpi the screen reports.
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+namespace morvanes {
+
+inline const QString JapaneseFamily = QStringLiteral("ＭＳ Ｐゴシック");
+inline const QString TitleFamily = QStringLiteral("Century");
+
+// Registers the stand-ins with QFont::insertSubstitutions. Called once at start-up (and by tests).
+void InstallFontStandIns();
+
+// The stand-in faces that are not installed; empty when every name resolves to a real face.
+QStringList MissingFontStandIns();
+
+// Bold "ＭＳ Ｐゴシック" at the given point size.
+QFont JapaneseFont(double points, bool underline = false);
+// Bold "Century" at the given point size.
+QFont TitleFont(double points, bool underline = false);
+
+} // namespace morvanes

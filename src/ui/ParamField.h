@@ -1,0 +1,38 @@
+#pragma once
+// ParamField: a one-line text box for one number. Typing changes only the text; Enter (key code 13,
+// the main Return key or the keypad Enter) stores the number the text begins with in the window's
+// ParamValue and moves the focus to the next field of the window's chain. The key then goes on to
+// the text box as every key does (a one-line box inserts nothing for it).
+
+#include <QColor>
+#include <QLineEdit>
+
+#include <span>
+
+namespace morvanes {
+
+// The grey of every text box, and of the two labels boxed like one.
+inline constexpr QColor FieldGrey{192, 192, 192};
+
+class ParamField final : public QLineEdit {
+    Q_OBJECT
+
+public:
+    // `value` is the window's ParamValue for this field; it must outlive the field.
+    ParamField(double& value, QWidget* parent);
+
+    // The field that takes the focus after a commit; nullptr for the last field of a chain.
+    void SetNextField(ParamField* next) { next_ = next; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    double& value_;
+    ParamField* next_ = nullptr;
+};
+
+// Chains the fields in the order given: Enter in each moves the focus to the next; the last keeps it.
+void ChainFields(std::span<ParamField* const> fields);
+
+} // namespace morvanes

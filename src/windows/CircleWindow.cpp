@@ -1,0 +1,56 @@
+#include "windows/CircleWindow.h"
+
+#include "ui/Fonts.h"
+
+namespace morvanes {
+
+namespace {
+
+const FrameLayout Layout{
+    "Form6", QStringLiteral("Recursive Figure"), {1650, 525, 8295, 7050},
+    QStringLiteral("   Recursive Figure   "), {360, 120, 7575, 735}, true,
+    {240, 960, 5775, 5775}, DrawingSurface::Border::None, std::nullopt,
+    {"Command2", {6480, 4560, 1575, 495}}, {"Command3", {6480, 5400, 1575, 495}}, {"Command1", {6480, 6240, 1575, 495}},
+};
+
+} // namespace
+
+CircleWindow::CircleWindow(std::function<void()> showMenu) : FigureWindow(Layout, std::move(showMenu))
+{
+    const QFont labelFont = JapaneseFont(11.25);
+    // The heading of the parameter column: a flat box on grey, in the window-text colour.
+    auto* heading = AddLabel(this, "Label5", QStringLiteral("円による再帰図形"), {6120, 1080, 2055, 255}, labelFont,
+                             Qt::AlignCenter, LabelBorder::FlatSingle);
+    SetBackground(heading, FieldGrey);
+    // Two lines high: the caption breaks onto the second line instead of being cut at both ends.
+    AddLabel(this, "Label2", QStringLiteral("外円と内円の半径の比率"), {6240, 1560, 1935, 495}, labelFont, Qt::AlignCenter)
+        ->setWordWrap(true);
+    AddLabel(this, "Label3", QStringLiteral("内接する円の数"), {6240, 2640, 1935, 255}, labelFont, Qt::AlignCenter);
+    AddLabel(this, "Label4", QStringLiteral("レベル数"), {6600, 3480, 1335, 255}, labelFont, Qt::AlignCenter);
+
+    const QFont fieldFont = JapaneseFont(12);
+    fields_ = {AddParamField(this, radiusRatio_, "Text1", {6600, 2040, 1335, 375}, fieldFont),
+               AddParamField(this, inscribedCount_, "Text2", {6600, 2880, 1335, 375}, fieldFont),
+               AddParamField(this, level_, "Text3", {6600, 3720, 1335, 375}, fieldFont)};
+    // Enter moves on Text1 → Text2 → Text3, where the focus stays.
+    ChainFields(fields_);
+
+    SetTabOrder({ClearButton(), StartButton(), MenuButton(), &Surface(), fields_[0], fields_[1], fields_[2]});
+    ClearButton()->setFocus();
+}
+
+void CircleWindow::Start()
+{
+    // The figure settles the values that would divide by zero, overrun the tables or never end
+    // (see RecursiveCircles.h).
+    lastRun_ = circles_.Draw(Surface(), radiusRatio_, inscribedCount_, level_);
+}
+
+void CircleWindow::Clear()
+{
+    Surface().Clear();
+    for (ParamField* field : fields_)
+        field->clear();
+}
+
+} // namespace morvanes

@@ -1,0 +1,70 @@
+#include "windows/KochWindow.h"
+
+#include "ui/Fonts.h"
+#include "ui/Twips.h"
+
+#include <QGroupBox>
+#include <QRadioButton>
+
+namespace morvanes {
+
+namespace {
+
+const FrameLayout Layout{
+    "Form3", QStringLiteral("Koch Curve"), {1290, 345, 8295, 7050},
+    QStringLiteral("   Koch  Curve   "), {360, 120, 7575, 735}, true,
+    {360, 960, 5775, 5775}, DrawingSurface::Border::None, std::nullopt,
+    {"Command2", {6480, 4440, 1575, 495}}, {"Command3", {6480, 5280, 1575, 495}}, {"Command1", {6480, 6120, 1575, 495}},
+};
+
+struct LevelOption {
+    const char* name;
+    const char* caption;
+    int top; // twips within Frame1
+    int level;
+};
+constexpr LevelOption LevelOptions[] = {
+    {"Option1", "Level 4", 360, 4}, {"Option2", "Level 7", 720, 7}, {"Option3", "Level 10", 1080, 10}};
+
+} // namespace
+
+KochWindow::KochWindow(std::function<void()> showMenu, const Clock& clock)
+    : FigureWindow(Layout, std::move(showMenu)), clock_(clock), timing_(TimingPanel::ElapsedOnly(this, 6480, 3360))
+{
+    const QFont frameFont = JapaneseFont(11.25);
+    auto* frame = new QGroupBox(QStringLiteral("Level"), this);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    frame->setGeometry(TwipsRect(6480, 1560, 1575, 1455));
+    frame->setFont(frameFont);
+    QRadioButton* options[std::size(LevelOptions)] = {};
+    for (std::size_t i = 0; i < std::size(LevelOptions); ++i) {
+        const LevelOption& choice = LevelOptions[i];
+        auto* option = new QRadioButton(QString::fromLatin1(choice.caption), frame);
+        option->setObjectName(QString::fromLatin1(choice.name));
+        option->setGeometry(TwipsRect(120, choice.top, 1335, 255));
+        option->setFont(frameFont);
+        // Clicking stores the level; only the next "start" draws it.
+        connect(option, &QRadioButton::clicked, this, [this, level = choice.level] { level_ = level; });
+        options[i] = option;
+    }
+
+    SetTabOrder({&Surface(), MenuButton(), StartButton(), ClearButton(), options[0], options[1], options[2]});
+    Surface().setFocus();
+}
+
+void KochWindow::Start()
+{
+    // The clearing counts as part of the drawing; the panel keeps the last time until the end.
+    const std::int64_t start = clock_.DateTimeNow();
+    koch_.Draw(Surface(), level_);
+    const std::int64_t finish = clock_.DateTimeNow();
+    timing_.ShowElapsed(ElapsedDateTime(start, finish));
+}
+
+void KochWindow::Clear()
+{
+    Surface().Clear();
+    timing_.HideTimes();
+}
+
+} // namespace morvanes

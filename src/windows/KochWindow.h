@@ -1,0 +1,32 @@
+#pragma once
+// Form3, "Koch Curve": the Koch snowflake at level 4, 7 or 10, chosen with three option buttons,
+// and the time the drawing took.
+
+#include "core/subdivision/KochCurve.h"
+#include "core/text/Clock.h"
+#include "ui/FigureWindow.h"
+#include "ui/TimingPanel.h"
+
+namespace morvanes {
+
+class KochWindow final : public FigureWindow {
+    Q_OBJECT
+
+public:
+    // `clock` gives the start and finish readings of a drawing; it must outlive the window.
+    KochWindow(std::function<void()> showMenu, const Clock& clock);
+
+    // 0 until an option button is clicked, then 4, 7 or 10; "clear" keeps it.
+    int Level() const { return level_; }
+
+    void Start() override;
+    void Clear() override;
+
+private:
+    const Clock& clock_;
+    KochCurve koch_;
+    int level_ = 0;
+    TimingPanel timing_;
+};
+
+} // namespace morvanes

@@ -1,0 +1,143 @@
+#include "windows/PlaneWindow.h"
+
+#include "core/plane/PointRules.h"
+#include "core/plane/ScanPlane.h"
+#include "ui/Fonts.h"
+
+namespace morvanes {
+
+namespace {
+
+constexpr Qt::Alignment LeftAligned = Qt::AlignLeft | Qt::AlignVCenter;
+
+// The frame of the three windows: the same picture, and "start", "clear" and "menu" stacked 600
+// twips apart from `buttonsTop` down.
+FrameLayout FrameOf(const char* name, const QString& caption, TwipsBox client, const QString& title, TwipsBox titleBox,
+                    int buttonsTop)
+{
+    return {name, caption, client, title, titleBox, false,
+            {120, 720, 6135, 6135}, DrawingSurface::Border::Sunken, PaletteColour(0),
+            {"Command1", {6600, buttonsTop, 1455, 375}},
+            {"Command3", {6600, buttonsTop + 600, 1455, 375}},
+            {"Command2", {6600, buttonsTop + 1200, 1455, 375}}};
+}
+
+FrameLayout FrameOf(PlaneKind kind)
+{
+    switch (kind) {
+    case PlaneKind::Mandelbrot:
+        return FrameOf("Form2", QStringLiteral("Mandelbrot Set"), {1290, 345, 8295, 7050},
+                       QStringLiteral("Mandelbrot  Set"), {120, 0, 6135, 615}, 5160);
+    case PlaneKind::Newton:
+        return FrameOf("Form4", QStringLiteral("Julia Set"), {1470, 525, 8295, 7050}, QStringLiteral("Julia  Set"),
+                       {0, 0, 6135, 615}, 5160);
+    case PlaneKind::Julia:
+        break;
+    }
+    return FrameOf("Form5", QStringLiteral("Complex Numbers"), {1650, 690, 8295, 7050},
+                   QStringLiteral("Complex  Numbers"), {120, 0, 6135, 735}, 5280);
+}
+
+// Form5 sets everything from the range fields down 120 twips lower than Form2 and Form4.
+int PanelTop(PlaneKind kind) { return kind == PlaneKind::Julia ? 3720 : 3600; }
+
+} // namespace
+
+PlaneWindow::PlaneWindow(PlaneKind kind, std::function<void()> showMenu, const Clock& clock)
+    : FigureWindow(FrameOf(kind), std::move(showMenu)), kind_(kind), clock_(clock),
+      timing_(TimingPanel::Full(this, PanelTop(kind)))
+{
+    if (kind != PlaneKind::Julia) {
+        const QFont fieldFont = JapaneseFont(14.25);
+        AddLabel(this, "Label2", QStringLiteral("*** 実部 ***"), {6360, 600, 1815, 375}, JapaneseFont(14.25), Qt::AlignCenter);
+        fields_.push_back(AddParamField(this, range_.RealMin, "Text1", {6720, 960, 1455, 375}, fieldFont));
+        AddLabel(this, "Label4", QStringLiteral("～"), {6360, 1440, 375, 375}, JapaneseFont(15.75), Qt::AlignCenter);
+        fields_.push_back(AddParamField(this, range_.RealMax, "Text2", {6720, 1440, 1455, 375}, fieldFont));
+        AddLabel(this, "Label3", QStringLiteral("*** 虚部 ***"), {6360, 2040, 1815, 375}, JapaneseFont(14.25), Qt::AlignCenter);
+        fields_.push_back(AddParamField(this, range_.ImagMin, "Text3", {6720, 2400, 1455, 375}, fieldFont));
+        AddLabel(this, "Label5", QStringLiteral("～"), {6360, 2880, 375, 375}, JapaneseFont(15.75), LeftAligned);
+        fields_.push_back(AddParamField(this, range_.ImagMax, "Text4", {6720, 2880, 1455, 375}, fieldFont));
+    } else {
+        const QFont fieldFont = JapaneseFont(11.25);
+        QLabel* formula = AddLabel(this, "Label11", QStringLiteral("f(z)=z**2+A"), {6360, 120, 1815, 375},
+                                   JapaneseFont(14.25), Qt::AlignCenter, LabelBorder::FlatSingle);
+        SetBackground(formula, FieldGrey);
+        AddLabel(this, "Label2", QStringLiteral("*** 実部 ***"), {6360, 600, 1815, 255}, JapaneseFont(12), Qt::AlignCenter);
+        fields_.push_back(AddParamField(this, range_.RealMin, "Text1", {6840, 840, 1215, 330}, fieldFont));
+        AddLabel(this, "Label4", QStringLiteral("～"), {6480, 1200, 375, 375}, JapaneseFont(15.75), Qt::AlignCenter);
+        fields_.push_back(AddParamField(this, range_.RealMax, "Text2", {6840, 1200, 1215, 330}, fieldFont));
+        AddLabel(this, "Label3", QStringLiteral("*** 虚部 ***"), {6360, 1680, 1815, 255}, JapaneseFont(12), Qt::AlignCenter);
+        fields_.push_back(AddParamField(this, range_.ImagMin, "Text3", {6840, 1920, 1215, 330}, fieldFont));
+        AddLabel(this, "Label5", QStringLiteral("～"), {6480, 2280, 375, 375}, JapaneseFont(15.75), LeftAligned);
+        fields_.push_back(AddParamField(this, range_.ImagMax, "Text4", {6840, 2280, 1215, 330}, fieldFont));
+        AddLabel(this, "Label12", QStringLiteral("A ="), {6480, 2760, 615, 375}, JapaneseFont(15.75), LeftAligned);
+        fields_.push_back(AddParamField(this, aReal_, "Text5", {7080, 2760, 855, 315}, fieldFont));
+        AddLabel(this, "Label13", QStringLiteral("+"), {6840, 3120, 255, 255}, JapaneseFont(14.25), LeftAligned);
+        fields_.push_back(AddParamField(this, aImag_, "Text8", {7080, 3120, 855, 315}, fieldFont));
+        AddLabel(this, "Label14", QStringLiteral("i"), {8040, 3120, 255, 375}, JapaneseFont(14.25), LeftAligned);
+    }
+    // The Enter chain: each field hands the focus to the next; the last one keeps it.
+    ChainFields(fields_);
+
+    // Label10 ("描画中...") belongs to the window but nothing ever shows it.
+    const TwipsBox busyBox{kind == PlaneKind::Mandelbrot ? 6480 : 6600, PanelTop(kind), 1575, 375};
+    AddLabel(this, "Label10", QStringLiteral("描画中..."), busyBox, JapaneseFont(18), Qt::AlignCenter)->hide();
+
+    // Tab order by increasing tab index; the focus starts on the lowest.
+    QWidget* const picture = &Surface();
+    QPushButton* const start = StartButton();
+    QPushButton* const clear = ClearButton();
+    QPushButton* const menu = MenuButton();
+    QLineEdit* const startBox = timing_.StartBox();
+    QLineEdit* const finishBox = timing_.FinishBox();
+    switch (kind) {
+    case PlaneKind::Mandelbrot:
+        SetTabOrder({clear, finishBox, startBox, fields_[3], fields_[2], fields_[1], fields_[0], menu, start, picture});
+        clear->setFocus();
+        break;
+    case PlaneKind::Newton:
+        SetTabOrder({picture, start, menu, fields_[0], fields_[1], fields_[2], fields_[3], startBox, finishBox, clear});
+        picture->setFocus();
+        break;
+    case PlaneKind::Julia:
+        SetTabOrder({picture, start, menu, fields_[0], fields_[1], fields_[2], fields_[3], startBox, finishBox, clear,
+                     fields_[4], fields_[5]});
+        picture->setFocus();
+        break;
+    }
+}
+
+void PlaneWindow::Start()
+{
+    startTime_ = clock_.TimeOfDayNow();
+    Scan();
+    finishTime_ = clock_.TimeOfDayNow();
+    elapsedTime_ = ElapsedTimeOfDay(startTime_, finishTime_);
+    timing_.ShowTimes(startTime_, finishTime_, elapsedTime_);
+}
+
+// Clears and scales the picture, then plots every grid point the window's rule colours.
+void PlaneWindow::Scan()
+{
+    switch (kind_) {
+    case PlaneKind::Mandelbrot:
+        ScanPlane(range_, MandelbrotPointRule{}, Surface());
+        return;
+    case PlaneKind::Newton:
+        ScanPlane(range_, NewtonPointRule{}, Surface());
+        return;
+    case PlaneKind::Julia:
+        ScanPlane(range_, JuliaPointRule{aReal_, aImag_}, Surface());
+        return;
+    }
+}
+
+void PlaneWindow::Clear()
+{
+    timing_.HideTimes();
+    Surface().Clear();
+    for (ParamField* field : fields_)
+        field->clear();
+}
+
+} // namespace morvanes

@@ -1,0 +1,236 @@
+#include "core/plane/ScanPlane.h"
+
+#include "support/RecordingCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace morvanes {
+namespace {
+
+using testing::Call;
+using testing::Op;
+using testing::RecordingCanvas;
+
+constexpr PlaneRange MandelbrotView{-2.0, 1.0, -1.5, 1.5};
+
+std::vector<std::pair<double, double>> GridPoints(const PlaneRange& range)
+{
+    std::vector<std::pair<double, double>> points;
+    ScanGrid(range, [&](double re, double im) { points.emplace_back(re, im); });
+    return points;
+}
+
+Call Plot(double re, double im, PaletteIndex index)
+{
+    return {Op::PlotPoint, {ToSingle(re), ToSingle(-im)}, PaletteColour(index)};
+}
+
+class ScanPlaneTest : public ::testing::Test {
+protected:
+    RecordingCanvas canvas;
+
+    // Every argument handed to the canvas is finite and every plotted colour is one of entries 1 … 15.
+    void ExpectCleanCalls() const
+    {
+        std::set<Colour> allowed;
+        for (int i = 1; i <= 15; ++i)
+            allowed.insert(PaletteColour(i));
+        for (const Call& call : canvas.calls) {
+            for (float arg : call.args) {
+                ASSERT_TRUE(std::isfinite(arg)) << call;
+            }
+            if (call.op == Op::PlotPoint) {
+                ASSERT_TRUE(allowed.contains(call.colour)) << call;
+            }
+        }
+    }
+};
+
+TEST(PassPaletteIndex, SkipsBlack)
+{
+    const std::pair<int, PaletteIndex> cases[] = {{1, 2}, {2, 3}, {14, 15}, {15, 1}, {16, 2}, {29, 15}, {30, 1},
+                                                  {99, 10}, {100, 11}};
+    for (const auto& [n, index] : cases)
+        EXPECT_EQ(PassPaletteIndex(n), index) << "n = " << n;
+}
+
+TEST_F(ScanPlaneTest, ClearsScalesThenPlotsColumnByColumnAtReMinusIm)
+{
+    const PlaneRange range{-2.0, 1.0, -1.5, 1.5};
+    ScanPlane(range, [](double, double) { return 1; }, canvas);
+
+    ASSERT_GE(canvas.calls.size(), 4u);
+    EXPECT_EQ(canvas.calls[0], (Call{Op::Clear, {}}));
+    EXPECT_EQ(canvas.calls[1], (Call{Op::SetScale, {-2.0f, -1.5f, 1.0f, 1.5f}}));
+    const double step = 3.0 / 405.0;
+    EXPECT_EQ(canvas.calls[2], Plot(-2.0, -1.5, 2));
+    EXPECT_EQ(canvas.calls[3], Plot(-2.0, -1.5 + step, 2));
+    // 406 columns of 406 rows; the second column starts again at the bottom row.
+    ASSERT_EQ(canvas.calls.size(), 2u + 406u * 406u);
+    EXPECT_EQ(canvas.calls[2 + 406], Plot(-2.0 + step, -1.5, 2));
+    EXPECT_EQ(canvas.calls.back().args[0], ToSingle(0.9999999999999889));
+}
+
+TEST_F(ScanPlaneTest, PlotsOnlyWhatTheRuleColours)
+{
+    ScanPlane(MandelbrotView, MandelbrotPointRule{}, canvas);
+    ExpectCleanCalls();
+
+    std::vector<int> counts;
+    ScanPassCounts(MandelbrotView, MandelbrotPointRule{}, counts);
+    const auto points = GridPoints(MandelbrotView);
+    ASSERT_EQ(counts.size(), 406u * 406u);
+    ASSERT_EQ(points.size(), counts.size());
+
+    std::vector<Call> expected;
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        if (counts[i] != 0)
+            expected.push_back(Plot(points[i].first, points[i].second, PassPaletteIndex(counts[i])));
+    const std::vector<Call> plots = canvas.OfKind(Op::PlotPoint);
+    EXPECT_EQ(plots.size(), expected.size());
+    EXPECT_TRUE(plots == expected);
+    // The set itself stays black, and escaping points use more than one band.
+    EXPECT_LT(plots.size(), counts.size());
+    std::set<Colour> colours;
+    for (const Call& c : plots)
+        colours.insert(c.colour);
+    EXPECT_EQ(colours.size(), 15u);
+}
+
+TEST_F(ScanPlaneTest, PassCountsSelectTheirPaletteEntry)
+{
+    for (const auto& [n, index] : {std::pair{15, 1}, std::pair{14, 15}, std::pair{100, 11}}) {
+        canvas.calls.clear();
+        ScanPlane(PlaneRange{0.0, 1.0, 0.0, 1.0}, [n = n](double, double) { return n; }, canvas);
+        const std::vector<Call> plots = canvas.OfKind(Op::PlotPoint);
+        ASSERT_FALSE(plots.empty());
+        EXPECT_EQ(plots.front().colour, PaletteColour(index)) << "n = " << n;
+    }
+}
+
+// RealMin > RealMax counts the columns down from RealMin, which SetScale puts at the left edge: the
+// picture is mirrored. ImagMin > ImagMax likewise turns it upside down.
+TEST_F(ScanPlaneTest, ReversedBoundsScanDownwards)
+{
+    ScanPlane(PlaneRange{1.0, -2.0, 1.5, -1.5}, [](double, double) { return 1; }, canvas);
+    ASSERT_GE(canvas.calls.size(), 4u);
+    EXPECT_EQ(canvas.calls[1], (Call{Op::SetScale, {1.0f, 1.5f, -2.0f, -1.5f}}));
+    EXPECT_EQ(canvas.calls[2], Plot(1.0, 1.5, 2));
+    const std::vector<Call> plots = canvas.OfKind(Op::PlotPoint);
+    EXPECT_GE(plots.size(), 405u * 405u);
+    EXPECT_LE(plots.size(), 406u * 406u);
+    for (std::size_t i = 1; i < plots.size(); ++i)
+        ASSERT_LE(plots[i].args[0], plots[i - 1].args[0]);
+    EXPECT_GT(plots[1].args[1], plots[0].args[1]); // −im grows as im counts down
+}
+
+TEST_F(ScanPlaneTest, EqualBoundsOrZeroStepDrawNothing)
+{
+    const PlaneRange ranges[] = {
+        {0.0, 0.0, 0.0, 0.0}, // a fresh window
+        {-2.0, 1.0, 0.5, 0.5},
+        {1.0, 1.0, -1.5, 1.5},
+        {1e17, 1e17 + 1.0, -1.5, 1.5},         // width 1 at 10^17 is no width at all in double
+        {0.0, 1e-322, -1.0, 1.0},              // the step underflows to zero
+    };
+    for (const PlaneRange& range : ranges) {
+        SCOPED_TRACE(::testing::Message() << range.RealMin << ".." << range.RealMax << " x " << range.ImagMin
+                                          << ".." << range.ImagMax);
+        canvas.calls.clear();
+        ScanPlane(range, [](double, double) { return 1; }, canvas);
+        ASSERT_EQ(canvas.calls.size(), 2u);
+        EXPECT_EQ(canvas.calls[0].op, Op::Clear);
+        EXPECT_EQ(canvas.calls[1].op, Op::SetScale);
+        EXPECT_TRUE(GridPoints(range).empty());
+    }
+}
+
+// Width 16 at 10^17 is a single unit in the last place: a 405th of it no longer moves the counter, so
+// the scan draws the one column at RealMin.
+TEST_F(ScanPlaneTest, StalledCounterDrawsOneColumn)
+{
+    ScanPlane(PlaneRange{1e17, 1e17 + 16.0, -1.5, 1.5}, MandelbrotPointRule{}, canvas);
+    const std::vector<Call> plots = canvas.OfKind(Op::PlotPoint);
+    ASSERT_EQ(plots.size(), 406u);
+    for (const Call& c : plots) {
+        EXPECT_EQ(c.args[0], 1e17f);
+        EXPECT_EQ(c.colour, PaletteColour(2));
+    }
+}
+
+TEST_F(ScanPlaneTest, RangeThatIsNotFiniteOnlyClears)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const PlaneRange& range : {PlaneRange{nan, 1.0, 0.0, 1.0}, PlaneRange{0.0, 1.0, -inf, 1.0}}) {
+        canvas.calls.clear();
+        ScanPlane(range, MandelbrotPointRule{}, canvas);
+        EXPECT_EQ(canvas.calls, (std::vector<Call>{Call{Op::Clear, {}}}));
+    }
+}
+
+// Bounds near the ends of the double range: the difference of the bounds overflows, the squares in
+// the rules overflow, the counters may overflow on their last addition. The scan still covers the
+// range, every point gets a defined result and nothing that is not finite reaches the canvas.
+TEST_F(ScanPlaneTest, HugeRangesGiveDefinedPictures)
+{
+    const PlaneRange ranges[] = {
+        {-1.7e308, 1.7e308, -1e308, 1e308},
+        {-DBL_MAX, DBL_MAX, DBL_MAX, -DBL_MAX},
+        {1e200, 2e200, -2e200, -1e200},
+    };
+    for (const PlaneRange& range : ranges) {
+        SCOPED_TRACE(::testing::Message() << range.RealMin << ".." << range.RealMax << " x " << range.ImagMin
+                                          << ".." << range.ImagMax);
+        const auto points = GridPoints(range);
+        ASSERT_GE(points.size(), 404u * 404u);
+        ASSERT_LE(points.size(), 407u * 407u);
+        for (const auto& [re, im] : points)
+            ASSERT_TRUE(std::isfinite(re) && std::isfinite(im));
+
+        canvas.calls.clear();
+        ScanPlane(range, MandelbrotPointRule{}, canvas);
+        ExpectCleanCalls();
+        // |c| > 2 everywhere except possibly close to 0, so nearly every point escapes at pass 1.
+        const std::vector<Call> plots = canvas.OfKind(Op::PlotPoint);
+        EXPECT_GE(plots.size() + 2 * 407, points.size());
+        EXPECT_EQ(plots.front().colour, PaletteColour(2));
+
+        canvas.calls.clear();
+        ScanPlane(range, JuliaPointRule{1e300, -1e300}, canvas);
+        ExpectCleanCalls();
+
+        canvas.calls.clear();
+        ScanPlane(range, NewtonPointRule{}, canvas);
+        ExpectCleanCalls();
+    }
+}
+
+TEST_F(ScanPlaneTest, HugeFiniteBoundsSaturateInTheScale)
+{
+    ScanPlane(PlaneRange{-1e300, 1e300, -1e300, 1e300}, NewtonPointRule{}, canvas);
+    ASSERT_GE(canvas.calls.size(), 2u);
+    EXPECT_EQ(canvas.calls[1], (Call{Op::SetScale, {-FLT_MAX, -FLT_MAX, FLT_MAX, FLT_MAX}}));
+    ExpectCleanCalls();
+}
+
+TEST(ScanPassCounts, ReplacesEarlierContents)
+{
+    std::vector<int> counts(7, -1);
+    ScanPassCounts(PlaneRange{3.0, 4.0, 3.0, 4.0}, MandelbrotPointRule{}, counts);
+    ASSERT_FALSE(counts.empty());
+    for (int n : counts)
+        ASSERT_EQ(n, 1);
+    ScanPassCounts(PlaneRange{}, MandelbrotPointRule{}, counts);
+    EXPECT_TRUE(counts.empty());
+}
+
+} // namespace
+} // namespace morvanes

@@ -1,0 +1,301 @@
+#include "core/raster/Raster.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+#include <utility>
+
+namespace morvanes {
+namespace {
+
+constexpr Colour Black = MakeColour(0, 0, 0);
+constexpr Colour Ink = MakeColour(255, 255, 255);
+
+int CountInk(const Raster& raster)
+{
+    int count = 0;
+    for (int y = 0; y < raster.Height(); ++y)
+        for (int x = 0; x < raster.Width(); ++x)
+            count += raster.Pixel(x, y) != raster.Background();
+    return count;
+}
+
+std::set<std::pair<int, int>> InkPixels(const Raster& raster)
+{
+    std::set<std::pair<int, int>> out;
+    for (int y = 0; y < raster.Height(); ++y)
+        for (int x = 0; x < raster.Width(); ++x)
+            if (raster.Pixel(x, y) != raster.Background())
+                out.insert({x, y});
+    return out;
+}
+
+TEST(Palette, ClassicSixteenColoursInTextModeOrder)
+{
+    EXPECT_EQ(PaletteColour(0), MakeColour(0, 0, 0));
+    EXPECT_EQ(PaletteColour(1), MakeColour(0, 0, 128));
+    EXPECT_EQ(PaletteColour(7), MakeColour(192, 192, 192));
+    EXPECT_EQ(PaletteColour(8), MakeColour(128, 128, 128));
+    EXPECT_EQ(PaletteColour(9), MakeColour(0, 0, 255));
+    EXPECT_EQ(PaletteColour(15), MakeColour(255, 255, 255));
+    std::set<Colour> distinct;
+    for (int i = 0; i < 16; ++i)
+        distinct.insert(PaletteColour(i));
+    EXPECT_EQ(distinct.size(), 16u);
+    // Indices outside the table never read past it.
+    EXPECT_EQ(PaletteColour(-1), PaletteColour(0));
+    EXPECT_EQ(PaletteColour(16), PaletteColour(0));
+}
+
+struct MappingCase {
+    const char* name;
+    int width, height;
+    float x1, y1, x2, y2;
+    float x, y;
+    int column, row; // -1: off the area
+};
+
+class ScaleMapping : public ::testing::TestWithParam<MappingCase> {};
+
+TEST_P(ScaleMapping, PlotsTheNearestPixel)
+{
+    const MappingCase& c = GetParam();
+    Raster raster(c.width, c.height, Black);
+    raster.SetScale(c.x1, c.y1, c.x2, c.y2);
+    raster.PlotPoint(c.x, c.y, Ink);
+    const auto ink = InkPixels(raster);
+    if (c.column < 0) {
+        EXPECT_TRUE(ink.empty());
+    } else {
+        ASSERT_EQ(ink.size(), 1u);
+        EXPECT_EQ(*ink.begin(), std::make_pair(c.column, c.row));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScaleMapping,
+    ::testing::Values(
+        MappingCase{"TopLeftCornerIsPixelZero", 10, 10, 0, 0, 10, 10, 0, 0, 0, 0},
+        MappingCase{"BottomRightCornerIsOffTheArea", 10, 10, 0, 0, 10, 10, 10, 10, -1, -1},
+        MappingCase{"LastPixel", 10, 10, 0, 0, 10, 10, 9.4f, 9.4f, 9, 9},
+        MappingCase{"RoundsToNearest", 10, 10, 0, 0, 10, 10, 3.6f, 2.4f, 4, 2},
+        MappingCase{"YUpTopLeftCorner", 385, 385, 120, 400, 520, 0, 120, 400, 0, 0},
+        MappingCase{"YUpBottomEdge", 385, 385, 120, 400, 520, 0, 320, 1, 193, 384},
+        MappingCase{"XLeftward", 10, 10, 10, 0, 0, 10, 10, 0, 0, 0},
+        MappingCase{"XLeftwardNearRightEdge", 10, 10, 10, 0, 0, 10, 0.6f, 0, 9, 0},
+        MappingCase{"AutomatonCell", 533, 261, 0, 0, 540, -270, 100, -1, 99, 1},
+        MappingCase{"PlaneCornerMinusTwo", 405, 405, -2, -1.5f, 1, 1.5f, -2, -1.5f, 0, 0},
+        MappingCase{"PixelCoordinatesBeforeAnyScale", 10, 10, 0, 0, 10, 10, 7, 3, 7, 3},
+        MappingCase{"LeftOfArea", 10, 10, 0, 0, 10, 10, -0.6f, 3, -1, -1}),
+    [](const ::testing::TestParamInfo<MappingCase>& param) { return std::string(param.param.name); });
+
+TEST(Raster, StartsInPixelCoordinatesWithCurrentPointAtOrigin)
+{
+    Raster raster(10, 10, Black);
+    EXPECT_EQ(raster.CurrentX(), 0.0f);
+    EXPECT_EQ(raster.CurrentY(), 0.0f);
+    raster.PlotPoint(7, 3, Ink);
+    EXPECT_EQ(raster.Pixel(7, 3), Ink);
+}
+
+TEST(Raster, EveryOperationMovesTheCurrentPoint)
+{
+    Raster raster(20, 20, Black);
+    raster.SetScale(0, 0, 20, 20);
+    raster.PlotPoint(3, 4, Ink);
+    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(3.0f, 4.0f));
+    raster.DrawLine(1, 2, 5, 6, Ink);
+    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(5.0f, 6.0f));
+    raster.DrawLineTo(9, 1, Ink);
+    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(9.0f, 1.0f));
+    raster.DrawCircle(10, 11, 3, Ink);
+    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(10.0f, 11.0f));
+    // Off the area, or under a degenerate scale, the point still moves.
+    raster.PlotPoint(-50, 70, Ink);
+    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(-50.0f, 70.0f));
+    raster.SetScale(1, 1, 1, 5);
+    raster.DrawLine(0, 0, 2, 8, Ink);
+    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(2.0f, 8.0f));
+    raster.Clear();
+    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(0.0f, 0.0f));
+}
+
+TEST(Raster, DrawLineToStartsAtTheCurrentPoint)
+{
+    Raster viaLineTo(20, 20, Black);
+    viaLineTo.SetScale(0, 20, 20, 0);
+    viaLineTo.PlotPoint(2, 3, Ink);
+    viaLineTo.DrawLineTo(15, 9, Ink);
+    viaLineTo.DrawLineTo(4, 17, Ink);
+
+    Raster viaLines(20, 20, Black);
+    viaLines.SetScale(0, 20, 20, 0);
+    viaLines.PlotPoint(2, 3, Ink);
+    viaLines.DrawLine(2, 3, 15, 9, Ink);
+    viaLines.DrawLine(15, 9, 4, 17, Ink);
+    EXPECT_EQ(InkPixels(viaLineTo), InkPixels(viaLines));
+
+    // After Clear the next line starts at user point (0, 0).
+    Raster cleared(20, 20, Black);
+    cleared.SetScale(0, 0, 20, 20);
+    cleared.PlotPoint(9, 9, Ink);
+    cleared.Clear();
+    cleared.DrawLineTo(5, 0, Ink);
+    EXPECT_EQ(InkPixels(cleared), (std::set<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}));
+}
+
+TEST(Raster, LinesAreConnectedAndIncludeBothEnds)
+{
+    Raster raster(40, 40, Black);
+    raster.SetScale(0, 0, 40, 40);
+    raster.DrawLine(2, 3, 30, 11, Ink);
+    const auto ink = InkPixels(raster);
+    EXPECT_TRUE(ink.count({2, 3}));
+    EXPECT_TRUE(ink.count({30, 11}));
+    EXPECT_EQ(ink.size(), 29u); // one pixel per column of the longer axis
+    for (const auto& [x, y] : ink) {
+        // Every pixel lies within half a pixel of the ideal line.
+        const double ideal = 3.0 + (x - 2) * 8.0 / 28.0;
+        EXPECT_LE(std::abs(y - ideal), 0.5 + 1e-9) << x;
+    }
+}
+
+TEST(Raster, ClearPaintsBackgroundAndKeepsTheScale)
+{
+    Raster raster(10, 10, Black);
+    raster.SetScale(0, 10, 10, 0);
+    raster.DrawLine(0, 5, 9, 5, Ink);
+    raster.Clear();
+    EXPECT_EQ(CountInk(raster), 0);
+    raster.PlotPoint(0, 10, Ink); // still y-up: (0, 10) is the top-left pixel
+    EXPECT_EQ(raster.Pixel(0, 0), Ink);
+}
+
+TEST(Raster, DegenerateScaleDrawsNothingUntilTheNextValidScale)
+{
+    Raster raster(10, 10, Black);
+    for (const auto& corners : {std::array<float, 4>{1, 0, 1, 10}, std::array<float, 4>{0, 2, 10, 2},
+                                std::array<float, 4>{0, 0, 0, 0},
+                                std::array<float, 4>{0, 0, std::numeric_limits<float>::quiet_NaN(), 10},
+                                std::array<float, 4>{0, 0, std::numeric_limits<float>::infinity(), 10}}) {
+        raster.SetScale(corners[0], corners[1], corners[2], corners[3]);
+        EXPECT_FALSE(raster.ScaleValid());
+        raster.PlotPoint(1, 1, Ink);
+        raster.DrawLine(0, 0, 9, 9, Ink);
+        raster.DrawCircle(5, 5, 3, Ink);
+        EXPECT_EQ(CountInk(raster), 0);
+    }
+    raster.SetScale(0, 0, 10, 10);
+    raster.PlotPoint(1, 1, Ink);
+    EXPECT_EQ(CountInk(raster), 1);
+}
+
+TEST(Raster, CirclesAreRoundOutlinesOfTheirRadius)
+{
+    // x unit is one pixel; y axis runs up and is stretched, yet the circle stays round in pixels.
+    Raster raster(41, 41, Black);
+    raster.SetScale(-20, 40, 21, -42);
+    raster.DrawCircle(0, 0, 10, Ink);
+    const auto ink = InkPixels(raster);
+    ASSERT_FALSE(ink.empty());
+    for (const auto& [x, y] : ink) {
+        const double distance = std::hypot(x - 20.0, y - 20.0);
+        EXPECT_NEAR(distance, 10.0, 0.75) << x << "," << y;
+        // Symmetric under quarter turns about the centre pixel.
+        EXPECT_TRUE(ink.count({20 - (y - 20), 20 + (x - 20)})) << x << "," << y;
+    }
+    // 8-connected: every pixel has an ink neighbour.
+    for (const auto& [x, y] : ink) {
+        int neighbours = 0;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                neighbours += (dx || dy) && ink.count({x + dx, y + dy});
+        EXPECT_GE(neighbours, 2) << x << "," << y;
+    }
+}
+
+TEST(Raster, CircleRadiusZeroAndNegative)
+{
+    Raster zero(11, 11, Black);
+    zero.SetScale(0, 0, 11, 11);
+    zero.DrawCircle(5, 5, 0, Ink);
+    EXPECT_EQ(InkPixels(zero), (std::set<std::pair<int, int>>{{5, 5}}));
+
+    Raster positive(31, 31, Black);
+    Raster negative(31, 31, Black);
+    positive.DrawCircle(15, 15, 9, Ink);
+    negative.DrawCircle(15, 15, -9, Ink);
+    EXPECT_EQ(InkPixels(positive), InkPixels(negative));
+    EXPECT_FALSE(InkPixels(positive).empty());
+}
+
+// Hostile coordinates: never fail, never cost more than the visible part.
+TEST(Raster, HostileCoordinatesCostNoMoreThanTheirVisiblePart)
+{
+    constexpr float Inf = std::numeric_limits<float>::infinity();
+    constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float Max = std::numeric_limits<float>::max();
+    Raster raster(100, 80, Black);
+    raster.SetScale(0, 0, 100, 80);
+    const std::uint64_t bound = 100 + 80 + 2; // a visible line or circle's rows and columns, plus the call
+
+    struct LineCase { float x1, y1, x2, y2; };
+    for (const LineCase& c : {LineCase{-1e38f, 5, 1e38f, 5}, LineCase{7, -Max, 7, Max}, LineCase{-1e38f, -1e38f, 1e38f, 1e38f},
+                              LineCase{NaN, 1, 5, 5}, LineCase{1, 1, Inf, 5}, LineCase{-Inf, -Inf, Inf, Inf},
+                              LineCase{1e30f, 1e30f, 2e30f, 2e30f}, LineCase{-5, -5, -1, -1}}) {
+        const std::uint64_t before = raster.Work();
+        raster.DrawLine(c.x1, c.y1, c.x2, c.y2, Ink);
+        EXPECT_LE(raster.Work() - before, bound) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+    }
+    struct CircleCase { float cx, cy, r; };
+    for (const CircleCase& c : {CircleCase{50, 40, 1e30f}, CircleCase{50, 40, Max}, CircleCase{1e30f, 40, 1e30f},
+                                CircleCase{50, 40, Inf}, CircleCase{NaN, 40, 5}, CircleCase{50, 40, NaN},
+                                CircleCase{-1e38f, 1e38f, 1e38f}, CircleCase{50, 1e20f + 40, 1e20f}}) {
+        const std::uint64_t before = raster.Work();
+        raster.DrawCircle(c.cx, c.cy, c.r, Ink);
+        EXPECT_LE(raster.Work() - before, bound) << c.cx << "," << c.cy << " r " << c.r;
+    }
+    for (const auto& p : {std::pair{NaN, 1.0f}, std::pair{1.0f, Inf}, std::pair{1e38f, -1e38f}})
+        raster.PlotPoint(p.first, p.second, Ink);
+}
+
+TEST(Raster, LinesFromFarOutsideAreCutToTheirVisiblePart)
+{
+    Raster raster(100, 80, Black);
+    raster.SetScale(0, 0, 100, 80);
+    raster.DrawLine(-1e38f, 5, 1e38f, 5, Ink);
+    raster.DrawLine(7, 1e38f, 7, -std::numeric_limits<float>::infinity(), Ink); // infinite end: nothing
+    raster.DrawLine(60, -3e37f, 60, 3e37f, Ink);
+    std::set<std::pair<int, int>> expected;
+    for (int x = 0; x < 100; ++x)
+        expected.insert({x, 5});
+    for (int y = 0; y < 80; ++y)
+        expected.insert({60, y});
+    EXPECT_EQ(InkPixels(raster), expected);
+
+    // A steep line entering from far above keeps its slope within the area.
+    Raster steep(100, 80, Black);
+    steep.SetScale(0, 0, 100, 80);
+    steep.DrawLine(10, -1e6f, 30, 1e6f, Ink);
+    for (const auto& [x, y] : InkPixels(steep))
+        EXPECT_EQ(x, 20) << y;
+    EXPECT_EQ(InkPixels(steep).size(), 80u);
+}
+
+TEST(Raster, AnEnormousCircleDrawsOnlyItsVisibleArc)
+{
+    // A circle of radius 1e6 whose leftmost point touches column 10 is a vertical run there.
+    Raster raster(100, 80, Black);
+    raster.SetScale(0, 0, 100, 80);
+    raster.DrawCircle(10 + 1e6f, 40, 1e6f, Ink);
+    const auto ink = InkPixels(raster);
+    ASSERT_FALSE(ink.empty());
+    for (const auto& [x, y] : ink)
+        EXPECT_EQ(x, 10) << y;
+    EXPECT_EQ(ink.size(), 80u);
+}
+
+} // namespace
+} // namespace morvanes

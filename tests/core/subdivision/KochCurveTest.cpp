@@ -1,0 +1,120 @@
+#include "core/subdivision/KochCurve.h"
+
+#include "support/RecordingCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace morvanes {
+namespace {
+
+using testing::Call;
+using testing::Op;
+using testing::RecordingCanvas;
+
+// The points a run of lines passes through: the start of the first line, then every end.
+std::vector<std::pair<float, float>> PathPoints(const std::vector<Call>& lines)
+{
+    std::vector<std::pair<float, float>> points;
+    if (lines.empty())
+        return points;
+    points.emplace_back(lines.front().args[0], lines.front().args[1]);
+    for (const Call& line : lines)
+        points.emplace_back(line.args[2], line.args[3]);
+    return points;
+}
+
+void ExpectPath(const std::vector<std::pair<float, float>>& actual,
+                const std::vector<std::pair<double, double>>& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        EXPECT_NEAR(actual[i].first, expected[i].first, 0.005) << "point " << i;
+        EXPECT_NEAR(actual[i].second, expected[i].second, 0.005) << "point " << i;
+    }
+}
+
+TEST(KochCurve, LevelZeroDrawsTheBareTriangle)
+{
+    RecordingCanvas canvas;
+    KochCurve koch;
+    koch.Draw(canvas, 0);
+
+    ASSERT_EQ(canvas.calls.size(), 8u);
+    EXPECT_EQ(canvas.calls[0].op, Op::Clear);
+    EXPECT_EQ(canvas.calls[1], (Call{Op::SetScale, {120, 400, 520, 0}}));
+    const std::vector<Call> lines = canvas.OfKind(Op::DrawLine);
+    ExpectPath(PathPoints(lines), {{320.00, 0.00}, {146.79, 300.00}, {493.20, 300.00}, {320.00, 0.00}});
+    // Each side starts with a point at its first vertex.
+    for (int side = 0; side < 3; ++side) {
+        const Call& point = canvas.calls[2 + 2 * side];
+        EXPECT_EQ(point.op, Op::PlotPoint);
+        EXPECT_EQ(point.args[0], lines[side].args[0]);
+        EXPECT_EQ(point.args[1], lines[side].args[1]);
+    }
+}
+
+TEST(KochCurve, LevelOneBumpsEachSideOutward)
+{
+    RecordingCanvas canvas;
+    KochCurve koch;
+    koch.Draw(canvas, 1);
+
+    const std::vector<Call> lines = canvas.OfKind(Op::DrawLine);
+    ASSERT_EQ(lines.size(), 12u);
+    ExpectPath(PathPoints({lines.begin(), lines.begin() + 4}),
+               {{320.00, 0.00}, {262.84, 99.00}, {146.82, 100.01}, {205.68, 198.00}, {146.79, 300.00}});
+    EXPECT_EQ(canvas.calls[3], lines[0]); // the point first, then the side's four lines
+}
+
+TEST(KochCurve, LevelFourDrawsSevenHundredSixtyEightBlackLinesInsideTheArea)
+{
+    RecordingCanvas canvas;
+    KochCurve koch;
+    koch.Draw(canvas, 4);
+
+    const std::vector<Call> lines = canvas.OfKind(Op::DrawLine);
+    ASSERT_EQ(lines.size(), 768u);
+    EXPECT_EQ(canvas.OfKind(Op::PlotPoint).size(), 3u);
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Call& line = lines[i];
+        EXPECT_EQ(line.colour, PaletteColour(0));
+        minX = std::min({minX, line.args[0], line.args[2]});
+        maxX = std::max({maxX, line.args[0], line.args[2]});
+        minY = std::min({minY, line.args[1], line.args[3]});
+        maxY = std::max({maxY, line.args[1], line.args[3]});
+        if (i > 0) { // one unbroken snowflake outline
+            EXPECT_NEAR(line.args[0], lines[i - 1].args[2], 1e-3) << "line " << i;
+            EXPECT_NEAR(line.args[1], lines[i - 1].args[3], 1e-3) << "line " << i;
+        }
+    }
+    EXPECT_NEAR(minX, 146.8, 0.1);
+    EXPECT_NEAR(maxX, 493.8, 0.1);
+    EXPECT_NEAR(minY, 0.0, 0.01);
+    EXPECT_NEAR(maxY, 399.97, 0.01);
+}
+
+TEST(KochCurve, LevelTenWalksThreeTimesFourToTheTenthLeavesInTheLastRows)
+{
+    KochCurve koch;
+    std::int64_t sides = 0;
+    std::int64_t leaves = 0;
+    koch.Walk(10, [&](double, double) { ++sides; }, [&](double, double, double, double) { ++leaves; });
+    EXPECT_EQ(sides, 3);
+    EXPECT_EQ(leaves, 3 * (std::int64_t{1} << 20));
+    for (int row = 0; row <= KochMaxLevel + 1; ++row)
+        EXPECT_EQ(koch.Engine().ChildCount(row), 0) << "row " << row;
+
+    // A level the option buttons cannot give is clamped to the tables.
+    RecordingCanvas negative;
+    koch.Draw(negative, -1);
+    EXPECT_EQ(negative.OfKind(Op::DrawLine).size(), 3u);
+}
+
+} // namespace
+} // namespace morvanes

@@ -1,0 +1,275 @@
+#include "core/subdivision/RecursiveCircles.h"
+
+#include "support/RecordingCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <vector>
+
+namespace morvanes {
+namespace {
+
+using testing::Call;
+using testing::Op;
+using testing::RecordingCanvas;
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double Inf = std::numeric_limits<double>::infinity();
+
+struct Circle {
+    double x, y, r;
+};
+
+// The circles of one run in drawing order, checking that each of them is finite.
+std::vector<Circle> Circles(RecursiveCircles& figure, double ratio, double count, double level, CircleRun* run = nullptr)
+{
+    std::vector<Circle> circles;
+    const CircleRun result = figure.Walk(ratio, count, level, [&](double x, double y, double r) {
+        EXPECT_TRUE(std::isfinite(x) && std::isfinite(y) && std::isfinite(r)) << x << ", " << y << ", " << r;
+        circles.push_back({x, y, r});
+    });
+    if (run)
+        *run = result;
+    return circles;
+}
+
+void ExpectCountersClear(const RecursiveCircles& figure)
+{
+    for (int row = 0; row < CircleRows; ++row)
+        ASSERT_EQ(figure.ChildCount(row), 0) << "row " << row;
+}
+
+TEST(RecursiveCircles, RatioTwoCountTwoLevelTwoDrawsSevenCirclesParentFirst)
+{
+    RecordingCanvas canvas;
+    RecursiveCircles figure;
+    const CircleRun run = figure.Draw(canvas, 2, 2, 2);
+
+    EXPECT_EQ(run, (CircleRun{7, false}));
+    ASSERT_EQ(canvas.calls.size(), 9u);
+    EXPECT_EQ(canvas.calls[0].op, Op::Clear);
+    EXPECT_EQ(canvas.calls[1], (Call{Op::SetScale, {-220, 220, 220, -220}}));
+    // The small y values come from 3.14159 standing for π.
+    const Circle expected[] = {{0, 0, 200},        {100, 0, 100},       {150, 0, 50},        {50, 0.00013, 50},
+                               {-100, 0.00027, 100}, {-50, 0.00027, 50}, {-150, 0.00040, 50}};
+    for (int i = 0; i < 7; ++i) {
+        const Call& call = canvas.calls[2 + i];
+        EXPECT_EQ(call.op, Op::DrawCircle);
+        EXPECT_EQ(call.colour, PaletteColour(0));
+        EXPECT_NEAR(call.args[0], expected[i].x, 1e-4) << "circle " << i + 1;
+        EXPECT_NEAR(call.args[1], expected[i].y, 5e-6) << "circle " << i + 1;
+        EXPECT_FLOAT_EQ(call.args[2], static_cast<float>(expected[i].r)) << "circle " << i + 1;
+    }
+    ExpectCountersClear(figure);
+}
+
+struct CountCase {
+    const char* what;
+    double ratio, count, level;
+    std::int64_t circles;
+};
+
+void PrintTo(const CountCase& c, std::ostream* out) { *out << c.what; }
+
+class CircleCount : public ::testing::TestWithParam<CountCase> {};
+
+TEST_P(CircleCount, DrawsOnePlusEveryLevelsChildren)
+{
+    const CountCase& c = GetParam();
+    RecordingCanvas canvas;
+    RecursiveCircles figure;
+    const CircleRun run = figure.Draw(canvas, c.ratio, c.count, c.level);
+
+    EXPECT_EQ(run, (CircleRun{c.circles, false}));
+    ASSERT_EQ(static_cast<std::int64_t>(canvas.calls.size()), 2 + c.circles);
+    EXPECT_EQ(canvas.calls[2], (Call{Op::DrawCircle, {0, 0, 200}, PaletteColour(0)})); // the outer circle
+    for (const Call& call : canvas.calls)
+        for (float arg : call.args)
+            ASSERT_TRUE(std::isfinite(arg)) << call;
+    ExpectCountersClear(figure);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CircleCount,
+    ::testing::Values(CountCase{"SixByThree", 2, 6, 3, 259}, CountCase{"SixByFour", 2, 6, 4, 1555},
+                      CountCase{"FractionalCountRoundsUp", 2, 2.5, 2, 13},
+                      CountCase{"CountOneIsAChain", 2, 1, 5, 6}, CountCase{"CountBelowOneIsAChain", 2, 0.3, 5, 6},
+                      CountCase{"NegativeCountIsAChain", 2, -4, 5, 6},
+                      CountCase{"FractionalLevelDrawsItsWholePart", 3, 3, 2.9, 13},
+                      CountCase{"LevelZero", 2, 6, 0, 1}, CountCase{"LevelBelowOne", 2, 6, 0.9, 1},
+                      CountCase{"NegativeLevel", 2, 6, -3, 1}, CountCase{"NaNLevel", 2, 6, NaN, 1},
+                      CountCase{"CountZero", 2, 0, 3, 1}, CountCase{"RatioZero", 0, 3, 3, 1},
+                      CountCase{"RatioNaN", NaN, 3, 3, 1}, CountCase{"RatioInfinite", -Inf, 3, 3, 1},
+                      CountCase{"CountNaN", 2, NaN, 3, 1}, CountCase{"CountInfinite", 2, Inf, 3, 1},
+                      // Level 100 and beyond draw the 99 levels the tables hold; with one child
+                      // per circle that is 100 circles.
+                      CountCase{"LevelHundred", 1.01, 1, 100, 100}, CountCase{"LevelHuge", 1.01, 1, 1e300, 100},
+                      CountCase{"LevelInfinite", 1.01, 1, Inf, 100}),
+    [](const auto& test) { return std::string(test.param.what); });
+
+TEST(RecursiveCircles, RatioThreeCountSixLevelOneRingsTheOuterCircle)
+{
+    RecursiveCircles figure;
+    const std::vector<Circle> circles = Circles(figure, 3, 6, 1);
+
+    ASSERT_EQ(circles.size(), 7u);
+    const double step = 6.28318 / 6;
+    EXPECT_NEAR(step, 1.0471967, 1e-7);
+    for (int m = 1; m <= 6; ++m) {
+        const Circle& c = circles[m];
+        EXPECT_NEAR(c.r, 66.67, 0.005);
+        EXPECT_NEAR(std::hypot(c.x, c.y), 133.33, 0.005); // touches the outer circle from inside
+        EXPECT_NEAR(std::hypot(c.x, c.y) + c.r, 200, 1e-9);
+        EXPECT_NEAR(std::atan2(c.y, c.x), std::remainder(step * (m - 1), 2 * std::acos(-1.0)), 1e-12);
+        const Circle& next = circles[m % 6 + 1];
+        EXPECT_NEAR(std::hypot(next.x - c.x, next.y - c.y), 2 * c.r, 1e-3) << "circles " << m << ", " << m % 6 + 1;
+    }
+    EXPECT_NEAR(circles[1].x, 133.33, 0.005);
+    EXPECT_EQ(circles[1].y, 0);
+}
+
+TEST(RecursiveCircles, FractionalCountPlacesTheExtraChildPastTheLastEvenStep)
+{
+    RecursiveCircles figure;
+    const std::vector<Circle> circles = Circles(figure, 2, 2.5, 1);
+
+    ASSERT_EQ(circles.size(), 4u);
+    const double angles[] = {0, 2.513, 5.027};
+    for (int i = 0; i < 3; ++i) {
+        double angle = std::atan2(circles[1 + i].y, circles[1 + i].x);
+        if (angle < 0)
+            angle += 2 * std::acos(-1.0);
+        EXPECT_NEAR(angle, angles[i], 5e-4) << "child " << i + 1;
+    }
+}
+
+// One child per circle, always at angle 0: for a ratio above 1 every circle touches (200, 0).
+TEST(RecursiveCircles, CountOfOneOrLessStacksCirclesTouchingAtOnePoint)
+{
+    for (double count : {1.0, 0.5, -2.0, 1e-320}) {
+        RecursiveCircles figure;
+        const std::vector<Circle> circles = Circles(figure, 1.5, count, 6);
+        ASSERT_EQ(circles.size(), 7u) << "count " << count;
+        for (const Circle& c : circles) {
+            EXPECT_NEAR(c.x + c.r, 200, 1e-9) << "count " << count;
+            EXPECT_EQ(c.y, 0) << "count " << count;
+        }
+    }
+}
+
+TEST(RecursiveCircles, RatioBelowOneGrowsEnclosingCircles)
+{
+    RecursiveCircles figure;
+    const std::vector<Circle> circles = Circles(figure, 0.5, 1, 1);
+
+    ASSERT_EQ(circles.size(), 2u);
+    EXPECT_DOUBLE_EQ(circles[1].r, 400);
+    EXPECT_DOUBLE_EQ(circles[1].x, -200);
+    EXPECT_EQ(circles[1].y, 0);
+}
+
+TEST(RecursiveCircles, NegativeRatioHandsTheSignedRadiusToTheCanvas)
+{
+    RecordingCanvas canvas;
+    RecursiveCircles figure;
+    figure.Draw(canvas, -2, 1, 2);
+
+    const std::vector<Call> circles = canvas.OfKind(Op::DrawCircle);
+    ASSERT_EQ(circles.size(), 3u);
+    EXPECT_EQ(circles[1].args[2], -100);
+    EXPECT_EQ(circles[2].args[2], 50);
+    EXPECT_EQ(circles[1].args[0], 300); // −100 · (−2 − 1) from the origin
+}
+
+TEST(RecursiveCircles, LevelTwoAndAHalfDrawsLevelTwo)
+{
+    RecordingCanvas whole, fraction;
+    RecursiveCircles figure;
+    figure.Draw(whole, 2.7, 5, 2);
+    figure.Draw(fraction, 2.7, 5, 2.5);
+    EXPECT_EQ(fraction.calls, whole.calls);
+}
+
+// Radii that grow past the double range cannot be drawn; such a circle and those inside it are
+// left out and the rest of the figure goes on.
+TEST(RecursiveCircles, CirclesBeyondTheDoubleRangeAreLeftOut)
+{
+    RecursiveCircles figure;
+    CircleRun run;
+    // Level 1 radii are 2e202, level 2 would be 2e402: only the outer circle and its two children.
+    EXPECT_EQ(Circles(figure, 1e-200, 2, 5, &run).size(), 3u);
+    EXPECT_EQ(run, (CircleRun{7, false}));
+    ExpectCountersClear(figure);
+
+    // 200 / 1e-320 overflows already at level 1.
+    EXPECT_EQ(Circles(figure, 1e-320, 3, 4, &run).size(), 1u);
+    EXPECT_EQ(run, (CircleRun{4, false}));
+    ExpectCountersClear(figure);
+
+    RecordingCanvas canvas;
+    figure.Draw(canvas, 1e-200, 2, 5);
+    for (const Call& call : canvas.calls)
+        for (float arg : call.args)
+            EXPECT_TRUE(std::isfinite(arg)) << call;
+}
+
+TEST(RecursiveCircles, TwoRunsInARowDrawTheSameFigure)
+{
+    RecursiveCircles figure;
+    RecordingCanvas first, second;
+    figure.Draw(first, 2.2, 3, 4);
+    ExpectCountersClear(figure);
+    figure.Draw(second, 2.2, 3, 4);
+    EXPECT_EQ(second.calls, first.calls);
+}
+
+struct BudgetCase {
+    const char* what;
+    double count, level;
+    std::int64_t placed;
+    bool stopped;
+};
+
+void PrintTo(const BudgetCase& c, std::ostream* out) { *out << c.what; }
+
+class CircleBudgetCase : public ::testing::TestWithParam<BudgetCase> {};
+
+// A run never places more than CircleBudget circles; one that would, stops and says so, leaving the
+// tables ready for the next run.
+TEST_P(CircleBudgetCase, StopsAtTheBudgetAndLeavesTheTablesReady)
+{
+    const BudgetCase& c = GetParam();
+    RecursiveCircles figure;
+    std::int64_t drawn = 0;
+    const CircleRun run = figure.Walk(2, c.count, c.level, [&](double, double, double) { ++drawn; });
+
+    EXPECT_EQ(run, (CircleRun{c.placed, c.stopped}));
+    EXPECT_EQ(drawn, c.placed);
+    ExpectCountersClear(figure);
+
+    RecordingCanvas after, fresh;
+    figure.Draw(after, 2, 2, 2);
+    RecursiveCircles().Draw(fresh, 2, 2, 2);
+    EXPECT_EQ(after.calls, fresh.calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CircleBudgetCase,
+    ::testing::Values(BudgetCase{"SixByNinetyNine", 6, 99, CircleBudget, true},
+                      BudgetCase{"BillionOnOneLevel", 1e9, 1, CircleBudget, true},
+                      BudgetCase{"ExactlyTheBudgetFinishes", CircleBudget - 1, 1, CircleBudget, false},
+                      BudgetCase{"OneMoreStops", CircleBudget, 1, CircleBudget, true}),
+    [](const auto& test) { return std::string(test.param.what); });
+
+TEST(RecursiveCircles, BareWalkPlacesTheSameCircles)
+{
+    RecursiveCircles figure;
+    EXPECT_EQ(figure.Walk(2, 6, 4, NoAction{}), (CircleRun{1555, false}));
+}
+
+} // namespace
+} // namespace morvanes

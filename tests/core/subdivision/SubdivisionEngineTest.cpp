@@ -1,0 +1,163 @@
+#include "core/subdivision/SubdivisionEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace morvanes {
+namespace {
+
+struct Leaf {
+    double x1, y1, x2, y2;
+};
+
+// An engine with room for three levels of two children, folding like the dragon: the fold point
+// lies right of the parent's direction for an even parent counter, left for an odd one.
+class TwoChildWalk : public ::testing::Test {
+protected:
+    using Engine = SubdivisionEngine<3, 2>;
+
+    void SetUp() override
+    {
+        right.CoefRe = {0, 0, 0.5, 1};
+        right.CoefIm = {0, 0, -0.5, 0};
+        left.CoefRe = {0, 0, 0.5, 1};
+        left.CoefIm = {0, 0, 0.5, 0};
+        engine.SegStartX[0] = 0;
+        engine.SegStartY[0] = 0;
+        engine.SegEndX[0] = 4;
+        engine.SegEndY[0] = 0;
+    }
+
+    std::vector<Leaf> Run(int level, int n = 2)
+    {
+        std::vector<Leaf> leaves;
+        engine.Subdivide(
+            level, n,
+            [&](int parentCount) -> const Engine::Generator& {
+                selectorArgs.push_back(parentCount);
+                return parentCount % 2 == 0 ? right : left;
+            },
+            [&](double x1, double y1, double x2, double y2) { leaves.push_back({x1, y1, x2, y2}); });
+        return leaves;
+    }
+
+    void ExpectCountersClear() const
+    {
+        for (int row = 0; row <= Engine::MaxLevel + 1; ++row)
+            EXPECT_EQ(engine.ChildCount(row), 0) << "row " << row;
+    }
+
+    Engine engine;
+    Engine::Generator right, left;
+    std::vector<int> selectorArgs;
+};
+
+TEST_F(TwoChildWalk, LevelTwoVisitsFourLeavesAndShowsEachParentsPosition)
+{
+    const std::vector<Leaf> leaves = Run(2);
+
+    EXPECT_EQ(selectorArgs, (std::vector<int>{0, 1, 1, 0, 2, 2}));
+    // (0,0)→(4,0) folds right to (2,-2); the first child folds left, the second right.
+    const std::vector<Leaf> expected = {{0, 0, 2, 0}, {2, 0, 2, -2}, {2, -2, 4, -2}, {4, -2, 4, 0}};
+    ASSERT_EQ(leaves.size(), expected.size());
+    for (std::size_t i = 0; i < leaves.size(); ++i) {
+        EXPECT_DOUBLE_EQ(leaves[i].x1, expected[i].x1) << "leaf " << i;
+        EXPECT_DOUBLE_EQ(leaves[i].y1, expected[i].y1) << "leaf " << i;
+        EXPECT_DOUBLE_EQ(leaves[i].x2, expected[i].x2) << "leaf " << i;
+        EXPECT_DOUBLE_EQ(leaves[i].y2, expected[i].y2) << "leaf " << i;
+    }
+    ExpectCountersClear();
+}
+
+TEST_F(TwoChildWalk, LevelZeroHandsOverTheInitialSegmentAlone)
+{
+    const std::vector<Leaf> leaves = Run(0);
+
+    ASSERT_EQ(leaves.size(), 1u);
+    EXPECT_EQ(leaves[0].x1, 0);
+    EXPECT_EQ(leaves[0].x2, 4);
+    EXPECT_TRUE(selectorArgs.empty());
+    ExpectCountersClear();
+}
+
+TEST_F(TwoChildWalk, LevelOneHandsOverTheChildrenFirstChildFirst)
+{
+    const std::vector<Leaf> leaves = Run(1);
+
+    ASSERT_EQ(leaves.size(), 2u);
+    EXPECT_EQ(leaves[0].x1, 0);
+    EXPECT_EQ(leaves[0].y1, 0);
+    EXPECT_EQ(leaves[0].x2, 2);
+    EXPECT_EQ(leaves[0].y2, -2);
+    EXPECT_EQ(leaves[1].x2, 4);
+    EXPECT_EQ(leaves[1].y2, 0);
+    ExpectCountersClear();
+}
+
+TEST_F(TwoChildWalk, ASecondRunRepeatsTheFirstWithoutAReset)
+{
+    const std::vector<Leaf> first = Run(3);
+    const std::vector<int> firstSelector = selectorArgs;
+    selectorArgs.clear();
+    const std::vector<Leaf> second = Run(3);
+
+    ASSERT_EQ(first.size(), 8u);
+    ASSERT_EQ(second.size(), first.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(second[i].x1, first[i].x1);
+        EXPECT_EQ(second[i].y2, first[i].y2);
+    }
+    EXPECT_EQ(selectorArgs, firstSelector);
+}
+
+// Levels and child counts beyond the tables are clamped, never followed outside them.
+TEST_F(TwoChildWalk, OutOfRangeArgumentsStayInsideTheTables)
+{
+    struct Case {
+        int level, n;
+        std::size_t leaves;
+    };
+    for (const Case c : {Case{-5, 2, 1}, Case{4, 2, 8}, Case{1000, 2, 8}, Case{2, 9, 4}, Case{2, 0, 1}, Case{2, -3, 1}}) {
+        SCOPED_TRACE(::testing::Message() << "level " << c.level << ", n " << c.n);
+        EXPECT_EQ(Run(c.level, c.n).size(), c.leaves);
+        ExpectCountersClear();
+    }
+}
+
+// Siblings share their parent's start point and the expression for their common end, so the end
+// of child m and the start of child m + 1 agree to the bit, whatever the rounding.
+TEST(SubdivisionEngine, SiblingsMeetExactlyAndLeavesFollowInCurveOrder)
+{
+    SubdivisionEngine<5, 3> engine;
+    SubdivisionEngine<5, 3>::Generator w;
+    w.CoefRe = {0, 0, 0.31, 0.7, 1};
+    w.CoefIm = {0, 0, 0.173, -0.21, 0};
+    engine.SegStartX[0] = 0.1;
+    engine.SegStartY[0] = -3.7;
+    engine.SegEndX[0] = 9.3;
+    engine.SegEndY[0] = 2.9;
+
+    std::vector<Leaf> leaves;
+    engine.Subdivide(
+        5, 3, [&](int) -> const auto& { return w; },
+        [&](double x1, double y1, double x2, double y2) { leaves.push_back({x1, y1, x2, y2}); });
+
+    ASSERT_EQ(leaves.size(), 243u);
+    EXPECT_EQ(leaves.front().x1, 0.1);
+    EXPECT_EQ(leaves.front().y1, -3.7);
+    EXPECT_NEAR(leaves.back().x2, 9.3, 1e-12);
+    EXPECT_NEAR(leaves.back().y2, 2.9, 1e-12);
+    for (std::size_t i = 1; i < leaves.size(); ++i) {
+        if (i % 3 != 0) { // leaves i − 1 and i are children of one parent
+            EXPECT_EQ(leaves[i].x1, leaves[i - 1].x2) << "leaf " << i;
+            EXPECT_EQ(leaves[i].y1, leaves[i - 1].y2) << "leaf " << i;
+        } else {
+            EXPECT_NEAR(leaves[i].x1, leaves[i - 1].x2, 1e-12) << "leaf " << i;
+            EXPECT_NEAR(leaves[i].y1, leaves[i - 1].y2, 1e-12) << "leaf " << i;
+        }
+    }
+}
+
+} // namespace
+} // namespace morvanes

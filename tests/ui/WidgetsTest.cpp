@@ -1,0 +1,124 @@
+#include "ui/Fonts.h"
+#include "ui/ParamField.h"
+#include "ui/TimingPanel.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QTest>
+
+#include <clocale>
+
+using namespace morvanes;
+
+class WidgetsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { InstallFontStandIns(); }
+
+    void enterCommitsAndMovesTheFocusAlongTheChain()
+    {
+        QWidget window;
+        double first = 0, second = 0, last = 0;
+        auto* a = new ParamField(first, &window);
+        auto* b = new ParamField(second, &window);
+        auto* c = new ParamField(last, &window);
+        a->SetNextField(b);
+        b->SetNextField(c);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        a->setFocus();
+
+        QTest::keyClicks(a, "-2");
+        QCOMPARE(first, 0.0); // typing alone stores nothing
+        QTest::keyClick(a, Qt::Key_Return);
+        QCOMPARE(first, -2.0);
+        QCOMPARE(QApplication::focusWidget(), b);
+        QCOMPARE(a->text(), QStringLiteral("-2")); // Enter inserts nothing
+
+        QTest::keyClicks(b, "abc");
+        QTest::keyClick(b, Qt::Key_Enter, Qt::KeypadModifier); // keypad Enter, on a text that is no number
+        QCOMPARE(second, 0.0);
+        QCOMPARE(QApplication::focusWidget(), c);
+
+        QTest::keyClicks(c, "1.5");
+        QTest::keyClick(c, Qt::Key_Tab); // other keys are the text box's
+        QCOMPARE(last, 0.0);
+        c->setFocus();
+        QTest::keyClick(c, Qt::Key_Return);
+        QCOMPARE(last, 1.5);
+        QCOMPARE(QApplication::focusWidget(), c); // the last field keeps the focus
+
+        // Emptying the text (as "clear" does) keeps the stored value.
+        c->clear();
+        QCOMPARE(last, 1.5);
+        QTest::keyClick(c, Qt::Key_Return); // Enter in an empty field stores 0
+        QCOMPARE(last, 0.0);
+    }
+
+    void readsAPeriodAsTheDecimalPointInAnyLocale()
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const bool german = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+        QWidget window;
+        double value = 0;
+        auto* field = new ParamField(value, &window);
+        for (const auto& [text, expected] : {std::pair{QStringLiteral("1.5"), 1.5}, std::pair{QStringLiteral("2,5"), 2.0},
+                                             std::pair{QStringLiteral("\u3000－１．５"), -1.5}}) {
+            field->setText(text);
+            QTest::keyClick(field, Qt::Key_Return);
+            QCOMPARE(value, expected);
+        }
+        std::setlocale(LC_ALL, "C");
+        QLocale::setDefault(before);
+        if (!german)
+            QWARN("de_DE.UTF-8 is not installed; only Qt's default locale was German");
+    }
+
+    void fullPanelShowsStartFinishAndElapsed()
+    {
+        QWidget window;
+        TimingPanel panel = TimingPanel::Full(&window, 3600);
+        window.show();
+        const QStringList names{"Label6", "Label7", "Label8", "Label9", "Text6", "Text7"};
+        for (const QString& name : names)
+            QVERIFY2(window.findChild<QWidget*>(name)->isHidden(), qPrintable(name));
+
+        panel.ShowTimes(9 * 3600 + 59 * 60 + 59, 10 * 3600 + 1, 2);
+        for (const QString& name : names)
+            QVERIFY2(window.findChild<QWidget*>(name)->isVisible(), qPrintable(name));
+        QCOMPARE(panel.StartBox()->text(), QStringLiteral("09:59:59"));
+        QCOMPARE(panel.FinishBox()->text(), QStringLiteral("10:00:01"));
+        QCOMPARE(window.findChild<QLabel*>("Label9")->text(), QStringLiteral("0:00:02"));
+        QCOMPARE(window.findChild<QLabel*>("Label7")->text(), QStringLiteral("Start"));
+        QCOMPARE(window.findChild<QLabel*>("Label8")->text(), QStringLiteral("Finish"));
+        QCOMPARE(window.findChild<QLabel*>("Label6")->text(), QStringLiteral("描画時間"));
+        QCOMPARE(window.findChild<QLabel*>("Label9")->geometry(), QRect(432, 304, 113, 25));
+
+        panel.HideTimes();
+        for (const QString& name : names)
+            QVERIFY2(window.findChild<QWidget*>(name)->isHidden(), qPrintable(name));
+        QCOMPARE(panel.StartBox()->text(), QStringLiteral("09:59:59")); // texts stay, hidden
+    }
+
+    void elapsedOnlyPanel()
+    {
+        QWidget window;
+        TimingPanel panel = TimingPanel::ElapsedOnly(&window, 6480, 3360);
+        window.show();
+        auto* caption = window.findChild<QLabel*>("Label3");
+        auto* elapsed = window.findChild<QLabel*>("Label2");
+        QVERIFY(caption->isHidden() && elapsed->isHidden());
+        QCOMPARE(elapsed->geometry(), QRect(432, 248, 105, 25));
+        panel.ShowElapsed(3725);
+        QVERIFY(caption->isVisible() && elapsed->isVisible());
+        QCOMPARE(elapsed->text(), QStringLiteral("1:02:05"));
+        panel.HideTimes();
+        QVERIFY(caption->isHidden() && elapsed->isHidden());
+        QCOMPARE(elapsed->text(), QString());
+    }
+};
+
+QTEST_MAIN(WidgetsTest)
+#include "WidgetsTest.moc"

@@ -30,12 +30,12 @@ void SurfacePlotPoints(const char* filter)
     std::vector<Colour> bare(405 * 405);
     const Timing t = Compare(
         [&] {
-            surface.SetScale(-2.0f, -1.5f, 1.0f, 1.5f);
+            surface.SetScale(-2.0, -1.5, 1.0, 1.5);
             double re = -2.0;
             for (int i = 0; i < Side; ++i, re += 3.0 / 405) {
                 double im = -1.5;
                 for (int j = 0; j < Side; ++j, im += 3.0 / 405)
-                    surface.PlotPoint(static_cast<float>(re), static_cast<float>(-im), PaletteColour(1 + (i + j) % 15));
+                    surface.PlotPoint(re, -im, PaletteColour(1 + (i + j) % 15));
             }
         },
         [&] {
@@ -45,8 +45,8 @@ void SurfacePlotPoints(const char* filter)
             for (int i = 0; i < Side; ++i, re += 3.0 / 405) {
                 double im = -1.5;
                 for (int j = 0; j < Side; ++j, im += 3.0 / 405) {
-                    const double c = (static_cast<double>(static_cast<float>(re)) + 2.0) * unit;
-                    const double r = (static_cast<double>(static_cast<float>(-im)) + 1.5) * unit;
+                    const double c = (re + 2.0) * unit;
+                    const double r = (-im + 1.5) * unit;
                     if (c >= -0.5 && c < 404.5 && r >= -0.5 && r < 404.5)
                         bare[static_cast<std::size_t>(static_cast<int>(r + 0.5) * 405 + static_cast<int>(c + 0.5))] =
                             PaletteColour(1 + (i + j) % 15);

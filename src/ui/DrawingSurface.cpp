@@ -84,7 +84,7 @@ void DrawingSurface::paintEvent(QPaintEvent* event)
     drawFrame(&painter);
 }
 
-void DrawingSurface::SetScale(float x1, float y1, float x2, float y2) { raster_.SetScale(x1, y1, x2, y2); }
+void DrawingSurface::SetScale(double x1, double y1, double x2, double y2) { raster_.SetScale(x1, y1, x2, y2); }
 
 void DrawingSurface::Clear()
 {
@@ -92,7 +92,7 @@ void DrawingSurface::Clear()
     Drawn();
 }
 
-void DrawingSurface::DrawCircle(float cx, float cy, float r, Colour colour)
+void DrawingSurface::DrawCircle(double cx, double cy, double r, Colour colour)
 {
     raster_.DrawCircle(cx, cy, r, colour);
     Drawn();

@@ -38,24 +38,24 @@ public:
     // A copy of the picture, the size of the client area.
     QImage Image() const;
 
-    void SetScale(float x1, float y1, float x2, float y2) override;
+    void SetScale(double x1, double y1, double x2, double y2) override;
     void Clear() override;
-    void PlotPoint(float x, float y, Colour colour) override
+    void PlotPoint(double x, double y, Colour colour) override
     {
         raster_.PlotPoint(x, y, colour);
         Drawn();
     }
-    void DrawLine(float x1, float y1, float x2, float y2, Colour colour) override
+    void DrawLine(double x1, double y1, double x2, double y2, Colour colour) override
     {
         raster_.DrawLine(x1, y1, x2, y2, colour);
         Drawn();
     }
-    void DrawLineTo(float x, float y, Colour colour) override
+    void DrawLineTo(double x, double y, Colour colour) override
     {
         raster_.DrawLineTo(x, y, colour);
         Drawn();
     }
-    void DrawCircle(float cx, float cy, float r, Colour colour) override;
+    void DrawCircle(double cx, double cy, double r, Colour colour) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

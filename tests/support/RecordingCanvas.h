@@ -1,5 +1,5 @@
 #pragma once
-// A canvas that records every operation with its single-precision arguments, so figure tests can
+// A canvas that records every operation with its arguments, so figure tests can
 // compare the exact sequence a figure draws.
 
 #include "core/raster/Canvas.h"
@@ -14,7 +14,7 @@ enum class Op { SetScale, Clear, PlotPoint, DrawLine, DrawLineTo, DrawCircle };
 
 struct Call {
     Op op;
-    std::array<float, 4> args{}; // unused slots stay 0
+    std::array<double, 4> args{}; // unused slots stay 0
     Colour colour = 0;
 
     friend bool operator==(const Call&, const Call&) = default;
@@ -32,15 +32,15 @@ class RecordingCanvas final : public Canvas {
 public:
     std::vector<Call> calls;
 
-    void SetScale(float x1, float y1, float x2, float y2) override { calls.push_back({Op::SetScale, {x1, y1, x2, y2}}); }
+    void SetScale(double x1, double y1, double x2, double y2) override { calls.push_back({Op::SetScale, {x1, y1, x2, y2}}); }
     void Clear() override { calls.push_back({Op::Clear, {}}); }
-    void PlotPoint(float x, float y, Colour c) override { calls.push_back({Op::PlotPoint, {x, y}, c}); }
-    void DrawLine(float x1, float y1, float x2, float y2, Colour c) override
+    void PlotPoint(double x, double y, Colour c) override { calls.push_back({Op::PlotPoint, {x, y}, c}); }
+    void DrawLine(double x1, double y1, double x2, double y2, Colour c) override
     {
         calls.push_back({Op::DrawLine, {x1, y1, x2, y2}, c});
     }
-    void DrawLineTo(float x, float y, Colour c) override { calls.push_back({Op::DrawLineTo, {x, y}, c}); }
-    void DrawCircle(float cx, float cy, float r, Colour c) override { calls.push_back({Op::DrawCircle, {cx, cy, r}, c}); }
+    void DrawLineTo(double x, double y, Colour c) override { calls.push_back({Op::DrawLineTo, {x, y}, c}); }
+    void DrawCircle(double cx, double cy, double r, Colour c) override { calls.push_back({Op::DrawCircle, {cx, cy, r}, c}); }
 
     std::vector<Call> OfKind(Op op) const
     {

@@ -491,19 +491,22 @@ private slots:
     {
         QTest::addColumn<PlaneKind>("kind");
         QTest::addColumn<QStringList>("commits"); // field=text pairs typed after a normal drawing
-        QTest::newRow("Form2 nothing committed") << PlaneKind::Mandelbrot << QStringList{};
-        QTest::newRow("Form2 equal real bounds") << PlaneKind::Mandelbrot << QStringList{"Text1=-2", "Text2=-2"};
-        QTest::newRow("Form4 equal imaginary bounds") << PlaneKind::Newton << QStringList{"Text3=0.5", "Text4=0.5"};
-        QTest::newRow("Form5 nothing committed") << PlaneKind::Julia << QStringList{};
-        // The step is far below the precision of 1e17: the counter stalls after one column.
+        QTest::addColumn<bool>("firstColumn");    // whether the scan still draws its first column
+        QTest::newRow("Form2 nothing committed") << PlaneKind::Mandelbrot << QStringList{} << false;
+        QTest::newRow("Form2 equal real bounds") << PlaneKind::Mandelbrot << QStringList{"Text1=-2", "Text2=-2"} << false;
+        QTest::newRow("Form4 equal imaginary bounds") << PlaneKind::Newton << QStringList{"Text3=0.5", "Text4=0.5"} << false;
+        QTest::newRow("Form5 nothing committed") << PlaneKind::Julia << QStringList{} << false;
+        // The step is far below the precision of 1e17: the counter stalls after one column, which
+        // is drawn at the left edge (every point there escapes at pass 1).
         QTest::newRow("Form2 stalled counter")
-            << PlaneKind::Mandelbrot << QStringList{"Text1=100000000000000000", "Text2=100000000000000016"};
+            << PlaneKind::Mandelbrot << QStringList{"Text1=100000000000000000", "Text2=100000000000000016"} << true;
     }
 
     void degenerateRangesDrawNothingAndFinish()
     {
         QFETCH(PlaneKind, kind);
         QFETCH(QStringList, commits);
+        QFETCH(bool, firstColumn);
 
         FixedClock clock({50, 50});
         PlaneWindow window(kind, [] {}, clock);
@@ -518,7 +521,13 @@ private slots:
                 Commit(window, qPrintable(commit.section('=', 0, 0)), commit.section('=', 1));
         }
         Click(window, "Command1");
-        QCOMPARE(CountNot(window.Surface().Image(), PaletteColour(0)), 0); // the earlier picture is gone
+        const QImage picture = window.Surface().Image();
+        if (firstColumn) {
+            QCOMPARE(CountNot(picture.copy(1, 0, 404, 405), PaletteColour(0)), 0); // the earlier picture is gone
+            QVERIFY(CountNot(picture.copy(0, 0, 1, 405), PaletteColour(0)) >= 404);
+        } else {
+            QCOMPARE(CountNot(picture, PaletteColour(0)), 0); // the earlier picture is gone
+        }
         QVERIFY(PanelShown(window));
         QCOMPARE(Find<QLabel>(window, QStringLiteral("Label9"))->text(), QStringLiteral("0:00:00"));
     }

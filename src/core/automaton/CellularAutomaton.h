@@ -68,7 +68,7 @@ void CellularAutomaton::Start(Surface& canvas)
     const Colour live = PaletteColour(7);
     const Colour dead = PaletteColour(0);
     Grow([&](int j, int i, std::int32_t value) {
-        canvas.PlotPoint(static_cast<float>(j), static_cast<float>(-i), value ? live : dead);
+        canvas.PlotPoint(j, -i, value ? live : dead);
     });
 }
 

@@ -12,8 +12,7 @@ void PreparePlaneCanvas(const PlaneRange& range, Canvas& canvas)
     if (!std::isfinite(range.RealMin) || !std::isfinite(range.RealMax) || !std::isfinite(range.ImagMin) ||
         !std::isfinite(range.ImagMax))
         return;
-    canvas.SetScale(ToSingle(range.RealMin), ToSingle(-range.ImagMax), ToSingle(range.RealMax),
-                    ToSingle(-range.ImagMin));
+    canvas.SetScale(range.RealMin, -range.ImagMax, range.RealMax, -range.ImagMin);
 }
 
 } // namespace morvanes

@@ -50,7 +50,7 @@ void ScanPlane(const PlaneRange& range, Rule&& rule, Surface& canvas)
     ScanGrid(range, [&](double re, double im) {
         const int n = rule(re, im);
         if (n >= 1)
-            canvas.PlotPoint(ToSingle(re), ToSingle(-im), PaletteColour(PassPaletteIndex(n)));
+            canvas.PlotPoint(re, -im, PaletteColour(PassPaletteIndex(n)));
     });
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 // Continuous pixel coordinates of the centres of the first and last pixel, widened by half a pixel:
 // a coordinate c lies on the area when -0.5 <= c < size - 0.5.
-bool OnArea(double c, int size) { return c >= -0.5 && c < size - 0.5; }
+bool Inside(double c, int size) { return c >= -0.5 && c < size - 0.5; }
 
 // Rounds a continuous coordinate known to lie on the area to its pixel.
 int PixelOf(double c) { return static_cast<int>(c + 0.5); }
@@ -46,35 +46,43 @@ Colour Raster::Pixel(int x, int y) const
     return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
 }
 
-void Raster::SetScale(float x1, float y1, float x2, float y2)
+void Raster::SetScale(double x1, double y1, double x2, double y2)
 {
-    const double spanX = static_cast<double>(x2) - static_cast<double>(x1);
-    const double spanY = static_cast<double>(y2) - static_cast<double>(y1);
-    scaleValid_ = spanX != 0.0 && spanY != 0.0 && Finite(spanX, spanY);
+    // W / (x2 − x1); corners of opposite sign near the ends of the double range overflow the span,
+    // so it is then taken in halves.
+    const auto unit = [](int size, double from, double to) {
+        const double span = to - from;
+        if (std::isfinite(span))
+            return size / span;
+        return (size * 0.5) / (to * 0.5 - from * 0.5);
+    };
+    const double unitX = unit(width_, x1, x2);
+    const double unitY = unit(height_, y1, y2);
+    // Equal corners give an infinite unit, corners that are not finite a NaN or zero one.
+    scaleValid_ = std::isfinite(unitX) && std::isfinite(unitY) && unitX != 0.0 && unitY != 0.0 && std::isfinite(x1) &&
+                  std::isfinite(y1);
     limitColumn_ = scaleValid_ ? width_ : -1.0;
     limitRow_ = scaleValid_ ? height_ : -1.0;
     if (!scaleValid_)
         return;
     originX_ = x1;
     originY_ = y1;
-    unitX_ = width_ / spanX;
-    unitY_ = height_ / spanY;
-    shiftX_ = 0.5 - originX_ * unitX_;
-    shiftY_ = 0.5 - originY_ * unitY_;
+    unitX_ = unitX;
+    unitY_ = unitY;
 }
 
 void Raster::Clear()
 {
     std::fill(pixels_.begin(), pixels_.end(), background_);
-    currentX_ = 0.0f;
-    currentY_ = 0.0f;
+    currentX_ = 0.0;
+    currentY_ = 0.0;
 }
 
 void Raster::Line(double c0, double r0, double c1, double r1, Colour colour)
 {
     ++work_;
     // The common case first: both ends on the area (which also rules out NaN and infinities).
-    if (!(OnArea(c0, width_) && OnArea(r0, height_) && OnArea(c1, width_) && OnArea(r1, height_))) {
+    if (!(Inside(c0, width_) && Inside(r0, height_) && Inside(c1, width_) && Inside(r1, height_))) {
         if (!Finite(c0, r0) || !Finite(c1, r1))
             return;
         // Liang–Barsky against the area widened by half a pixel. A cut end is placed exactly on the
@@ -152,13 +160,6 @@ void Raster::Line(double c0, double r0, double c1, double r1, Colour colour)
 
     const int dx = std::abs(x1 - x0);
     const int dy = -std::abs(y1 - y0);
-    // Most figure lines are shorter than a pixel or two: their ends are the whole line, and the
-    // stepping loop's unpredictable branches would cost more than the pixels.
-    if (dx <= 1 && dy >= -1) {
-        Set(x0, y0, colour);
-        Set(x1, y1, colour);
-        return;
-    }
 
     // Integer stepping through the buffer; every pixel of the run lies between the two ends.
     const std::ptrdiff_t stepX = x0 < x1 ? 1 : -1;
@@ -183,7 +184,7 @@ void Raster::Line(double c0, double r0, double c1, double r1, Colour colour)
     }
 }
 
-void Raster::DrawCircle(float cx, float cy, float r, Colour colour)
+void Raster::DrawCircle(double cx, double cy, double r, Colour colour)
 {
     currentX_ = cx;
     currentY_ = cy;
@@ -193,13 +194,13 @@ void Raster::DrawCircle(float cx, float cy, float r, Colour colour)
     // The radius is in units of the x axis and the circle stays round in pixels.
     const double centreC = ToColumn(cx);
     const double centreR = ToRow(cy);
-    const double radius = std::abs(static_cast<double>(r) * unitX_);
+    const double radius = std::abs(r * unitX_);
     if (!Finite(centreC, centreR) || !std::isfinite(radius))
         return;
     // A circle less than a pixel across is its centre pixel. Deep levels of the circle figure are
     // mostly such circles.
     if (radius < 0.5) {
-        if (OnArea(centreC, width_) && OnArea(centreR, height_))
+        if (Inside(centreC, width_) && Inside(centreR, height_))
             Set(PixelOf(centreC), PixelOf(centreR), colour);
         return;
     }
@@ -208,7 +209,7 @@ void Raster::DrawCircle(float cx, float cy, float r, Colour colour)
         return;
 
     const auto plot = [&](double c, double rr) {
-        if (!OnArea(c, width_) || !OnArea(rr, height_))
+        if (!Inside(c, width_) || !Inside(rr, height_))
             return;
         const int column = PixelOf(c);
         const int row = PixelOf(rr);

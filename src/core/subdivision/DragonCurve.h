@@ -81,10 +81,8 @@ void DragonCurve::Draw(Surface& canvas, int level)
     canvas.Clear();
     canvas.SetScale(40, 400, 440, 0);
     Walk(
-        // The path stays within about 58…434 × 83…334 at every level, so a plain conversion hands
-        // it over in single precision; no value needs saturating.
-        level, [&](double x, double y) { canvas.PlotPoint(static_cast<float>(x), static_cast<float>(y), black); },
-        [&](double, double, double x2, double y2) { canvas.DrawLineTo(static_cast<float>(x2), static_cast<float>(y2), black); });
+        level, [&](double x, double y) { canvas.PlotPoint(x, y, black); },
+        [&](double, double, double x2, double y2) { canvas.DrawLineTo(x2, y2, black); });
 }
 
 extern template void DragonCurve::Draw<Canvas>(Canvas& canvas, int level);

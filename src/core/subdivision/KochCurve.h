@@ -71,12 +71,8 @@ void KochCurve::Draw(Surface& canvas, int level)
     canvas.Clear();
     canvas.SetScale(120, 400, 520, 0);
     Walk(
-        // Every point of the snowflake lies within 120…520 × 0…400, so a plain conversion hands it
-        // over in single precision; no value needs saturating.
-        level, [&](double x, double y) { canvas.PlotPoint(static_cast<float>(x), static_cast<float>(y), black); },
-        [&](double x1, double y1, double x2, double y2) {
-            canvas.DrawLine(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2), black);
-        });
+        level, [&](double x, double y) { canvas.PlotPoint(x, y, black); },
+        [&](double x1, double y1, double x2, double y2) { canvas.DrawLine(x1, y1, x2, y2, black); });
 }
 
 extern template void KochCurve::Draw<Canvas>(Canvas& canvas, int level);

@@ -135,7 +135,7 @@ CircleRun RecursiveCircles::Draw(Surface& canvas, double radiusRatio, double ins
     canvas.Clear();
     canvas.SetScale(-220, 220, 220, -220);
     return Walk(radiusRatio, inscribedCount, level, [&](double x, double y, double radius) {
-        canvas.DrawCircle(ToSingle(x), ToSingle(y), ToSingle(radius), black);
+        canvas.DrawCircle(x, y, radius, black);
     });
 }
 

@@ -29,7 +29,7 @@ std::vector<std::pair<double, double>> GridPoints(const PlaneRange& range)
 
 Call Plot(double re, double im, PaletteIndex index)
 {
-    return {Op::PlotPoint, {ToSingle(re), ToSingle(-im)}, PaletteColour(index)};
+    return {Op::PlotPoint, {re, -im}, PaletteColour(index)};
 }
 
 class ScanPlaneTest : public ::testing::Test {
@@ -43,7 +43,7 @@ protected:
         for (int i = 1; i <= 15; ++i)
             allowed.insert(PaletteColour(i));
         for (const Call& call : canvas.calls) {
-            for (float arg : call.args) {
+            for (double arg : call.args) {
                 ASSERT_TRUE(std::isfinite(arg)) << call;
             }
             if (call.op == Op::PlotPoint) {
@@ -68,14 +68,14 @@ TEST_F(ScanPlaneTest, ClearsScalesThenPlotsColumnByColumnAtReMinusIm)
 
     ASSERT_GE(canvas.calls.size(), 4u);
     EXPECT_EQ(canvas.calls[0], (Call{Op::Clear, {}}));
-    EXPECT_EQ(canvas.calls[1], (Call{Op::SetScale, {-2.0f, -1.5f, 1.0f, 1.5f}}));
+    EXPECT_EQ(canvas.calls[1], (Call{Op::SetScale, {-2.0, -1.5, 1.0, 1.5}}));
     const double step = 3.0 / 405.0;
     EXPECT_EQ(canvas.calls[2], Plot(-2.0, -1.5, 2));
     EXPECT_EQ(canvas.calls[3], Plot(-2.0, -1.5 + step, 2));
     // 406 columns of 406 rows; the second column starts again at the bottom row.
     ASSERT_EQ(canvas.calls.size(), 2u + 406u * 406u);
     EXPECT_EQ(canvas.calls[2 + 406], Plot(-2.0 + step, -1.5, 2));
-    EXPECT_EQ(canvas.calls.back().args[0], ToSingle(0.9999999999999889));
+    EXPECT_EQ(canvas.calls.back().args[0], 0.9999999999999889);
 }
 
 TEST_F(ScanPlaneTest, PlotsOnlyWhatTheRuleColours)
@@ -160,7 +160,7 @@ TEST_F(ScanPlaneTest, StalledCounterDrawsOneColumn)
     const std::vector<Call> plots = canvas.OfKind(Op::PlotPoint);
     ASSERT_EQ(plots.size(), 406u);
     for (const Call& c : plots) {
-        EXPECT_EQ(c.args[0], 1e17f);
+        EXPECT_EQ(c.args[0], 1e17);
         EXPECT_EQ(c.colour, PaletteColour(2));
     }
 }
@@ -213,11 +213,11 @@ TEST_F(ScanPlaneTest, HugeRangesGiveDefinedPictures)
     }
 }
 
-TEST_F(ScanPlaneTest, HugeFiniteBoundsSaturateInTheScale)
+TEST_F(ScanPlaneTest, HugeFiniteBoundsReachTheScaleAsTheyAre)
 {
     ScanPlane(PlaneRange{-1e300, 1e300, -1e300, 1e300}, NewtonPointRule{}, canvas);
     ASSERT_GE(canvas.calls.size(), 2u);
-    EXPECT_EQ(canvas.calls[1], (Call{Op::SetScale, {-FLT_MAX, -FLT_MAX, FLT_MAX, FLT_MAX}}));
+    EXPECT_EQ(canvas.calls[1], (Call{Op::SetScale, {-1e300, -1e300, 1e300, 1e300}}));
     ExpectCleanCalls();
 }
 

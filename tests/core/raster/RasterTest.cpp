@@ -52,8 +52,8 @@ TEST(Palette, ClassicSixteenColoursInTextModeOrder)
 struct MappingCase {
     const char* name;
     int width, height;
-    float x1, y1, x2, y2;
-    float x, y;
+    double x1, y1, x2, y2;
+    double x, y;
     int column, row; // -1: off the area
 };
 
@@ -79,23 +79,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MappingCase{"TopLeftCornerIsPixelZero", 10, 10, 0, 0, 10, 10, 0, 0, 0, 0},
         MappingCase{"BottomRightCornerIsOffTheArea", 10, 10, 0, 0, 10, 10, 10, 10, -1, -1},
-        MappingCase{"LastPixel", 10, 10, 0, 0, 10, 10, 9.4f, 9.4f, 9, 9},
-        MappingCase{"RoundsToNearest", 10, 10, 0, 0, 10, 10, 3.6f, 2.4f, 4, 2},
+        MappingCase{"LastPixel", 10, 10, 0, 0, 10, 10, 9.4, 9.4, 9, 9},
+        MappingCase{"RoundsToNearest", 10, 10, 0, 0, 10, 10, 3.6, 2.4, 4, 2},
         MappingCase{"YUpTopLeftCorner", 385, 385, 120, 400, 520, 0, 120, 400, 0, 0},
         MappingCase{"YUpBottomEdge", 385, 385, 120, 400, 520, 0, 320, 1, 193, 384},
         MappingCase{"XLeftward", 10, 10, 10, 0, 0, 10, 10, 0, 0, 0},
-        MappingCase{"XLeftwardNearRightEdge", 10, 10, 10, 0, 0, 10, 0.6f, 0, 9, 0},
+        MappingCase{"XLeftwardNearRightEdge", 10, 10, 10, 0, 0, 10, 0.6, 0, 9, 0},
         MappingCase{"AutomatonCell", 533, 261, 0, 0, 540, -270, 100, -1, 99, 1},
-        MappingCase{"PlaneCornerMinusTwo", 405, 405, -2, -1.5f, 1, 1.5f, -2, -1.5f, 0, 0},
+        MappingCase{"PlaneCornerMinusTwo", 405, 405, -2, -1.5, 1, 1.5, -2, -1.5, 0, 0},
         MappingCase{"PixelCoordinatesBeforeAnyScale", 10, 10, 0, 0, 10, 10, 7, 3, 7, 3},
-        MappingCase{"LeftOfArea", 10, 10, 0, 0, 10, 10, -0.6f, 3, -1, -1}),
+        MappingCase{"LeftOfArea", 10, 10, 0, 0, 10, 10, -0.6, 3, -1, -1}),
     [](const ::testing::TestParamInfo<MappingCase>& param) { return std::string(param.param.name); });
 
 TEST(Raster, StartsInPixelCoordinatesWithCurrentPointAtOrigin)
 {
     Raster raster(10, 10, Black);
-    EXPECT_EQ(raster.CurrentX(), 0.0f);
-    EXPECT_EQ(raster.CurrentY(), 0.0f);
+    EXPECT_EQ(raster.CurrentX(), 0.0);
+    EXPECT_EQ(raster.CurrentY(), 0.0);
     raster.PlotPoint(7, 3, Ink);
     EXPECT_EQ(raster.Pixel(7, 3), Ink);
 }
@@ -105,21 +105,21 @@ TEST(Raster, EveryOperationMovesTheCurrentPoint)
     Raster raster(20, 20, Black);
     raster.SetScale(0, 0, 20, 20);
     raster.PlotPoint(3, 4, Ink);
-    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(3.0f, 4.0f));
+    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(3.0, 4.0));
     raster.DrawLine(1, 2, 5, 6, Ink);
-    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(5.0f, 6.0f));
+    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(5.0, 6.0));
     raster.DrawLineTo(9, 1, Ink);
-    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(9.0f, 1.0f));
+    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(9.0, 1.0));
     raster.DrawCircle(10, 11, 3, Ink);
-    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(10.0f, 11.0f));
+    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(10.0, 11.0));
     // Off the area, or under a degenerate scale, the point still moves.
     raster.PlotPoint(-50, 70, Ink);
-    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(-50.0f, 70.0f));
+    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(-50.0, 70.0));
     raster.SetScale(1, 1, 1, 5);
     raster.DrawLine(0, 0, 2, 8, Ink);
-    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(2.0f, 8.0f));
+    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(2.0, 8.0));
     raster.Clear();
-    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(0.0f, 0.0f));
+    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(0.0, 0.0));
 }
 
 TEST(Raster, DrawLineToStartsAtTheCurrentPoint)
@@ -176,10 +176,10 @@ TEST(Raster, ClearPaintsBackgroundAndKeepsTheScale)
 TEST(Raster, DegenerateScaleDrawsNothingUntilTheNextValidScale)
 {
     Raster raster(10, 10, Black);
-    for (const auto& corners : {std::array<float, 4>{1, 0, 1, 10}, std::array<float, 4>{0, 2, 10, 2},
-                                std::array<float, 4>{0, 0, 0, 0},
-                                std::array<float, 4>{0, 0, std::numeric_limits<float>::quiet_NaN(), 10},
-                                std::array<float, 4>{0, 0, std::numeric_limits<float>::infinity(), 10}}) {
+    for (const auto& corners : {std::array<double, 4>{1, 0, 1, 10}, std::array<double, 4>{0, 2, 10, 2},
+                                std::array<double, 4>{0, 0, 0, 0},
+                                std::array<double, 4>{0, 0, std::numeric_limits<double>::quiet_NaN(), 10},
+                                std::array<double, 4>{0, 0, std::numeric_limits<double>::infinity(), 10}}) {
         raster.SetScale(corners[0], corners[1], corners[2], corners[3]);
         EXPECT_FALSE(raster.ScaleValid());
         raster.PlotPoint(1, 1, Ink);
@@ -234,30 +234,30 @@ TEST(Raster, CircleRadiusZeroAndNegative)
 // Hostile coordinates: never fail, never cost more than the visible part.
 TEST(Raster, HostileCoordinatesCostNoMoreThanTheirVisiblePart)
 {
-    constexpr float Inf = std::numeric_limits<float>::infinity();
-    constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
-    constexpr float Max = std::numeric_limits<float>::max();
+    constexpr double Inf = std::numeric_limits<double>::infinity();
+    constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double Max = std::numeric_limits<double>::max();
     Raster raster(100, 80, Black);
     raster.SetScale(0, 0, 100, 80);
     const std::uint64_t bound = 100 + 80 + 2; // a visible line or circle's rows and columns, plus the call
 
-    struct LineCase { float x1, y1, x2, y2; };
-    for (const LineCase& c : {LineCase{-1e38f, 5, 1e38f, 5}, LineCase{7, -Max, 7, Max}, LineCase{-1e38f, -1e38f, 1e38f, 1e38f},
-                              LineCase{NaN, 1, 5, 5}, LineCase{1, 1, Inf, 5}, LineCase{-Inf, -Inf, Inf, Inf},
-                              LineCase{1e30f, 1e30f, 2e30f, 2e30f}, LineCase{-5, -5, -1, -1}}) {
+    struct LineCase { double x1, y1, x2, y2; };
+    for (const LineCase& c : {LineCase{-1e38, 5, 1e38, 5}, LineCase{7, -Max, 7, Max}, LineCase{-1e300, -1e300, 1e300, 1e300},
+                              LineCase{-Max, -Max, Max, Max}, LineCase{NaN, 1, 5, 5}, LineCase{1, 1, Inf, 5},
+                              LineCase{-Inf, -Inf, Inf, Inf}, LineCase{1e30, 1e30, 2e30, 2e30}, LineCase{-5, -5, -1, -1}}) {
         const std::uint64_t before = raster.Work();
         raster.DrawLine(c.x1, c.y1, c.x2, c.y2, Ink);
         EXPECT_LE(raster.Work() - before, bound) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
     }
-    struct CircleCase { float cx, cy, r; };
-    for (const CircleCase& c : {CircleCase{50, 40, 1e30f}, CircleCase{50, 40, Max}, CircleCase{1e30f, 40, 1e30f},
+    struct CircleCase { double cx, cy, r; };
+    for (const CircleCase& c : {CircleCase{50, 40, 1e30}, CircleCase{50, 40, Max}, CircleCase{1e300, 40, 1e300},
                                 CircleCase{50, 40, Inf}, CircleCase{NaN, 40, 5}, CircleCase{50, 40, NaN},
-                                CircleCase{-1e38f, 1e38f, 1e38f}, CircleCase{50, 1e20f + 40, 1e20f}}) {
+                                CircleCase{-1e38, 1e38, 1e38}, CircleCase{50, 1e20 + 40, 1e20}, CircleCase{-Max, Max, Max}}) {
         const std::uint64_t before = raster.Work();
         raster.DrawCircle(c.cx, c.cy, c.r, Ink);
         EXPECT_LE(raster.Work() - before, bound) << c.cx << "," << c.cy << " r " << c.r;
     }
-    for (const auto& p : {std::pair{NaN, 1.0f}, std::pair{1.0f, Inf}, std::pair{1e38f, -1e38f}})
+    for (const auto& p : {std::pair{NaN, 1.0}, std::pair{1.0, Inf}, std::pair{1e38, -1e38}, std::pair{Max, -Max}})
         raster.PlotPoint(p.first, p.second, Ink);
 }
 
@@ -265,9 +265,9 @@ TEST(Raster, LinesFromFarOutsideAreCutToTheirVisiblePart)
 {
     Raster raster(100, 80, Black);
     raster.SetScale(0, 0, 100, 80);
-    raster.DrawLine(-1e38f, 5, 1e38f, 5, Ink);
-    raster.DrawLine(7, 1e38f, 7, -std::numeric_limits<float>::infinity(), Ink); // infinite end: nothing
-    raster.DrawLine(60, -3e37f, 60, 3e37f, Ink);
+    raster.DrawLine(-1e38, 5, 1e38, 5, Ink);
+    raster.DrawLine(7, 1e38, 7, -std::numeric_limits<double>::infinity(), Ink); // infinite end: nothing
+    raster.DrawLine(60, -3e37, 60, 3e37, Ink);
     std::set<std::pair<int, int>> expected;
     for (int x = 0; x < 100; ++x)
         expected.insert({x, 5});
@@ -278,7 +278,7 @@ TEST(Raster, LinesFromFarOutsideAreCutToTheirVisiblePart)
     // A steep line entering from far above keeps its slope within the area.
     Raster steep(100, 80, Black);
     steep.SetScale(0, 0, 100, 80);
-    steep.DrawLine(10, -1e6f, 30, 1e6f, Ink);
+    steep.DrawLine(10, -1e6, 30, 1e6, Ink);
     for (const auto& [x, y] : InkPixels(steep))
         EXPECT_EQ(x, 20) << y;
     EXPECT_EQ(InkPixels(steep).size(), 80u);
@@ -289,7 +289,7 @@ TEST(Raster, AnEnormousCircleDrawsOnlyItsVisibleArc)
     // A circle of radius 1e6 whose leftmost point touches column 10 is a vertical run there.
     Raster raster(100, 80, Black);
     raster.SetScale(0, 0, 100, 80);
-    raster.DrawCircle(10 + 1e6f, 40, 1e6f, Ink);
+    raster.DrawCircle(10 + 1e6, 40, 1e6, Ink);
     const auto ink = InkPixels(raster);
     ASSERT_FALSE(ink.empty());
     for (const auto& [x, y] : ink)

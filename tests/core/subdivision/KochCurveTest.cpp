@@ -17,9 +17,9 @@ using testing::Op;
 using testing::RecordingCanvas;
 
 // The points a run of lines passes through: the start of the first line, then every end.
-std::vector<std::pair<float, float>> PathPoints(const std::vector<Call>& lines)
+std::vector<std::pair<double, double>> PathPoints(const std::vector<Call>& lines)
 {
-    std::vector<std::pair<float, float>> points;
+    std::vector<std::pair<double, double>> points;
     if (lines.empty())
         return points;
     points.emplace_back(lines.front().args[0], lines.front().args[1]);
@@ -28,7 +28,7 @@ std::vector<std::pair<float, float>> PathPoints(const std::vector<Call>& lines)
     return points;
 }
 
-void ExpectPath(const std::vector<std::pair<float, float>>& actual,
+void ExpectPath(const std::vector<std::pair<double, double>>& actual,
                 const std::vector<std::pair<double, double>>& expected)
 {
     ASSERT_EQ(actual.size(), expected.size());
@@ -80,7 +80,7 @@ TEST(KochCurve, LevelFourDrawsSevenHundredSixtyEightBlackLinesInsideTheArea)
     const std::vector<Call> lines = canvas.OfKind(Op::DrawLine);
     ASSERT_EQ(lines.size(), 768u);
     EXPECT_EQ(canvas.OfKind(Op::PlotPoint).size(), 3u);
-    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const Call& line = lines[i];
         EXPECT_EQ(line.colour, PaletteColour(0));

@@ -88,7 +88,7 @@ TEST_P(CircleCount, DrawsOnePlusEveryLevelsChildren)
     ASSERT_EQ(static_cast<std::int64_t>(canvas.calls.size()), 2 + c.circles);
     EXPECT_EQ(canvas.calls[2], (Call{Op::DrawCircle, {0, 0, 200}, PaletteColour(0)})); // the outer circle
     for (const Call& call : canvas.calls)
-        for (float arg : call.args)
+        for (double arg : call.args)
             ASSERT_TRUE(std::isfinite(arg)) << call;
     ExpectCountersClear(figure);
 }
@@ -213,7 +213,7 @@ TEST(RecursiveCircles, CirclesBeyondTheDoubleRangeAreLeftOut)
     RecordingCanvas canvas;
     figure.Draw(canvas, 1e-200, 2, 5);
     for (const Call& call : canvas.calls)
-        for (float arg : call.args)
+        for (double arg : call.args)
             EXPECT_TRUE(std::isfinite(arg)) << call;
 }
 

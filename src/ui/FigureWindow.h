@@ -7,6 +7,8 @@
 #include "ui/Controls.h"
 #include "ui/DrawingSurface.h"
 
+#include <QMenu>
+#include <QPoint>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
@@ -53,11 +55,20 @@ protected:
     // `showMenu` brings the menu window forward; the window stays open behind it.
     FigureWindow(const FrameLayout& layout, std::function<void()> showMenu);
 
+    // Adds the window's own entries to the picture's context menu; `pixel` is where it was opened,
+    // in the picture's client-area pixels. The frame's own entries come first.
+    virtual void AddPictureActions(QMenu& menu, QPoint pixel);
+
     QPushButton* StartButton() const { return start_; }
     QPushButton* ClearButton() const { return clear_; }
     QPushButton* MenuButton() const { return menu_; }
 
 private:
+    // The picture's context menu, opened at `position` in the picture's widget coordinates.
+    void ShowPictureMenu(QPoint position);
+    void SaveImage();
+    void CopyImage();
+
     std::function<void()> showMenu_;
     DrawingSurface* picture_ = nullptr;
     QPushButton* start_ = nullptr;

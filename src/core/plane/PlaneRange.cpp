@@ -21,10 +21,15 @@ PlaneSteps StepsOf(const PlaneRange& range)
     return {GridStep(range.RealMin, range.RealMax), GridStep(range.ImagMin, range.ImagMax)};
 }
 
+bool IsFinite(const PlaneRange& range)
+{
+    return std::isfinite(range.RealMin) && std::isfinite(range.RealMax) && std::isfinite(range.ImagMin) &&
+           std::isfinite(range.ImagMax);
+}
+
 bool IsScannable(const PlaneRange& range)
 {
-    if (!std::isfinite(range.RealMin) || !std::isfinite(range.RealMax) || !std::isfinite(range.ImagMin) ||
-        !std::isfinite(range.ImagMax))
+    if (!IsFinite(range))
         return false;
     const PlaneSteps steps = StepsOf(range);
     return steps.RealStep != 0.0 && steps.ImagStep != 0.0;

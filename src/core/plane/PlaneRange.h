@@ -26,6 +26,9 @@ struct PlaneSteps {
 
 PlaneSteps StepsOf(const PlaneRange& range);
 
+// Whether all four bounds are finite numbers.
+bool IsFinite(const PlaneRange& range);
+
 // Whether a scan of `range` draws anything at all: every bound must be finite and neither step may
 // be zero. Equal bounds on an axis (a fresh window's range of four zeros, for one) give a zero step,
 // with which the counting loop would never move, so such a range is not scanned.

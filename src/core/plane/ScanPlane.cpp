@@ -2,15 +2,13 @@
 
 #include "core/plane/ScanPlane.h"
 
-#include <cmath>
 
 namespace morvanes {
 
 void PreparePlaneCanvas(const PlaneRange& range, Canvas& canvas)
 {
     canvas.Clear();
-    if (!std::isfinite(range.RealMin) || !std::isfinite(range.RealMax) || !std::isfinite(range.ImagMin) ||
-        !std::isfinite(range.ImagMax))
+    if (!IsFinite(range))
         return;
     canvas.SetScale(range.RealMin, -range.ImagMax, range.RealMax, -range.ImagMin);
 }

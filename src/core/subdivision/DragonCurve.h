@@ -26,6 +26,12 @@ inline constexpr int DragonDrawnLevelCap = 24;
 using DragonEngine = SubdivisionEngine<DragonMaxLevel, DragonChildren>;
 using DragonGenerator = DragonEngine::Generator;
 
+// The two folds: the middle point at the parent's midpoint moved sideways by half its length, to
+// the left of the direction of travel or to the right (y grows upwards), so the children meet at a
+// right angle.
+inline constexpr DragonGenerator LeftFold{{0, 0, 0.5, 1}, {0, 0, 0.5, 0}};
+inline constexpr DragonGenerator RightFold{{0, 0, 0.5, 1}, {0, 0, -0.5, 0}};
+
 // The walk level for the window's typed Level: its whole part (2.7 → 2), 0 for negative values and
 // NaN, DragonMaxLevel above that.
 int DragonWalkLevel(double level);
@@ -47,18 +53,11 @@ public:
 
 private:
     DragonEngine engine_;
-    DragonGenerator leftFold_;
-    DragonGenerator rightFold_;
 };
 
 template <typename Start, typename Leaf>
 void DragonCurve::Walk(int level, Start&& start, Leaf&& leaf)
 {
-    leftFold_.CoefRe = {0, 0, 0.5, 1};
-    leftFold_.CoefIm = {0, 0, 0.5, 0};
-    rightFold_.CoefRe = {0, 0, 0.5, 1};
-    rightFold_.CoefIm = {0, 0, -0.5, 0};
-
     engine_.SegStartX[0] = 100;
     engine_.SegStartY[0] = 250;
     engine_.SegEndX[0] = 350;
@@ -68,9 +67,7 @@ void DragonCurve::Walk(int level, Start&& start, Leaf&& leaf)
     const int drawn = std::min(std::clamp(level, 0, DragonMaxLevel), DragonDrawnLevelCap);
     engine_.Subdivide(
         drawn, DragonChildren,
-        [this](int parentCount) -> const DragonGenerator& {
-            return parentCount % 2 == 0 ? rightFold_ : leftFold_;
-        },
+        [](int parentCount) -> const DragonGenerator& { return parentCount % 2 == 0 ? RightFold : LeftFold; },
         leaf);
 }
 

@@ -7,6 +7,7 @@
 // 3 × 4^L lines: 3 at level 0, 768 at level 4, 3 × 4^10 at level 10, the last level the tables hold.
 // Coordinates stay double until they are handed to the canvas.
 
+#include "core/subdivision/FigurePi.h"
 #include "core/subdivision/SubdivisionEngine.h"
 #include "core/raster/Canvas.h"
 
@@ -19,6 +20,12 @@ inline constexpr int KochChildren = 4;
 
 using KochEngine = SubdivisionEngine<KochMaxLevel, KochChildren>;
 using KochGenerator = KochEngine::Generator;
+
+// The four-child generator: points 0, 0.33, 0.5 + 0.2886i, 0.66 and 1 along each segment. The
+// values are the snowflake's own, deliberately not 1/3, 2/3 and √3/6 (0.288675…): its four children
+// are not quite equal (relative lengths about 0.33, 0.335, 0.330 and 0.34), and that is the curve
+// it draws. The bump at row 3 lies to the left of the direction of travel, outside the triangle.
+inline constexpr KochGenerator KochBump{{0, 0, 0.33, 0.5, 0.66, 1}, {0, 0, 0, 0.2886, 0, 0}};
 
 class KochCurve {
 public:
@@ -38,18 +45,13 @@ public:
 
 private:
     KochEngine engine_;
-    KochGenerator generator_;
 };
 
 template <typename SideStart, typename Leaf>
 void KochCurve::Walk(int level, SideStart&& sideStart, Leaf&& leaf)
 {
-    constexpr double Pi = 3.14159;
-    constexpr double SideAngle = (2 * Pi) / 3; // s: the turn from one vertex to the next
-    constexpr double ApexAngle = Pi / 2;       // h: the first vertex straight above the centre
-
-    generator_.CoefRe = {0, 0, 0.33, 0.5, 0.66, 1};
-    generator_.CoefIm = {0, 0, 0, 0.2886, 0, 0};
+    constexpr double SideAngle = (2 * FigurePi) / 3; // s: the turn from one vertex to the next
+    constexpr double ApexAngle = FigurePi / 2;       // h: the first vertex straight above the centre
 
     for (int side = 1; side <= 3; ++side) {
         const double from = (side - 1) * SideAngle + ApexAngle;
@@ -60,7 +62,7 @@ void KochCurve::Walk(int level, SideStart&& sideStart, Leaf&& leaf)
         engine_.SegEndY[0] = 200 - 200 * std::sin(to);
         sideStart(engine_.SegStartX[0], engine_.SegStartY[0]);
         engine_.Subdivide(
-            level, KochChildren, [this](int) -> const KochGenerator& { return generator_; }, leaf);
+            level, KochChildren, [](int) -> const KochGenerator& { return KochBump; }, leaf);
     }
 }
 

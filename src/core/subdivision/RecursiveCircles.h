@@ -20,6 +20,7 @@
 //   on one level, would never end); it then stops, leaves its counters at 0 like a finished run
 //   and says so in its result.
 
+#include "core/subdivision/FigurePi.h"
 #include "core/subdivision/NoAction.h"
 #include "core/raster/Canvas.h"
 
@@ -75,8 +76,6 @@ template <typename DrawCircleAction>
 CircleRun RecursiveCircles::Walk(double radiusRatio, double inscribedCount, double level,
                                  DrawCircleAction&& drawCircle)
 {
-    constexpr double Pi = 3.14159;
-
     CircleX[0] = 0;
     CircleY[0] = 0;
     CircleRadius[0] = 200;
@@ -86,7 +85,7 @@ CircleRun RecursiveCircles::Walk(double radiusRatio, double inscribedCount, doub
     const int last = CircleWalkLevel(radiusRatio, inscribedCount, level);
     if (last == 0)
         return run;
-    const double AngleStep = (Pi * 2) / inscribedCount;
+    const double AngleStep = (FigurePi * 2) / inscribedCount;
 
     int k = 0;
     bool skipChildren = false; // the circle just placed could not be drawn

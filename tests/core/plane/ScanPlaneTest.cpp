@@ -135,8 +135,8 @@ TEST_F(ScanPlaneTest, ReversedBoundsScanDownwards)
 // that is not finite is only cleared.
 TEST_F(ScanPlaneTest, DegenerateRangesDrawNothing)
 {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
+    constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double Inf = std::numeric_limits<double>::infinity();
     struct DegenerateCase {
         PlaneRange range;
         bool scaled;
@@ -147,8 +147,8 @@ TEST_F(ScanPlaneTest, DegenerateRangesDrawNothing)
         {{1.0, 1.0, -1.5, 1.5}, true},
         {{1e17, 1e17 + 1.0, -1.5, 1.5}, true}, // width 1 at 10^17 is no width at all in double
         {{0.0, 1e-322, -1.0, 1.0}, true},      // the step underflows to zero
-        {{nan, 1.0, 0.0, 1.0}, false},
-        {{0.0, 1.0, -inf, 1.0}, false},
+        {{NaN, 1.0, 0.0, 1.0}, false},
+        {{0.0, 1.0, -Inf, 1.0}, false},
     };
     for (const DegenerateCase& c : cases) {
         const PlaneRange& range = c.range;

@@ -32,6 +32,14 @@ std::set<std::pair<int, int>> InkPixels(const Raster& raster)
     return out;
 }
 
+// A black area whose user units are its pixels: column = x, row = y.
+Raster PixelArea(int width, int height)
+{
+    Raster raster(width, height, Black);
+    raster.SetScale(0, 0, width, height);
+    return raster;
+}
+
 TEST(Palette, ClassicSixteenColoursInTextModeOrder)
 {
     EXPECT_EQ(PaletteColour(0), MakeColour(0, 0, 0));
@@ -102,24 +110,24 @@ TEST(Raster, StartsInPixelCoordinatesWithCurrentPointAtOrigin)
 
 TEST(Raster, EveryOperationMovesTheCurrentPoint)
 {
-    Raster raster(20, 20, Black);
-    raster.SetScale(0, 0, 20, 20);
+    Raster raster = PixelArea(20, 20);
+    const auto current = [&] { return std::make_pair(raster.CurrentX(), raster.CurrentY()); };
     raster.PlotPoint(3, 4, Ink);
-    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(3.0, 4.0));
+    EXPECT_EQ(current(), std::make_pair(3.0, 4.0));
     raster.DrawLine(1, 2, 5, 6, Ink);
-    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(5.0, 6.0));
+    EXPECT_EQ(current(), std::make_pair(5.0, 6.0));
     raster.DrawLineTo(9, 1, Ink);
-    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(9.0, 1.0));
+    EXPECT_EQ(current(), std::make_pair(9.0, 1.0));
     raster.DrawCircle(10, 11, 3, Ink);
-    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(10.0, 11.0));
+    EXPECT_EQ(current(), std::make_pair(10.0, 11.0));
     // Off the area, or under a degenerate scale, the point still moves.
     raster.PlotPoint(-50, 70, Ink);
-    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(-50.0, 70.0));
+    EXPECT_EQ(current(), std::make_pair(-50.0, 70.0));
     raster.SetScale(1, 1, 1, 5);
     raster.DrawLine(0, 0, 2, 8, Ink);
-    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(2.0, 8.0));
+    EXPECT_EQ(current(), std::make_pair(2.0, 8.0));
     raster.Clear();
-    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(0.0, 0.0));
+    EXPECT_EQ(current(), std::make_pair(0.0, 0.0));
 }
 
 TEST(Raster, DrawLineToStartsAtTheCurrentPoint)
@@ -138,8 +146,7 @@ TEST(Raster, DrawLineToStartsAtTheCurrentPoint)
     EXPECT_EQ(InkPixels(viaLineTo), InkPixels(viaLines));
 
     // After Clear the next line starts at user point (0, 0).
-    Raster cleared(20, 20, Black);
-    cleared.SetScale(0, 0, 20, 20);
+    Raster cleared = PixelArea(20, 20);
     cleared.PlotPoint(9, 9, Ink);
     cleared.Clear();
     cleared.DrawLineTo(5, 0, Ink);
@@ -148,8 +155,7 @@ TEST(Raster, DrawLineToStartsAtTheCurrentPoint)
 
 TEST(Raster, LinesAreConnectedAndIncludeBothEnds)
 {
-    Raster raster(40, 40, Black);
-    raster.SetScale(0, 0, 40, 40);
+    Raster raster = PixelArea(40, 40);
     raster.DrawLine(2, 3, 30, 11, Ink);
     const auto ink = InkPixels(raster);
     EXPECT_TRUE(ink.count({2, 3}));
@@ -194,13 +200,11 @@ TEST(Raster, ShortLinesDrawTheirEndPixelsAndWhatLiesBetween)
     };
     for (const ShortLine& c : cases) {
         SCOPED_TRACE(c.why);
-        Raster raster(10, 10, Black);
-        raster.SetScale(0, 0, 10, 10);
+        Raster raster = PixelArea(10, 10);
         raster.DrawLine(c.x1, c.y1, c.x2, c.y2, Ink);
         EXPECT_EQ(InkPixels(raster), c.expected);
         // From the current point, the same pixels.
-        Raster viaLineTo(10, 10, Black);
-        viaLineTo.SetScale(0, 0, 10, 10);
+        Raster viaLineTo = PixelArea(10, 10);
         viaLineTo.PlotPoint(c.x1, c.y1, Black);
         viaLineTo.DrawLineTo(c.x2, c.y2, Ink);
         EXPECT_EQ(InkPixels(viaLineTo), c.expected);
@@ -239,8 +243,7 @@ TEST(Raster, SubPixelCirclesDrawTheirCentreAndTheirSampledOutline)
     };
     for (const SmallCircle& c : cases) {
         SCOPED_TRACE(c.why);
-        Raster raster(10, 10, Black);
-        raster.SetScale(0, 0, 10, 10);
+        Raster raster = PixelArea(10, 10);
         raster.DrawCircle(c.cx, c.cy, c.r, Ink);
         EXPECT_EQ(InkPixels(raster), c.expected);
     }
@@ -316,8 +319,7 @@ TEST(Raster, HostileCoordinatesCostNoMoreThanTheirVisiblePart)
     constexpr double Inf = std::numeric_limits<double>::infinity();
     constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
     constexpr double Max = std::numeric_limits<double>::max();
-    Raster raster(100, 80, Black);
-    raster.SetScale(0, 0, 100, 80);
+    Raster raster = PixelArea(100, 80);
     const std::uint64_t bound = 100 + 80 + 2; // a visible line or circle's rows and columns, plus the call
 
     struct LineCase { double x1, y1, x2, y2; };
@@ -342,8 +344,7 @@ TEST(Raster, HostileCoordinatesCostNoMoreThanTheirVisiblePart)
 
 TEST(Raster, LinesFromFarOutsideAreCutToTheirVisiblePart)
 {
-    Raster raster(100, 80, Black);
-    raster.SetScale(0, 0, 100, 80);
+    Raster raster = PixelArea(100, 80);
     raster.DrawLine(-1e38, 5, 1e38, 5, Ink);
     raster.DrawLine(7, 1e38, 7, -std::numeric_limits<double>::infinity(), Ink); // infinite end: nothing
     raster.DrawLine(60, -3e37, 60, 3e37, Ink);
@@ -355,8 +356,7 @@ TEST(Raster, LinesFromFarOutsideAreCutToTheirVisiblePart)
     EXPECT_EQ(InkPixels(raster), expected);
 
     // A steep line entering from far above keeps its slope within the area.
-    Raster steep(100, 80, Black);
-    steep.SetScale(0, 0, 100, 80);
+    Raster steep = PixelArea(100, 80);
     steep.DrawLine(10, -1e6, 30, 1e6, Ink);
     for (const auto& [x, y] : InkPixels(steep))
         EXPECT_EQ(x, 20) << y;
@@ -366,8 +366,7 @@ TEST(Raster, LinesFromFarOutsideAreCutToTheirVisiblePart)
 TEST(Raster, AnEnormousCircleDrawsOnlyItsVisibleArc)
 {
     // A circle of radius 1e6 whose leftmost point touches column 10 is a vertical run there.
-    Raster raster(100, 80, Black);
-    raster.SetScale(0, 0, 100, 80);
+    Raster raster = PixelArea(100, 80);
     raster.DrawCircle(10 + 1e6, 40, 1e6, Ink);
     const auto ink = InkPixels(raster);
     ASSERT_FALSE(ink.empty());

@@ -32,19 +32,23 @@
 
 namespace morvanes::testing {
 
-// The object names of every widget inside the window; Qt's own inner widgets (qt_…) left out.
+// The object names of every widget inside the window; Qt's own inner widgets (qt_…) left out and
+// a widget without a name listed by its class, as "(QFrame)".
 inline QSet<QString> NamedControls(const QWidget& window)
 {
     QSet<QString> names;
     for (const QWidget* control : window.findChildren<QWidget*>()) {
         const QString name = control->objectName();
-        if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_")))
+        if (name.isEmpty())
+            names.insert(QStringLiteral("(%1)").arg(QString::fromLatin1(control->metaObject()->className())));
+        else if (!name.startsWith(QLatin1String("qt_")))
             names.insert(name);
     }
     return names;
 }
 
-// The controls that the window has but should not, and those it should have but has not.
+// The controls that the window has but should not, and those it should have but has not. Every
+// control but the option buttons of a frame stands directly on the window.
 inline QStringList ControlSetFaults(const QWidget& window, const QSet<QString>& expected)
 {
     const QSet<QString> actual = NamedControls(window);
@@ -53,6 +57,11 @@ inline QStringList ControlSetFaults(const QWidget& window, const QSet<QString>& 
         faults << QStringLiteral("stray control %1").arg(name);
     for (const QString& name : expected - actual)
         faults << QStringLiteral("missing control %1").arg(name);
+    for (const QWidget* control : window.findChildren<QWidget*>()) {
+        const QWidget* parent = control->parentWidget();
+        if (parent != &window && !qobject_cast<const QGroupBox*>(parent) && !control->objectName().startsWith(QLatin1String("qt_")))
+            faults << QStringLiteral("%1 stands on %2, not on the window").arg(control->objectName(), parent->objectName());
+    }
     faults.sort();
     return faults;
 }

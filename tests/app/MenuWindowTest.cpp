@@ -58,14 +58,14 @@ private slots:
         VERIFY_NO_FAULTS(ControlSetFaults(menu, Names({"Label1", "Label2", "Label3", "Label4", "Label5", "Label6", "Label7",
                                                        "Label8", "Label9", "Label10", "Label11", "Shape1", "Shape2", "Shape3",
                                                        "Shape4", "Shape5", "Shape6", "Shape7", "Shape8", "Shape9"})));
-        VERIFY_NO_FAULTS(FontFaults(menu, {}));
+        VERIFY_NO_FAULTS(FontFaults(menu, {}, {QStringLiteral("Label1")}));
         for (const QLabel* label : menu.findChildren<QLabel*>()) {
             QCOMPARE(label->alignment(), Qt::AlignCenter);
             QCOMPARE(label->focusPolicy(), Qt::NoFocus);
         }
         constexpr Qt::Alignment C = Qt::AlignHCenter;
         VERIFY_NO_FAULTS(RowsMismatches(menu, {
-            {"Label1", " The Collection of Morvanes ", {120, 360, 6615, 615}, 26.25, C, true},
+            {"Label1", " The Collection of Morvanes ", {120, 360, 6615, 615}, 26.25, C},
             {"Label10", "Japanese", {4080, 1200, 2055, 375}, 15.75, C},
             {"Label2", " Cellular Automata", {360, 1320, 3015, 975}, 21.75, C},
             {"Label7", "  Mandelbrot Set", {3480, 4440, 3015, 975}, 20.25, C},

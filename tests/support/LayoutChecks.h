@@ -165,34 +165,36 @@ inline QStringList CaptionsThatDoNotFit(const QWidget& window)
     return faults;
 }
 
-// Every text of the window is bold, in the Japanese face, except the controls named in `titles`,
-// which are in the title face.
-inline QStringList FontFaults(const QWidget& window, const QSet<QString>& titles)
+// Every text of the window is bold, in the Japanese face except the controls named in `titles`,
+// which are in the title face, and underlined only in the controls named in `underlined`.
+inline QStringList FontFaults(const QWidget& window, const QSet<QString>& titles, const QSet<QString>& underlined)
 {
     QStringList faults;
     for (const QWidget* control : window.findChildren<QWidget*>()) {
         if (!qobject_cast<const QLabel*>(control) && !qobject_cast<const QAbstractButton*>(control) &&
             !qobject_cast<const QGroupBox*>(control) && !qobject_cast<const QLineEdit*>(control))
             continue;
-        const QString expected = titles.contains(control->objectName()) ? TitleFamily : JapaneseFamily;
-        if (control->font().family() != expected || !control->font().bold())
+        const QString name = control->objectName();
+        const QFont& font = control->font();
+        const QString family = titles.contains(name) ? TitleFamily : JapaneseFamily;
+        if (font.family() != family || !font.bold())
             faults << QStringLiteral("%1 is in %2%3, not bold %4")
-                          .arg(control->objectName(), control->font().bold() ? QStringLiteral("bold ") : QString(),
-                               control->font().family(), expected);
+                          .arg(name, font.bold() ? QStringLiteral("bold ") : QString(), font.family(), family);
+        if (font.underline() != underlined.contains(name))
+            faults << QStringLiteral("%1 is %2underlined").arg(name, font.underline() ? QString() : QStringLiteral("not "));
     }
     return faults;
 }
 
 // One row of a layout table: a control (or the window itself) by name, its caption, its rectangle
 // in twips (15 to a pixel), the point size of its font (0: a control with no text of its own), and
-// for a label its horizontal alignment and whether it is underlined.
+// for a label its horizontal alignment.
 struct LayoutRow {
     const char* name;
     const char* caption; // UTF-8
     QRect twips;
     double points;
     Qt::Alignment align = {};
-    bool underlined = false;
 };
 
 inline QStringList RowMismatches(const QWidget& window, const LayoutRow& row)
@@ -219,8 +221,6 @@ inline QStringList RowMismatches(const QWidget& window, const LayoutRow& row)
         const int pixelSize = static_cast<int>(std::lround(row.points * 4 / 3));
         if (control->font().pixelSize() != pixelSize)
             faults << QStringLiteral("%1 has a %2-pixel font, not %3").arg(name).arg(control->font().pixelSize()).arg(pixelSize);
-        if (control->font().underline() != row.underlined)
-            faults << QStringLiteral("%1 is %2underlined").arg(name, row.underlined ? QStringLiteral("not ") : QString());
     }
     if (auto* label = qobject_cast<const QLabel*>(control); label && row.align != Qt::Alignment{}) {
         const Qt::Alignment horizontal = label->alignment() & Qt::AlignHorizontal_Mask;

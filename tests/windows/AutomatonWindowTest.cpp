@@ -21,10 +21,10 @@ private slots:
         VERIFY_NO_FAULTS(ControlSetFaults(window, Names({"Label1", "Picture1", "Command1", "Command2", "Command3"})));
         QVERIFY(HiddenControls(window).isEmpty());
         VERIFY_NO_FAULTS(CaptionsThatDoNotFit(window));
-        VERIFY_NO_FAULTS(FontFaults(window, {QStringLiteral("Label1")}));
+        VERIFY_NO_FAULTS(FontFaults(window, {QStringLiteral("Label1")}, {QStringLiteral("Label1")}));
         VERIFY_NO_FAULTS(RowsMismatches(window, {
             {"Form7", "Cellular Automata", {1650, 345, 8295, 7050}, 0},
-            {"Label1", "   Cellular  Automata   ", {240, 120, 7815, 735}, 27.75, Qt::AlignHCenter, true},
+            {"Label1", "   Cellular  Automata   ", {240, 120, 7815, 735}, 27.75, Qt::AlignHCenter},
             {"Picture1", "", {120, 1800, 8055, 3975}, 0},
             {"Command2", "start", {3000, 6480, 1455, 375}, 14.25},
             {"Command3", "clear", {4800, 6480, 1455, 375}, 14.25},

@@ -115,7 +115,7 @@ private slots:
         // The timing panel and the busy caption wait hidden.
         QCOMPARE(HiddenControls(window), Names({"Label6", "Label7", "Label8", "Label9", "Text6", "Text7", "Label10"}));
         VERIFY_NO_FAULTS(CaptionsThatDoNotFit(window));
-        VERIFY_NO_FAULTS(FontFaults(window, {QStringLiteral("Label1")}));
+        VERIFY_NO_FAULTS(FontFaults(window, {QStringLiteral("Label1")}, {}));
         QVERIFY(!window.autoFillBackground()); // the platform's background
         for (const QLineEdit* box : window.findChildren<QLineEdit*>()) {
             QVERIFY2(box->text().isEmpty(), qPrintable(box->objectName()));

@@ -109,14 +109,19 @@ private slots:
         VERIFY_NO_FAULTS(ControlSetFaults(*window, controls));
         QCOMPARE(HiddenControls(*window), hidden);
         VERIFY_NO_FAULTS(CaptionsThatDoNotFit(*window));
-        VERIFY_NO_FAULTS(FontFaults(*window, {QStringLiteral("Label1")}));
+        VERIFY_NO_FAULTS(FontFaults(*window, {QStringLiteral("Label1")}, {QStringLiteral("Label1")}));
+        // Every label is centred but the dragon's "Level", which stands left of its field.
+        for (const QLabel* label : window->findChildren<QLabel*>()) {
+            const bool left = form == QLatin1String("Form8") && label->objectName() == QLatin1String("Label4");
+            QCOMPARE(label->alignment() & Qt::AlignHorizontal_Mask, Qt::Alignment(left ? Qt::AlignLeft : Qt::AlignHCenter));
+        }
 
         constexpr Qt::Alignment C = Qt::AlignHCenter;
         constexpr Qt::Alignment L = Qt::AlignLeft;
         if (form == QLatin1String("Form3")) {
             VERIFY_NO_FAULTS(RowsMismatches(*window, {
                 {"Form3", "Koch Curve", {1290, 345, 8295, 7050}, 0},
-                {"Label1", "   Koch  Curve   ", {360, 120, 7575, 735}, 27.75, C, true},
+                {"Label1", "   Koch  Curve   ", {360, 120, 7575, 735}, 27.75, C},
                 {"Picture1", "", {360, 960, 5775, 5775}, 0},
                 {"Frame1", "Level", {6480, 1560, 1575, 1455}, 11.25},
                 {"Option3", "Level 10", {120, 1080, 1335, 255}, 11.25}, // within Frame1
@@ -126,7 +131,7 @@ private slots:
         } else if (form == QLatin1String("Form8")) {
             VERIFY_NO_FAULTS(RowsMismatches(*window, {
                 {"Form8", "Dragon Curve", {1470, 525, 8295, 7050}, 0},
-                {"Label1", "   Dragon  Curve   ", {360, 120, 7575, 735}, 27.75, C, true},
+                {"Label1", "   Dragon  Curve   ", {360, 120, 7575, 735}, 27.75, C},
                 {"Picture1", "", {120, 1080, 5775, 5775}, 0},
                 {"Label4", "Level", {6480, 2760, 855, 375}, 15.75, L},
                 {"Text1", "", {7320, 2760, 495, 375}, 12},
@@ -136,7 +141,7 @@ private slots:
         } else {
             VERIFY_NO_FAULTS(RowsMismatches(*window, {
                 {"Form6", "Recursive Figure", {1650, 525, 8295, 7050}, 0},
-                {"Label1", "   Recursive Figure   ", {360, 120, 7575, 735}, 27.75, C, true},
+                {"Label1", "   Recursive Figure   ", {360, 120, 7575, 735}, 27.75, C},
                 {"Picture1", "", {240, 960, 5775, 5775}, 0},
                 {"Label5", "円による再帰図形", {6120, 1080, 2055, 255}, 11.25, C},
                 // Two lines high: the caption breaks instead of being cut at both ends.

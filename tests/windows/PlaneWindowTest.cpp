@@ -8,13 +8,10 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSet>
 #include <QTest>
 
 #include <algorithm>
-#include <cmath>
-#include <vector>
 
 using namespace morvanes;
 using namespace morvanes::testing;

@@ -1,5 +1,10 @@
 #pragma once
-// The benchmark's groups of cases; each runs the cases whose name contains `filter`.
+// The benchmark's groups of cases (each runs the cases whose name contains `filter`) and what they share.
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QWidget>
 
 #include <cstdint>
 #include <string>
@@ -10,6 +15,15 @@ inline bool Selected(const std::string& name, const char* filter) { return name.
 
 // A sink the optimiser cannot see through.
 inline volatile std::uint32_t g_sink;
+
+// Puts `text` into the window's field and presses Enter in it, as the user commits a value.
+inline void Commit(QWidget& window, const char* field, const QString& text)
+{
+    auto* box = window.findChild<QLineEdit*>(QString::fromLatin1(field));
+    box->setText(text);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(box, &enter);
+}
 
 void RunSurfaceCases(const char* filter);
 void RunPlaneCases(const char* filter);

@@ -9,10 +9,6 @@
 #include "core/plane/ScanPlane.h"
 #include "core/text/Clock.h"
 
-#include <QApplication>
-#include <QKeyEvent>
-#include <QLineEdit>
-
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,15 +16,6 @@
 namespace morvanes::bench {
 
 namespace {
-
-// Types `text` into the window's field and presses Enter in it.
-void Commit(PlaneWindow& window, const char* field, const QString& text)
-{
-    auto* box = window.findChild<QLineEdit*>(QString::fromLatin1(field));
-    box->setText(text);
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    QApplication::sendEvent(box, &enter);
-}
 
 template <class Rule>
 void PlaneStart(const char* filter, const char* name, PlaneKind kind, const PlaneRange& range,

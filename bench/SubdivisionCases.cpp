@@ -10,8 +10,6 @@
 #include "core/subdivision/NoAction.h"
 
 #include <QCoreApplication>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QRadioButton>
 
 namespace morvanes::bench {
@@ -22,15 +20,6 @@ void Show(QWidget& window)
 {
     window.show();
     QCoreApplication::processEvents();
-}
-
-// Types `text` into a field of `window` and presses Enter, as the user commits a value.
-void Commit(QWidget& window, const char* field, const char* text)
-{
-    auto* box = window.findChild<QLineEdit*>(QString::fromLatin1(field));
-    box->setText(QString::fromLatin1(text));
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    QCoreApplication::sendEvent(box, &press);
 }
 
 std::string PerLeaf(Timing t, double leaves) { return "ns_per_leaf=" + std::to_string(t.caseNs / leaves); }

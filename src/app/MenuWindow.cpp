@@ -80,10 +80,8 @@ constexpr Choice EndChoice{"Label9", "End", {4200, 5760, 1695, 495}, 20.25, "Sha
 // The choice's label, with its outline added to `outlines` (raised above every label at the end).
 ClickLabel* AddChoice(QWidget* menu, const Choice& choice, std::vector<QWidget*>& outlines)
 {
-    auto* label = new ClickLabel(QString::fromUtf8(choice.caption), menu);
-    label->setObjectName(QString::fromLatin1(choice.label));
-    label->setGeometry(TwipsRect(choice.box.left, choice.box.top, choice.box.width, choice.box.height));
-    label->setFont(JapaneseFont(choice.points));
+    auto* label = Place(new ClickLabel(QString::fromUtf8(choice.caption), menu), choice.label, choice.box,
+                        JapaneseFont(choice.points));
     label->setAlignment(Qt::AlignCenter);
     label->setTextFormat(Qt::PlainText);
     // A caption wider than its oval breaks at a blank onto a second line, as the 65-pixel-high
@@ -91,7 +89,7 @@ ClickLabel* AddChoice(QWidget* menu, const Choice& choice, std::vector<QWidget*>
     label->setWordWrap(true);
     auto* outline = new OutlineShape(OutlineShape::Kind::Oval, choice.colour, menu);
     outline->setObjectName(QString::fromLatin1(choice.shape));
-    outline->setGeometry(TwipsRect(choice.box.left, choice.box.top - choice.shapeRaise, choice.box.width, choice.box.height));
+    outline->setGeometry(TwipsRect({choice.box.left, choice.box.top - choice.shapeRaise, choice.box.width, choice.box.height}));
     outlines.push_back(outline);
     return label;
 }

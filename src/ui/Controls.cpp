@@ -1,20 +1,14 @@
 #include "ui/Controls.h"
 
-#include "ui/Twips.h"
-
 #include <QWidget>
 
 namespace morvanes {
-
-namespace {
-QRect ToRect(TwipsBox box) { return TwipsRect(box.left, box.top, box.width, box.height); }
-} // namespace
 
 void SetUpWindow(QWidget* window, const char* name, const QString& caption, TwipsBox client)
 {
     window->setObjectName(QString::fromLatin1(name));
     window->setWindowTitle(caption);
-    window->setGeometry(ToRect(client));
+    window->setGeometry(TwipsRect(client));
 }
 
 void SetBackground(QWidget* widget, QColor colour)
@@ -28,10 +22,7 @@ void SetBackground(QWidget* widget, QColor colour)
 QLabel* AddLabel(QWidget* parent, const char* name, const QString& caption, TwipsBox box, const QFont& font,
                  Qt::Alignment alignment, LabelBorder border)
 {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(ToRect(box));
-    label->setFont(font);
+    auto* label = Place(new QLabel(caption, parent), name, box, font);
     label->setAlignment(alignment);
     label->setTextFormat(Qt::PlainText);
     switch (border) {
@@ -51,10 +42,7 @@ QLabel* AddLabel(QWidget* parent, const char* name, const QString& caption, Twip
 
 QPushButton* AddButton(QWidget* parent, const char* name, const QString& caption, TwipsBox box, const QFont& font)
 {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(ToRect(box));
-    button->setFont(font);
+    auto* button = Place(new QPushButton(caption, parent), name, box, font);
     button->setAutoDefault(false);
     return button;
 }
@@ -71,11 +59,7 @@ Colour DefaultControlBackground(const QWidget* window) { return window->palette(
 
 ParamField* AddParamField(QWidget* window, double& value, const char* name, TwipsBox box, const QFont& font)
 {
-    auto* field = new ParamField(value, window);
-    field->setObjectName(QString::fromLatin1(name));
-    field->setGeometry(ToRect(box));
-    field->setFont(font);
-    return field;
+    return Place(new ParamField(value, window), name, box, font);
 }
 
 void SetTabOrder(std::initializer_list<QWidget*> controls)

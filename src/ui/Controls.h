@@ -4,6 +4,7 @@
 
 #include "ui/DrawingSurface.h"
 #include "ui/ParamField.h"
+#include "ui/Twips.h"
 
 #include <QColor>
 #include <QFont>
@@ -15,11 +16,17 @@
 
 namespace morvanes {
 
-struct TwipsBox {
-    int left, top, width, height;
-};
-
 enum class LabelBorder { None, FlatSingle, SunkenSingle };
+
+// Names a control, places it by its rectangle in twips within its parent and sets its font.
+template <class Control>
+Control* Place(Control* control, const char* name, TwipsBox box, const QFont& font)
+{
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(TwipsRect(box));
+    control->setFont(font);
+    return control;
+}
 
 // A top-level window: name, caption, client area placed on the screen, optional background.
 void SetUpWindow(QWidget* window, const char* name, const QString& caption, TwipsBox client);

@@ -14,8 +14,8 @@
 // loses a drawing.
 
 #include "core/raster/Canvas.h"
-#include "ui/FlushTicker.h"
 #include "core/raster/Raster.h"
+#include "ui/FlushTicker.h"
 
 #include <QFrame>
 #include <QImage>

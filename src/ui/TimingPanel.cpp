@@ -3,7 +3,6 @@
 #include "core/text/Clock.h"
 #include "ui/Controls.h"
 #include "ui/Fonts.h"
-#include "ui/Twips.h"
 
 namespace morvanes {
 
@@ -16,10 +15,7 @@ QString Format(std::int64_t seconds, ClockPattern pattern)
 
 QLineEdit* AddTimeBox(QWidget* window, const char* name, int left, int top)
 {
-    auto* box = new QLineEdit(window);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setGeometry(TwipsRect(left, top, 975, 270));
-    box->setFont(JapaneseFont(9.75));
+    auto* box = Place(new QLineEdit(window), name, {left, top, 975, 270}, JapaneseFont(9.75));
     QPalette colours = box->palette();
     colours.setColor(QPalette::Base, FieldGrey);
     box->setPalette(colours);

@@ -1,7 +1,6 @@
 #include "windows/KochWindow.h"
 
 #include "ui/Fonts.h"
-#include "ui/Twips.h"
 
 #include <QGroupBox>
 #include <QRadioButton>
@@ -32,17 +31,12 @@ KochWindow::KochWindow(std::function<void()> showMenu, const Clock& clock)
     : FigureWindow(Layout, std::move(showMenu)), clock_(clock), timing_(TimingPanel::ElapsedOnly(this, 6480, 3360))
 {
     const QFont frameFont = JapaneseFont(11.25);
-    auto* frame = new QGroupBox(QStringLiteral("Level"), this);
-    frame->setObjectName(QStringLiteral("Frame1"));
-    frame->setGeometry(TwipsRect(6480, 1560, 1575, 1455));
-    frame->setFont(frameFont);
+    auto* frame = Place(new QGroupBox(QStringLiteral("Level"), this), "Frame1", {6480, 1560, 1575, 1455}, frameFont);
     QRadioButton* options[std::size(LevelOptions)] = {};
     for (std::size_t i = 0; i < std::size(LevelOptions); ++i) {
         const LevelOption& choice = LevelOptions[i];
-        auto* option = new QRadioButton(QString::fromLatin1(choice.caption), frame);
-        option->setObjectName(QString::fromLatin1(choice.name));
-        option->setGeometry(TwipsRect(120, choice.top, 1335, 255));
-        option->setFont(frameFont);
+        auto* option = Place(new QRadioButton(QString::fromLatin1(choice.caption), frame), choice.name,
+                             {120, choice.top, 1335, 255}, frameFont);
         // Clicking stores the level; only the next "start" draws it.
         connect(option, &QRadioButton::clicked, this, [this, level = choice.level] { level_ = level; });
         options[i] = option;

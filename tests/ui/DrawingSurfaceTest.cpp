@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QTest>
 
+#include <memory>
+
 using morvanes::DrawingSurface;
 using morvanes::PaletteColour;
 
@@ -41,9 +43,20 @@ void DrawFor(DrawingSurface& surface, int milliseconds)
     timer.start();
     int i = 0;
     while (timer.elapsed() < milliseconds) {
-        surface.DrawLine(static_cast<float>(i % 90), 0, static_cast<float>(90 - i % 90), 90, PaletteColour(1 + i % 15));
+        surface.DrawLine(i % 90, 0, 90 - i % 90, 90, PaletteColour(1 + i % 15));
         ++i;
     }
+}
+
+// A 90-pixel surface on the screen with the paints of its showing done; null if it never showed.
+std::unique_ptr<DrawingSurface> ShownSurface()
+{
+    auto surface = std::make_unique<DrawingSurface>(QSize(94, 94), DrawingSurface::Border::Sunken, PaletteColour(0));
+    surface->show();
+    if (!QTest::qWaitForWindowExposed(surface.get()))
+        return nullptr;
+    QCoreApplication::processEvents();
+    return surface;
 }
 
 } // namespace
@@ -82,10 +95,9 @@ private slots:
 
     void shortDrawingReachesTheScreenOnceItEnds()
     {
-        DrawingSurface surface(QSize(94, 94), DrawingSurface::Border::Sunken, PaletteColour(0));
-        surface.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&surface));
-        QCoreApplication::processEvents();
+        const auto shown = ShownSurface();
+        QVERIFY(shown);
+        DrawingSurface& surface = *shown;
         PaintCounter counter;
         surface.installEventFilter(&counter);
         surface.Clear();
@@ -97,10 +109,9 @@ private slots:
 
     void longDrawingRepaintsAboutEverySixteenMilliseconds()
     {
-        DrawingSurface surface(QSize(94, 94), DrawingSurface::Border::Sunken, PaletteColour(0));
-        surface.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&surface));
-        QCoreApplication::processEvents();
+        const auto shown = ShownSurface();
+        QVERIFY(shown);
+        DrawingSurface& surface = *shown;
         PaintCounter counter;
         surface.installEventFilter(&counter);
         // The second drawing starts after the ticker has gone to sleep and must wake it.
@@ -120,9 +131,9 @@ private slots:
 
     void noEventIsHandledWhileADrawingRuns()
     {
-        DrawingSurface surface(QSize(94, 94), DrawingSurface::Border::Sunken, PaletteColour(0));
-        surface.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&surface));
+        const auto shown = ShownSurface();
+        QVERIFY(shown);
+        DrawingSurface& surface = *shown;
         Receiver receiver;
         QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
         DrawFor(surface, 60); // spans several synchronous repaints

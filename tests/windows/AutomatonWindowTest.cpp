@@ -1,12 +1,13 @@
 #include "ui/Fonts.h"
 #include "windows/AutomatonWindow.h"
 #include "core/raster/Raster.h"
+#include "support/LayoutChecks.h"
+#include "support/WindowDriver.h"
 
-#include <QLabel>
-#include <QPushButton>
 #include <QTest>
 
 using namespace morvanes;
+using namespace morvanes::testing;
 
 class AutomatonWindowTest : public QObject {
     Q_OBJECT
@@ -14,44 +15,25 @@ class AutomatonWindowTest : public QObject {
 private slots:
     void initTestCase() { InstallFontStandIns(); }
 
-    void layoutAsTabulated()
+    void layout()
     {
         AutomatonWindow window([] {});
-        QCOMPARE(window.objectName(), QStringLiteral("Form7"));
-        QCOMPARE(window.windowTitle(), QStringLiteral("Cellular Automata"));
-        QCOMPARE(window.geometry(), QRect(110, 23, 553, 470));
-
-        auto* title = window.findChild<QLabel*>(QStringLiteral("Label1"));
-        QVERIFY(title);
-        QCOMPARE(title->text(), QStringLiteral("   Cellular  Automata   "));
-        QCOMPARE(title->geometry(), QRect(16, 8, 521, 49));
-        QCOMPARE(title->font().family(), QStringLiteral("Century"));
-        QCOMPARE(title->font().pixelSize(), 37);
-        QVERIFY(title->font().bold() && title->font().underline());
-
-        auto* picture = window.findChild<DrawingSurface*>(QStringLiteral("Picture1"));
-        QVERIFY(picture);
-        QCOMPARE(picture->geometry(), QRect(8, 120, 537, 265));
-        QCOMPARE(picture->Picture().Width(), 533);
-        QCOMPARE(picture->Picture().Height(), 261);
-        QCOMPARE(picture->Image().pixel(0, 0), PaletteColour(0));
-
-        const struct {
-            const char* name;
-            const char* caption;
-            QRect rect;
-        } buttons[] = {{"Command2", "start", {200, 432, 97, 25}},
-                       {"Command3", "clear", {320, 432, 97, 25}},
-                       {"Command1", "menu", {440, 432, 97, 25}}};
-        for (const auto& b : buttons) {
-            auto* button = window.findChild<QPushButton*>(QString::fromLatin1(b.name));
-            QVERIFY2(button, b.name);
-            QCOMPARE(button->text(), QString::fromLatin1(b.caption));
-            QCOMPARE(button->geometry(), b.rect);
-            QCOMPARE(button->font().family(), JapaneseFamily);
-            QCOMPARE(button->font().pixelSize(), 19);
-            QVERIFY(button->font().bold());
-        }
+        VERIFY_NO_FAULTS(ControlSetFaults(window, Names({"Label1", "Picture1", "Command1", "Command2", "Command3"})));
+        QVERIFY(HiddenControls(window).isEmpty());
+        VERIFY_NO_FAULTS(CaptionsThatDoNotFit(window));
+        VERIFY_NO_FAULTS(FontFaults(window, {QStringLiteral("Label1")}, {QStringLiteral("Label1")}));
+        VERIFY_NO_FAULTS(RowsMismatches(window, {
+            {"Form7", "Cellular Automata", {1650, 345, 8295, 7050}, 0},
+            {"Label1", "   Cellular  Automata   ", {240, 120, 7815, 735}, 27.75, Qt::AlignHCenter},
+            {"Picture1", "", {120, 1800, 8055, 3975}, 0},
+            {"Command2", "start", {3000, 6480, 1455, 375}, 14.25},
+            {"Command3", "clear", {4800, 6480, 1455, 375}, 14.25},
+            {"Command1", "menu", {6600, 6480, 1455, 375}, 14.25},
+        }));
+        // A sunken border of 2 pixels on every side around a black client area.
+        QCOMPARE(window.Surface().Picture().Width(), 533);
+        QCOMPARE(window.Surface().Picture().Height(), 261);
+        QVERIFY(IsBlank(window.Surface().Image(), PaletteColour(0)));
     }
 
     void focusStartsOnThePictureAndFollowsTheTabOrder()
@@ -59,13 +41,7 @@ private slots:
         AutomatonWindow window([] {});
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Picture1"));
-        QStringList order;
-        for (int i = 0; i < 4; ++i) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            order << QApplication::focusWidget()->objectName();
-        }
-        QCOMPARE(order, (QStringList{"Command1", "Command2", "Command3", "Picture1"}));
+        QCOMPARE(TabWalk(4), (QStringList{"Picture1", "Command1", "Command2", "Command3", "Picture1"}));
     }
 
     void startDrawsTheTriangleClearWipesItMenuShowsTheMenu()
@@ -74,32 +50,25 @@ private slots:
         AutomatonWindow window([&] { ++menuShown; });
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("Command2")), Qt::LeftButton);
+        Click(window, "Command2");
         const QImage picture = window.Surface().Image();
         // The window shows exactly what the automaton draws on a bare raster of its size.
         Raster expected(533, 261, PaletteColour(0));
         CellularAutomaton().Start(expected);
-        int grey = 0;
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x) {
-                QCOMPARE(picture.pixel(x, y), expected.Pixel(x, y));
-                grey += picture.pixel(x, y) == PaletteColour(7);
-            }
+        QCOMPARE(Mismatches(picture, expected), 0);
         QCOMPARE(picture.pixel(0, 0), PaletteColour(1));
         QCOMPARE(picture.pixel(267, 1), PaletteColour(7)); // cell 271 of row 1
         QCOMPARE(picture.pixel(266, 260), PaletteColour(0)); // the middle of the bottom row is dark
         // Cells are a little narrower than pixels, so a few live cells share a pixel with a neighbour.
+        const int grey = 533 * 261 - CountNot(picture, PaletteColour(7));
         QVERIFY2(grey > 6000 && grey <= 6674, qPrintable(QString::number(grey)));
 
-        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("Command3")), Qt::LeftButton);
-        const QImage cleared = window.Surface().Image();
-        for (int y = 0; y < cleared.height(); ++y)
-            for (int x = 0; x < cleared.width(); ++x)
-                QCOMPARE(cleared.pixel(x, y), PaletteColour(0));
+        Click(window, "Command3");
+        QVERIFY(IsBlank(window.Surface().Image(), PaletteColour(0)));
 
-        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("Command2")), Qt::LeftButton);
+        Click(window, "Command2");
         QCOMPARE(window.Surface().Image(), picture); // every run draws the same picture
-        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+        Click(window, "Command1");
         QCOMPARE(menuShown, 1);
     }
 };

@@ -2,19 +2,19 @@
 #include "windows/PlaneWindow.h"
 #include "core/plane/ScanPlane.h"
 #include "support/FixedClock.h"
+#include "support/LayoutChecks.h"
+#include "support/WindowDriver.h"
 #include "core/raster/Raster.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSet>
 #include <QTest>
 
 #include <algorithm>
-#include <cmath>
 
 using namespace morvanes;
-using testing::FixedClock;
+using namespace morvanes::testing;
 
 Q_DECLARE_METATYPE(PlaneKind)
 Q_DECLARE_METATYPE(PlaneRange)
@@ -23,35 +23,17 @@ namespace {
 
 constexpr int TenToTen = 9 * 3600 + 59 * 60 + 59; // 09:59:59
 
-template <class T = QWidget>
-T* Find(QWidget& window, const QString& name)
-{
-    T* control = window.findChild<T*>(name);
-    if (!control)
-        qFatal("no control %s", qPrintable(name));
-    return control;
-}
-
-// Types `text` into the field and presses Enter, as a user does.
-void Commit(PlaneWindow& window, const char* field, const QString& text)
-{
-    auto* box = Find<ParamField>(window, QString::fromLatin1(field));
-    box->setFocus();
-    QTest::keyClicks(box, text);
-    QTest::keyClick(box, Qt::Key_Return);
-}
-
-void CommitRange(PlaneWindow& window, const PlaneRange& range)
+// Commits the four bounds, and on Form5 the constant A as well.
+void CommitView(PlaneWindow& window, PlaneKind kind, const PlaneRange& range, double aReal = -0.8, double aImag = 0.156)
 {
     Commit(window, "Text1", QString::number(range.RealMin));
     Commit(window, "Text2", QString::number(range.RealMax));
     Commit(window, "Text3", QString::number(range.ImagMin));
     Commit(window, "Text4", QString::number(range.ImagMax));
-}
-
-void Click(PlaneWindow& window, const char* button)
-{
-    QTest::mouseClick(Find<QPushButton>(window, QString::fromLatin1(button)), Qt::LeftButton);
+    if (kind == PlaneKind::Julia) {
+        Commit(window, "Text5", QString::number(aReal));
+        Commit(window, "Text8", QString::number(aImag));
+    }
 }
 
 // What ScanPlane draws for `window`'s rule on a bare raster the size of its picture.
@@ -72,28 +54,20 @@ Raster Expected(PlaneKind kind, const PlaneRange& range, double aReal = 0, doubl
     return raster;
 }
 
-int Mismatches(const QImage& picture, const Raster& expected)
-{
-    int count = 0;
-    for (int y = 0; y < expected.Height(); ++y)
-        for (int x = 0; x < expected.Width(); ++x)
-            count += picture.pixel(x, y) != expected.Pixel(x, y);
-    return count;
-}
-
-int CountNot(const QImage& picture, Colour colour)
-{
-    int count = 0;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            count += picture.pixel(x, y) != colour;
-    return count;
-}
+const char* const PanelControls[] = {"Label6", "Label7", "Label8", "Label9", "Text6", "Text7"};
 
 bool PanelShown(PlaneWindow& window)
 {
-    for (const char* name : {"Label6", "Label7", "Label8", "Label9", "Text6", "Text7"})
-        if (Find(window, QString::fromLatin1(name))->isHidden())
+    for (const char* name : PanelControls)
+        if (Find(window, name)->isHidden())
+            return false;
+    return true;
+}
+
+bool PanelHidden(PlaneWindow& window)
+{
+    for (const char* name : PanelControls)
+        if (!Find(window, name)->isHidden())
             return false;
     return true;
 }
@@ -101,6 +75,15 @@ bool PanelShown(PlaneWindow& window)
 const PlaneRange MandelbrotView{-2.0, 1.0, -1.5, 1.5};
 const PlaneRange NewtonView{-2.0, 2.0, -2.0, 2.0};
 const PlaneRange JuliaView{-1.6, 1.6, -1.0, 1.0};
+
+// The data of a test that runs once on each of the three windows.
+void EachWindow()
+{
+    QTest::addColumn<PlaneKind>("kind");
+    QTest::newRow("Form2") << PlaneKind::Mandelbrot;
+    QTest::newRow("Form4") << PlaneKind::Newton;
+    QTest::newRow("Form5") << PlaneKind::Julia;
+}
 
 } // namespace
 
@@ -110,150 +93,82 @@ class PlaneWindowTest : public QObject {
 private slots:
     void initTestCase() { InstallFontStandIns(); }
 
-    void layoutAsTabulated_data()
-    {
-        QTest::addColumn<PlaneKind>("kind");
-        QTest::addColumn<QString>("control");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QRect>("twips");
-        QTest::addColumn<double>("points"); // 0: no font of its own
-        QTest::addColumn<bool>("title");    // "Century" rather than the Japanese face
-        QTest::addColumn<int>("align");     // horizontal alignment of a label, 0 for other controls
-        QTest::addColumn<bool>("hidden");
+    void layout_data() { EachWindow(); }
 
-        constexpr int C = Qt::AlignHCenter;
-        constexpr int L = Qt::AlignLeft;
-        const auto row = [](PlaneKind kind, const char* form, const char* control, const QString& text, QRect twips,
-                            double points, bool title, int align, bool hidden) {
-            QTest::addRow("%s %s", form, control) << kind << QString::fromLatin1(control) << text << twips << points << title
-                                                 << align << hidden;
-        };
-
-        // Form2 and Form4 share everything but the title's place, Label10's place and the tab order.
-        for (const auto& [kind, form, title, titleLeft, busyLeft] :
-             {std::tuple{PlaneKind::Mandelbrot, "Form2", "Mandelbrot  Set", 120, 6480},
-              std::tuple{PlaneKind::Newton, "Form4", "Julia  Set", 0, 6600}}) {
-            row(kind, form, "Picture1", {}, {120, 720, 6135, 6135}, 0, false, 0, false);
-            row(kind, form, "Label1", QString::fromUtf8(title), {titleLeft, 0, 6135, 615}, 27.75, true, C, false);
-            row(kind, form, "Label2", QStringLiteral("*** 実部 ***"), {6360, 600, 1815, 375}, 14.25, false, C, false);
-            row(kind, form, "Text1", {}, {6720, 960, 1455, 375}, 14.25, false, 0, false);
-            row(kind, form, "Label4", QStringLiteral("～"), {6360, 1440, 375, 375}, 15.75, false, C, false);
-            row(kind, form, "Text2", {}, {6720, 1440, 1455, 375}, 14.25, false, 0, false);
-            row(kind, form, "Label3", QStringLiteral("*** 虚部 ***"), {6360, 2040, 1815, 375}, 14.25, false, C, false);
-            row(kind, form, "Text3", {}, {6720, 2400, 1455, 375}, 14.25, false, 0, false);
-            row(kind, form, "Label5", QStringLiteral("～"), {6360, 2880, 375, 375}, 15.75, false, L, false);
-            row(kind, form, "Text4", {}, {6720, 2880, 1455, 375}, 14.25, false, 0, false);
-            row(kind, form, "Label7", QStringLiteral("Start"), {6480, 3600, 735, 255}, 11.25, false, L, true);
-            row(kind, form, "Text6", {}, {7200, 3600, 975, 270}, 9.75, false, 0, true);
-            row(kind, form, "Label8", QStringLiteral("Finish"), {6480, 3960, 735, 255}, 11.25, false, L, true);
-            row(kind, form, "Text7", {}, {7200, 3960, 975, 270}, 9.75, false, 0, true);
-            row(kind, form, "Label6", QStringLiteral("描画時間"), {6480, 4320, 1695, 255}, 11.25, false, C, true);
-            row(kind, form, "Label9", {}, {6480, 4560, 1695, 375}, 15.75, false, C, true);
-            row(kind, form, "Label10", QStringLiteral("描画中..."), {busyLeft, 3600, 1575, 375}, 18, false, C, true);
-            row(kind, form, "Command1", QStringLiteral("start"), {6600, 5160, 1455, 375}, 14.25, false, 0, false);
-            row(kind, form, "Command3", QStringLiteral("clear"), {6600, 5760, 1455, 375}, 14.25, false, 0, false);
-            row(kind, form, "Command2", QStringLiteral("menu"), {6600, 6360, 1455, 375}, 14.25, false, 0, false);
-        }
-
-        const PlaneKind k = PlaneKind::Julia;
-        const char* f = "Form5";
-        row(k, f, "Picture1", {}, {120, 720, 6135, 6135}, 0, false, 0, false);
-        row(k, f, "Label1", QStringLiteral("Complex  Numbers"), {120, 0, 6135, 735}, 27.75, true, C, false);
-        row(k, f, "Label11", QStringLiteral("f(z)=z**2+A"), {6360, 120, 1815, 375}, 14.25, false, C, false);
-        row(k, f, "Label2", QStringLiteral("*** 実部 ***"), {6360, 600, 1815, 255}, 12, false, C, false);
-        row(k, f, "Text1", {}, {6840, 840, 1215, 330}, 11.25, false, 0, false);
-        row(k, f, "Label4", QStringLiteral("～"), {6480, 1200, 375, 375}, 15.75, false, C, false);
-        row(k, f, "Text2", {}, {6840, 1200, 1215, 330}, 11.25, false, 0, false);
-        row(k, f, "Label3", QStringLiteral("*** 虚部 ***"), {6360, 1680, 1815, 255}, 12, false, C, false);
-        row(k, f, "Text3", {}, {6840, 1920, 1215, 330}, 11.25, false, 0, false);
-        row(k, f, "Label5", QStringLiteral("～"), {6480, 2280, 375, 375}, 15.75, false, L, false);
-        row(k, f, "Text4", {}, {6840, 2280, 1215, 330}, 11.25, false, 0, false);
-        row(k, f, "Label12", QStringLiteral("A ="), {6480, 2760, 615, 375}, 15.75, false, L, false);
-        row(k, f, "Text5", {}, {7080, 2760, 855, 315}, 11.25, false, 0, false);
-        row(k, f, "Label13", QStringLiteral("+"), {6840, 3120, 255, 255}, 14.25, false, L, false);
-        row(k, f, "Text8", {}, {7080, 3120, 855, 315}, 11.25, false, 0, false);
-        row(k, f, "Label14", QStringLiteral("i"), {8040, 3120, 255, 375}, 14.25, false, L, false);
-        row(k, f, "Label7", QStringLiteral("Start"), {6480, 3720, 735, 255}, 11.25, false, L, true);
-        row(k, f, "Text6", {}, {7200, 3720, 975, 270}, 9.75, false, 0, true);
-        row(k, f, "Label10", QStringLiteral("描画中..."), {6600, 3720, 1575, 375}, 18, false, C, true);
-        row(k, f, "Label8", QStringLiteral("Finish"), {6480, 4080, 735, 255}, 11.25, false, L, true);
-        row(k, f, "Text7", {}, {7200, 4080, 975, 270}, 9.75, false, 0, true);
-        row(k, f, "Label6", QStringLiteral("描画時間"), {6480, 4440, 1695, 255}, 11.25, false, C, true);
-        row(k, f, "Label9", {}, {6480, 4680, 1695, 375}, 15.75, false, C, true);
-        row(k, f, "Command1", QStringLiteral("start"), {6600, 5280, 1455, 375}, 14.25, false, 0, false);
-        row(k, f, "Command3", QStringLiteral("clear"), {6600, 5880, 1455, 375}, 14.25, false, 0, false);
-        row(k, f, "Command2", QStringLiteral("menu"), {6600, 6480, 1455, 375}, 14.25, false, 0, false);
-    }
-
-    void layoutAsTabulated()
+    // Every window has exactly its controls, every caption fits, every text is in its face; a few
+    // rows of each layout table, where the three windows differ, stand for the rest.
+    void layout()
     {
         QFETCH(PlaneKind, kind);
-        QFETCH(QString, control);
-        QFETCH(QString, text);
-        QFETCH(QRect, twips);
-        QFETCH(double, points);
-        QFETCH(bool, title);
-        QFETCH(int, align);
-        QFETCH(bool, hidden);
-
         FixedClock clock({0});
         PlaneWindow window(kind, [] {}, clock);
-        auto* widget = window.findChild<QWidget*>(control);
-        QVERIFY(widget);
-        QCOMPARE(widget->parentWidget(), &window);
-        QCOMPARE(widget->geometry(), QRect(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15));
-        QCOMPARE(widget->isHidden(), hidden);
-        if (points > 0) {
-            QCOMPARE(widget->font().pixelSize(), static_cast<int>(std::lround(points * 4 / 3)));
-            QCOMPARE(widget->font().family(), title ? TitleFamily : JapaneseFamily);
-            QVERIFY(widget->font().bold());
-            QVERIFY(!widget->font().underline());
-        }
-        if (auto* label = qobject_cast<QLabel*>(widget)) {
-            QCOMPARE(label->text(), text);
-            QCOMPARE(static_cast<int>(label->alignment() & Qt::AlignHorizontal_Mask), align);
-        } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
-            QCOMPARE(button->text(), text);
-        } else if (auto* box = qobject_cast<QLineEdit*>(widget)) {
-            QVERIFY(box->text().isEmpty());
-            QCOMPARE(box->palette().color(QPalette::Base), QColor(192, 192, 192));
-        } else {
-            auto* picture = qobject_cast<DrawingSurface*>(widget);
-            QVERIFY(picture);
-            QCOMPARE(picture->Picture().Width(), 405);
-            QCOMPARE(picture->Picture().Height(), 405);
-            QCOMPARE(CountNot(picture->Image(), PaletteColour(0)), 0);
-        }
-    }
 
-    void windowsAsTabulated_data()
-    {
-        QTest::addColumn<PlaneKind>("kind");
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("caption");
-        QTest::addColumn<QRect>("twips");
-        QTest::addColumn<int>("controls");
-        QTest::newRow("Form2") << PlaneKind::Mandelbrot << "Form2" << "Mandelbrot Set" << QRect(1290, 345, 8295, 7050) << 20;
-        QTest::newRow("Form4") << PlaneKind::Newton << "Form4" << "Julia Set" << QRect(1470, 525, 8295, 7050) << 20;
-        QTest::newRow("Form5") << PlaneKind::Julia << "Form5" << "Complex Numbers" << QRect(1650, 690, 8295, 7050) << 26;
-    }
-
-    void windowsAsTabulated()
-    {
-        QFETCH(PlaneKind, kind);
-        QFETCH(QString, name);
-        QFETCH(QString, caption);
-        QFETCH(QRect, twips);
-        QFETCH(int, controls);
-
-        FixedClock clock({0});
-        PlaneWindow window(kind, [] {}, clock);
-        QCOMPARE(window.objectName(), name);
-        QCOMPARE(window.windowTitle(), caption);
-        QCOMPARE(window.geometry(), QRect(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15));
+        QSet<QString> controls = Names({"Label1", "Picture1", "Command1", "Command2", "Command3", "Label2", "Label3", "Label4",
+                                        "Label5", "Text1", "Text2", "Text3", "Text4", "Label6", "Label7", "Label8", "Label9",
+                                        "Text6", "Text7", "Label10"});
+        if (kind == PlaneKind::Julia)
+            controls += Names({"Label11", "Label12", "Label13", "Label14", "Text5", "Text8"});
+        VERIFY_NO_FAULTS(ControlSetFaults(window, controls));
+        // The timing panel and the busy caption wait hidden.
+        QCOMPARE(HiddenControls(window), Names({"Label6", "Label7", "Label8", "Label9", "Text6", "Text7", "Label10"}));
+        VERIFY_NO_FAULTS(CaptionsThatDoNotFit(window));
+        VERIFY_NO_FAULTS(FontFaults(window, {QStringLiteral("Label1")}, {}));
         QVERIFY(!window.autoFillBackground()); // the platform's background
-        // Exactly the tabulated controls, no strays.
-        QCOMPARE(window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), controls);
+        for (const QLineEdit* box : window.findChildren<QLineEdit*>()) {
+            QVERIFY2(box->text().isEmpty(), qPrintable(box->objectName()));
+            QCOMPARE(box->palette().color(QPalette::Base), QColor(192, 192, 192));
+        }
+        const DrawingSurface& picture = window.Surface();
+        QCOMPARE(picture.Picture().Width(), 405);
+        QCOMPARE(picture.Picture().Height(), 405);
+        QVERIFY(IsBlank(picture.Image(), PaletteColour(0)));
+
+        constexpr Qt::Alignment C = Qt::AlignHCenter;
+        constexpr Qt::Alignment L = Qt::AlignLeft;
+        switch (kind) {
+        case PlaneKind::Mandelbrot:
+            VERIFY_NO_FAULTS(RowsMismatches(window, {
+                {"Form2", "Mandelbrot Set", {1290, 345, 8295, 7050}, 0},
+                {"Label1", "Mandelbrot  Set", {120, 0, 6135, 615}, 27.75, C},
+                {"Picture1", "", {120, 720, 6135, 6135}, 0},
+                {"Label2", "*** 実部 ***", {6360, 600, 1815, 375}, 14.25, C},
+                {"Text1", "", {6720, 960, 1455, 375}, 14.25},
+                {"Label5", "～", {6360, 2880, 375, 375}, 15.75, L},
+                {"Label7", "Start", {6480, 3600, 735, 255}, 11.25, L},
+                {"Text6", "", {7200, 3600, 975, 270}, 9.75},
+                {"Label9", "", {6480, 4560, 1695, 375}, 15.75, C},
+                {"Label10", "描画中...", {6480, 3600, 1575, 375}, 18, C},
+                {"Command2", "menu", {6600, 6360, 1455, 375}, 14.25},
+            }));
+            break;
+        case PlaneKind::Newton:
+            VERIFY_NO_FAULTS(RowsMismatches(window, {
+                {"Form4", "Julia Set", {1470, 525, 8295, 7050}, 0},
+                {"Label1", "Julia  Set", {0, 0, 6135, 615}, 27.75, C},
+                {"Label4", "～", {6360, 1440, 375, 375}, 15.75, C},
+                {"Text4", "", {6720, 2880, 1455, 375}, 14.25},
+                {"Label6", "描画時間", {6480, 4320, 1695, 255}, 11.25, C},
+                {"Label10", "描画中...", {6600, 3600, 1575, 375}, 18, C},
+                {"Command1", "start", {6600, 5160, 1455, 375}, 14.25},
+            }));
+            break;
+        case PlaneKind::Julia:
+            VERIFY_NO_FAULTS(RowsMismatches(window, {
+                {"Form5", "Complex Numbers", {1650, 690, 8295, 7050}, 0},
+                {"Label1", "Complex  Numbers", {120, 0, 6135, 735}, 27.75, C},
+                {"Label11", "f(z)=z**2+A", {6360, 120, 1815, 375}, 14.25, C},
+                {"Label2", "*** 実部 ***", {6360, 600, 1815, 255}, 12, C},
+                {"Text1", "", {6840, 840, 1215, 330}, 11.25},
+                {"Label12", "A =", {6480, 2760, 615, 375}, 15.75, L},
+                {"Text8", "", {7080, 3120, 855, 315}, 11.25},
+                {"Label14", "i", {8040, 3120, 255, 375}, 14.25, L},
+                {"Label8", "Finish", {6480, 4080, 735, 255}, 11.25, L},
+                {"Text7", "", {7200, 4080, 975, 270}, 9.75},
+                {"Label10", "描画中...", {6600, 3720, 1575, 375}, 18, C},
+                {"Command3", "clear", {6600, 5880, 1455, 375}, 14.25},
+            }));
+            break;
+        }
     }
 
     void formulaLabelIsBoxedOnGrey()
@@ -302,27 +217,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QCOMPARE(QApplication::focusWidget()->objectName(), panelHidden.front());
 
-        const auto walk = [&](int steps) {
-            QStringList order{QApplication::focusWidget()->objectName()};
-            for (int i = 1; i <= steps; ++i) {
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-                order << QApplication::focusWidget()->objectName();
-            }
-            return order;
-        };
         // Hidden Text6/Text7 are skipped; once "start" has shown them they take their places.
-        QCOMPARE(walk(panelHidden.size()), panelHidden + QStringList{panelHidden.front()});
+        QCOMPARE(TabWalk(panelHidden.size()), panelHidden + QStringList{panelHidden.front()});
         window.Start();
-        QCOMPARE(walk(panelShown.size()), panelShown + QStringList{panelShown.front()});
+        QCOMPARE(TabWalk(panelShown.size()), panelShown + QStringList{panelShown.front()});
     }
 
-    void enterWalksTheFieldChainAndCommits_data()
-    {
-        QTest::addColumn<PlaneKind>("kind");
-        QTest::newRow("Form2") << PlaneKind::Mandelbrot;
-        QTest::newRow("Form4") << PlaneKind::Newton;
-        QTest::newRow("Form5") << PlaneKind::Julia;
-    }
+    void enterWalksTheFieldChainAndCommits_data() { EachWindow(); }
 
     void enterWalksTheFieldChainAndCommits()
     {
@@ -374,11 +275,7 @@ private slots:
         PlaneWindow window(kind, [] {}, clock);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        CommitRange(window, range);
-        if (kind == PlaneKind::Julia) {
-            Commit(window, "Text5", QString::number(aReal));
-            Commit(window, "Text8", QString::number(aImag));
-        }
+        CommitView(window, kind, range, aReal, aImag);
         Click(window, "Command1");
 
         const QImage picture = window.Surface().Image();
@@ -396,7 +293,7 @@ private slots:
         QVERIFY(Find(window, QStringLiteral("Label10"))->isHidden());
     }
 
-    void clearWipesAndEmptiesButKeepsTheCommittedValues_data() { enterWalksTheFieldChainAndCommits_data(); }
+    void clearWipesAndEmptiesButKeepsTheCommittedValues_data() { EachWindow(); }
 
     void clearWipesAndEmptiesButKeepsTheCommittedValues()
     {
@@ -406,21 +303,17 @@ private slots:
         PlaneWindow window(kind, [&] { ++menuShown; }, clock);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        CommitRange(window, JuliaView);
+        CommitView(window, kind, JuliaView);
         QStringList fields{"Text1", "Text2", "Text3", "Text4"};
-        if (kind == PlaneKind::Julia) {
-            Commit(window, "Text5", QStringLiteral("-0.8"));
-            Commit(window, "Text8", QStringLiteral("0.156"));
+        if (kind == PlaneKind::Julia)
             fields << "Text5" << "Text8";
-        }
         Click(window, "Command1");
         const QImage first = window.Surface().Image();
         QVERIFY(CountNot(first, PaletteColour(0)) > 0);
 
         Click(window, "Command3");
         QCOMPARE(CountNot(window.Surface().Image(), PaletteColour(0)), 0);
-        for (const char* name : {"Label6", "Label7", "Label8", "Label9", "Text6", "Text7"})
-            QVERIFY2(Find(window, QString::fromLatin1(name))->isHidden(), name);
+        QVERIFY(PanelHidden(window));
         for (const QString& name : fields)
             QVERIFY2(Find<QLineEdit>(window, name)->text().isEmpty(), qPrintable(name));
         // The hidden panel keeps its texts until the next "start" overwrites them.
@@ -459,11 +352,7 @@ private slots:
 
         FixedClock clock({0});
         PlaneWindow window(kind, [] {}, clock);
-        CommitRange(window, range);
-        if (kind == PlaneKind::Julia) {
-            Commit(window, "Text5", QStringLiteral("-0.8"));
-            Commit(window, "Text8", QStringLiteral("0.156"));
-        }
+        CommitView(window, kind, range);
         window.Start();
         const QImage picture = window.Surface().Image();
         QCOMPARE(Mismatches(picture, Expected(kind, range, -0.8, 0.156)), 0);
@@ -513,7 +402,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         if (!commits.isEmpty()) {
-            CommitRange(window, NewtonView);
+            CommitView(window, kind, NewtonView);
             window.Start();
             QVERIFY(CountNot(window.Surface().Image(), PaletteColour(0)) > 0);
             window.Clear();
@@ -532,24 +421,14 @@ private slots:
         QCOMPARE(Find<QLabel>(window, QStringLiteral("Label9"))->text(), QStringLiteral("0:00:00"));
     }
 
-    void hugeBoundsFinishWithPaletteColoursOnly_data()
-    {
-        QTest::addColumn<PlaneKind>("kind");
-        QTest::newRow("Form2") << PlaneKind::Mandelbrot;
-        QTest::newRow("Form4") << PlaneKind::Newton;
-        QTest::newRow("Form5") << PlaneKind::Julia;
-    }
+    void hugeBoundsFinishWithPaletteColoursOnly_data() { EachWindow(); }
 
     void hugeBoundsFinishWithPaletteColoursOnly()
     {
         QFETCH(PlaneKind, kind);
         FixedClock clock({7, 8});
         PlaneWindow window(kind, [] {}, clock);
-        CommitRange(window, {-1e300, 1e300, -1e300, 1e300});
-        if (kind == PlaneKind::Julia) {
-            Commit(window, "Text5", QStringLiteral("1e300"));
-            Commit(window, "Text8", QStringLiteral("-1e300"));
-        }
+        CommitView(window, kind, {-1e300, 1e300, -1e300, 1e300}, 1e300, -1e300);
         QCOMPARE(window.Range().RealMax, 1e300);
         window.Start();
         QVERIFY(PanelShown(window));

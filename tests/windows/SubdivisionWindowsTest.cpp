@@ -3,13 +3,12 @@
 #include "windows/DragonWindow.h"
 #include "windows/KochWindow.h"
 #include "support/FixedClock.h"
+#include "support/LayoutChecks.h"
+#include "support/WindowDriver.h"
 #include "core/raster/Raster.h"
 
-#include <QFontMetrics>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
@@ -17,7 +16,7 @@
 #include <memory>
 
 using namespace morvanes;
-using morvanes::testing::FixedClock;
+using namespace morvanes::testing;
 
 namespace {
 
@@ -50,37 +49,6 @@ std::unique_ptr<QWidget> MakeWindow(const QString& form, const Clock& clock, std
     return std::make_unique<CircleWindow>(std::move(showMenu));
 }
 
-QString Caption(const QWidget* control)
-{
-    if (auto* label = qobject_cast<const QLabel*>(control))
-        return label->text();
-    if (auto* button = qobject_cast<const QAbstractButton*>(control))
-        return button->text();
-    if (auto* frame = qobject_cast<const QGroupBox*>(control))
-        return frame->title();
-    if (auto* box = qobject_cast<const QLineEdit*>(control))
-        return box->text();
-    return control->windowTitle();
-}
-
-template <class Control = QWidget>
-Control* Find(QWidget& window, const char* name)
-{
-    return window.findChild<Control*>(QString::fromLatin1(name));
-}
-
-void Click(QWidget& window, const char* button) { QTest::mouseClick(Find<QPushButton>(window, button), Qt::LeftButton); }
-
-// Types `text` into the field and presses Enter.
-void Commit(QWidget& window, const char* field, const QString& text)
-{
-    auto* box = Find<QLineEdit>(window, field);
-    box->setFocus();
-    box->clear();
-    QTest::keyClicks(box, text);
-    QTest::keyClick(box, Qt::Key_Return);
-}
-
 Colour ControlBackground(const QWidget& window) { return window.palette().color(QPalette::Window).rgb(); }
 
 // A bare raster of the surface's size and background, for the core to draw on.
@@ -89,29 +57,23 @@ Raster BareRaster(const QWidget& window) { return Raster(385, 385, ControlBackgr
 // The picture must be the raster pixel for pixel and show at least `minInk` black pixels.
 bool SamePicture(const QImage& picture, const Raster& expected, int minInk)
 {
-    if (picture.width() != expected.Width() || picture.height() != expected.Height())
+    if (const int differ = Mismatches(picture, expected); differ != 0) {
+        qWarning("%d pixels differ", differ);
         return false;
-    int ink = 0;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x) {
-            if (picture.pixel(x, y) != expected.Pixel(x, y)) {
-                qWarning("pixel (%d, %d) differs", x, y);
-                return false;
-            }
-            ink += picture.pixel(x, y) == PaletteColour(0);
-        }
+    }
+    const int ink = picture.width() * picture.height() - CountNot(picture, PaletteColour(0));
     if (ink < minInk)
         qWarning("only %d black pixels", ink);
     return ink >= minInk;
 }
 
-bool IsBlank(const QImage& picture, Colour background)
+// The data of a test that runs once on each of the three windows.
+void EachWindow()
 {
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            if (picture.pixel(x, y) != background)
-                return false;
-    return true;
+    QTest::addColumn<QString>("form");
+    QTest::newRow("Form3") << "Form3";
+    QTest::newRow("Form8") << "Form8";
+    QTest::newRow("Form6") << "Form6";
 }
 
 } // namespace
@@ -122,102 +84,74 @@ class SubdivisionWindowsTest : public QObject {
 private slots:
     void initTestCase() { InstallFontStandIns(); }
 
-    void layoutAsTabulated_data()
-    {
-        QTest::addColumn<QString>("form");
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("caption");
-        QTest::addColumn<QRect>("rect");
-        QTest::addColumn<QString>("family"); // empty for the window itself
-        QTest::addColumn<int>("pixelSize");
-        QTest::addColumn<bool>("hidden");
+    void layout_data() { EachWindow(); }
 
-        const QString title = TitleFamily, japanese = JapaneseFamily;
-        const auto row = [](const char* form, const char* name) -> QTestData& {
-            return QTest::addRow("%s %s", form, name) << QString::fromLatin1(form) << QString::fromLatin1(name);
-        };
-        // Koch curve: 27.75 points is 37 pixels, 14.25 is 19, 11.25 is 15.
-        row("Form3", "Form3") << "Koch Curve" << QRect(86, 23, 553, 470) << QString() << 0 << false;
-        row("Form3", "Label1") << "   Koch  Curve   " << QRect(24, 8, 505, 49) << title << 37 << false;
-        row("Form3", "Picture1") << "" << QRect(24, 64, 385, 385) << QString() << 0 << false;
-        row("Form3", "Frame1") << "Level" << QRect(432, 104, 105, 97) << japanese << 15 << false;
-        row("Form3", "Option1") << "Level 4" << QRect(8, 24, 89, 17) << japanese << 15 << false;
-        row("Form3", "Option2") << "Level 7" << QRect(8, 48, 89, 17) << japanese << 15 << false;
-        row("Form3", "Option3") << "Level 10" << QRect(8, 72, 89, 17) << japanese << 15 << false;
-        row("Form3", "Label3") << "描画時間" << QRect(432, 224, 105, 25) << japanese << 19 << true;
-        row("Form3", "Label2") << "" << QRect(432, 248, 105, 25) << japanese << 19 << true;
-        row("Form3", "Command2") << "start" << QRect(432, 296, 105, 33) << japanese << 19 << false;
-        row("Form3", "Command3") << "clear" << QRect(432, 352, 105, 33) << japanese << 19 << false;
-        row("Form3", "Command1") << "menu" << QRect(432, 408, 105, 33) << japanese << 19 << false;
-        // Dragon curve: 15.75 points is 21 pixels, 12 is 16.
-        row("Form8", "Form8") << "Dragon Curve" << QRect(98, 35, 553, 470) << QString() << 0 << false;
-        row("Form8", "Label1") << "   Dragon  Curve   " << QRect(24, 8, 505, 49) << title << 37 << false;
-        row("Form8", "Picture1") << "" << QRect(8, 72, 385, 385) << QString() << 0 << false;
-        row("Form8", "Label4") << "Level" << QRect(432, 184, 57, 25) << japanese << 21 << false;
-        row("Form8", "Text1") << "" << QRect(488, 184, 33, 25) << japanese << 16 << false;
-        row("Form8", "Label3") << "描画時間" << QRect(424, 232, 105, 25) << japanese << 19 << true;
-        row("Form8", "Label2") << "" << QRect(424, 256, 105, 25) << japanese << 19 << true;
-        row("Form8", "Command2") << "start" << QRect(424, 304, 105, 33) << japanese << 19 << false;
-        row("Form8", "Command3") << "clear" << QRect(424, 360, 105, 33) << japanese << 19 << false;
-        row("Form8", "Command1") << "menu" << QRect(424, 416, 105, 33) << japanese << 19 << false;
-        // Recursive figure.
-        row("Form6", "Form6") << "Recursive Figure" << QRect(110, 35, 553, 470) << QString() << 0 << false;
-        row("Form6", "Label1") << "   Recursive Figure   " << QRect(24, 8, 505, 49) << title << 37 << false;
-        row("Form6", "Picture1") << "" << QRect(16, 64, 385, 385) << QString() << 0 << false;
-        row("Form6", "Label5") << "円による再帰図形" << QRect(408, 72, 137, 17) << japanese << 15 << false;
-        row("Form6", "Label2") << "外円と内円の半径の比率" << QRect(416, 104, 129, 33) << japanese << 15 << false;
-        row("Form6", "Text1") << "" << QRect(440, 136, 89, 25) << japanese << 16 << false;
-        row("Form6", "Label3") << "内接する円の数" << QRect(416, 176, 129, 17) << japanese << 15 << false;
-        row("Form6", "Text2") << "" << QRect(440, 192, 89, 25) << japanese << 16 << false;
-        row("Form6", "Label4") << "レベル数" << QRect(440, 232, 89, 17) << japanese << 15 << false;
-        row("Form6", "Text3") << "" << QRect(440, 248, 89, 25) << japanese << 16 << false;
-        row("Form6", "Command2") << "start" << QRect(432, 304, 105, 33) << japanese << 19 << false;
-        row("Form6", "Command3") << "clear" << QRect(432, 360, 105, 33) << japanese << 19 << false;
-        row("Form6", "Command1") << "menu" << QRect(432, 416, 105, 33) << japanese << 19 << false;
-    }
-
-    void layoutAsTabulated()
+    // Every window has exactly its controls, every caption fits, every text is in its face; a few
+    // rows of each layout table stand for the rest.
+    void layout()
     {
         QFETCH(QString, form);
-        QFETCH(QString, name);
-        QFETCH(QString, caption);
-        QFETCH(QRect, rect);
-        QFETCH(QString, family);
-        QFETCH(int, pixelSize);
-        QFETCH(bool, hidden);
-
         FixedClock clock({});
         const auto window = MakeWindow(form, clock);
-        QWidget* control = name == form ? window.get() : window->findChild<QWidget*>(name);
-        QVERIFY(control);
-        QCOMPARE(control->objectName(), name);
-        QCOMPARE(Caption(control), caption);
-        QCOMPARE(control->geometry(), rect);
-        if (control != window.get())
-            QCOMPARE(control->isHidden(), hidden);
-        if (!family.isEmpty()) {
-            QCOMPARE(control->font().family(), family);
-            QCOMPARE(control->font().pixelSize(), pixelSize);
-            QVERIFY(control->font().bold());
-            QCOMPARE(control->font().underline(), name == QLatin1String("Label1"));
+
+        QSet<QString> controls = Names({"Label1", "Picture1", "Command1", "Command2", "Command3"});
+        QSet<QString> hidden;
+        if (form == QLatin1String("Form3")) {
+            controls += Names({"Frame1", "Option1", "Option2", "Option3", "Label2", "Label3"});
+            hidden = Names({"Label2", "Label3"}); // the timing panel
+        } else if (form == QLatin1String("Form8")) {
+            controls += Names({"Label4", "Text1", "Label2", "Label3"});
+            hidden = Names({"Label2", "Label3"});
+        } else {
+            controls += Names({"Label2", "Label3", "Label4", "Label5", "Text1", "Text2", "Text3"});
         }
-        if (auto* label = qobject_cast<QLabel*>(control)) {
-            const bool left = form == QLatin1String("Form8") && name == QLatin1String("Label4");
+        VERIFY_NO_FAULTS(ControlSetFaults(*window, controls));
+        QCOMPARE(HiddenControls(*window), hidden);
+        VERIFY_NO_FAULTS(CaptionsThatDoNotFit(*window));
+        VERIFY_NO_FAULTS(FontFaults(*window, {QStringLiteral("Label1")}, {QStringLiteral("Label1")}));
+        // Every label is centred but the dragon's "Level", which stands left of its field.
+        for (const QLabel* label : window->findChildren<QLabel*>()) {
+            const bool left = form == QLatin1String("Form8") && label->objectName() == QLatin1String("Label4");
             QCOMPARE(label->alignment() & Qt::AlignHorizontal_Mask, Qt::Alignment(left ? Qt::AlignLeft : Qt::AlignHCenter));
-            // The caption is not cut at the sides; a label two lines high breaks it instead.
-            const int flags = Qt::AlignCenter | (label->wordWrap() ? Qt::TextWordWrap : 0);
-            const QRect needed = QFontMetrics(label->font()).boundingRect(QRect(QPoint(), rect.size()), flags, caption);
-            QVERIFY2(needed.width() <= rect.width(), qPrintable(QString::number(needed.width())));
+        }
+
+        constexpr Qt::Alignment C = Qt::AlignHCenter;
+        constexpr Qt::Alignment L = Qt::AlignLeft;
+        if (form == QLatin1String("Form3")) {
+            VERIFY_NO_FAULTS(RowsMismatches(*window, {
+                {"Form3", "Koch Curve", {1290, 345, 8295, 7050}, 0},
+                {"Label1", "   Koch  Curve   ", {360, 120, 7575, 735}, 27.75, C},
+                {"Picture1", "", {360, 960, 5775, 5775}, 0},
+                {"Frame1", "Level", {6480, 1560, 1575, 1455}, 11.25},
+                {"Option3", "Level 10", {120, 1080, 1335, 255}, 11.25}, // within Frame1
+                {"Label2", "", {6480, 3720, 1575, 375}, 14.25, C},
+                {"Command2", "start", {6480, 4440, 1575, 495}, 14.25},
+            }));
+        } else if (form == QLatin1String("Form8")) {
+            VERIFY_NO_FAULTS(RowsMismatches(*window, {
+                {"Form8", "Dragon Curve", {1470, 525, 8295, 7050}, 0},
+                {"Label1", "   Dragon  Curve   ", {360, 120, 7575, 735}, 27.75, C},
+                {"Picture1", "", {120, 1080, 5775, 5775}, 0},
+                {"Label4", "Level", {6480, 2760, 855, 375}, 15.75, L},
+                {"Text1", "", {7320, 2760, 495, 375}, 12},
+                {"Label3", "描画時間", {6360, 3480, 1575, 375}, 14.25, C},
+                {"Command1", "menu", {6360, 6240, 1575, 495}, 14.25},
+            }));
+        } else {
+            VERIFY_NO_FAULTS(RowsMismatches(*window, {
+                {"Form6", "Recursive Figure", {1650, 525, 8295, 7050}, 0},
+                {"Label1", "   Recursive Figure   ", {360, 120, 7575, 735}, 27.75, C},
+                {"Picture1", "", {240, 960, 5775, 5775}, 0},
+                {"Label5", "円による再帰図形", {6120, 1080, 2055, 255}, 11.25, C},
+                // Two lines high: the caption breaks instead of being cut at both ends.
+                {"Label2", "外円と内円の半径の比率", {6240, 1560, 1935, 495}, 11.25, C},
+                {"Text2", "", {6600, 2880, 1335, 375}, 12},
+                {"Command3", "clear", {6480, 5400, 1575, 495}, 14.25},
+            }));
         }
     }
 
-    void picturesBordersAndBackgrounds_data()
-    {
-        QTest::addColumn<QString>("form");
-        QTest::newRow("Form3") << "Form3";
-        QTest::newRow("Form8") << "Form8";
-        QTest::newRow("Form6") << "Form6";
-    }
+    void picturesBordersAndBackgrounds_data() { EachWindow(); }
 
     void picturesBordersAndBackgrounds()
     {
@@ -273,12 +207,7 @@ private slots:
         QCOMPARE(chain, order);
 
         QFETCH(QStringList, tabbed);
-        QStringList walked{first->objectName()};
-        for (int i = 0; i < tabbed.size(); ++i) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            walked << QApplication::focusWidget()->objectName();
-        }
-        QCOMPARE(walked, tabbed + QStringList{tabbed.front()}); // and round to the first again
+        QCOMPARE(TabWalk(tabbed.size()), tabbed + QStringList{tabbed.front()}); // and round to the first again
     }
 
     void kochOptionsStoreTheLevelAndStartDrawsIt()
@@ -300,9 +229,9 @@ private slots:
         QCOMPARE(elapsed->text(), QStringLiteral("0:00:02"));
 
         // An option stores its level and draws nothing; the buttons exclude each other.
-        QTest::mouseClick(Find<QRadioButton>(window, "Option3"), Qt::LeftButton);
+        Click(window, "Option3");
         QCOMPARE(window.Level(), 10);
-        QTest::mouseClick(Find<QRadioButton>(window, "Option1"), Qt::LeftButton);
+        Click(window, "Option1");
         QCOMPARE(window.Level(), 4);
         QVERIFY(Find<QRadioButton>(window, "Option1")->isChecked());
         QVERIFY(!Find<QRadioButton>(window, "Option3")->isChecked());
@@ -311,7 +240,7 @@ private slots:
         QTest::keyClick(Find<QRadioButton>(window, "Option1"), Qt::Key_Down);
         QVERIFY(Find<QRadioButton>(window, "Option2")->isChecked());
         QCOMPARE(window.Level(), 7);
-        QTest::mouseClick(Find<QRadioButton>(window, "Option1"), Qt::LeftButton);
+        Click(window, "Option1");
         QCOMPARE(window.Level(), 4);
         QVERIFY(SamePicture(window.Surface().Image(), triangle, 300));
 

@@ -6,8 +6,6 @@
 
 #include "core/raster/Palette.h"
 
-#include <limits>
-
 namespace morvanes {
 
 class Canvas {
@@ -27,14 +25,5 @@ public:
     // The outline of a whole circle; the radius is measured in units of the x axis.
     virtual void DrawCircle(double cx, double cy, double r, Colour colour) = 0;
 };
-
-// An infinite value becomes the largest finite double of its sign, so that a line towards it still
-// shows its visible part; NaN stays NaN (the surface rejects it).
-constexpr double Saturate(double value)
-{
-    constexpr double Largest = std::numeric_limits<double>::max();
-    const double low = value < -Largest ? -Largest : value;
-    return low > Largest ? Largest : low;
-}
 
 } // namespace morvanes

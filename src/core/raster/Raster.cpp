@@ -226,27 +226,28 @@ void Raster::DrawCircle(double cx, double cy, double r, Colour colour)
     // the rows and columns of the area: the outline is 8-connected, and the cost is bounded by the
     // area's size however large the circle is.
     const double reach = radius * std::sqrt(0.5);
-    const int firstRow = std::max(0, ClampedPixelOf(centreR - reach, height_));
-    const int lastRow = std::min(height_ - 1, ClampedPixelOf(centreR + reach, height_));
-    for (int row = firstRow; row <= lastRow; ++row) {
-        const double d = row - centreR;
-        if (std::abs(d) > reach)
-            continue;
-        const double h = half(d);
+    // Visits the pixel lines of one axis (size of them) within reach of the centre's coordinate on
+    // that axis and hands each to sample with the outline's half-width there; returns how many
+    // lines it looked at.
+    const auto across = [&](double centre, int size, auto&& sample) {
+        const int first = std::max(0, ClampedPixelOf(centre - reach, size));
+        const int last = std::min(size - 1, ClampedPixelOf(centre + reach, size));
+        for (int line = first; line <= last; ++line) {
+            const double d = line - centre;
+            if (std::abs(d) <= reach)
+                sample(line, half(d));
+        }
+        return std::max(0, last - first + 1);
+    };
+    const int rows = across(centreR, height_, [&](int row, double h) {
         plot(centreC + h, row);
         plot(centreC - h, row);
-    }
-    const int firstColumn = std::max(0, ClampedPixelOf(centreC - reach, width_));
-    const int lastColumn = std::min(width_ - 1, ClampedPixelOf(centreC + reach, width_));
-    for (int column = firstColumn; column <= lastColumn; ++column) {
-        const double d = column - centreC;
-        if (std::abs(d) > reach)
-            continue;
-        const double h = half(d);
+    });
+    const int columns = across(centreC, width_, [&](int column, double h) {
         plot(column, centreR + h);
         plot(column, centreR - h);
-    }
-    work_ += static_cast<std::uint64_t>(std::max(0, lastRow - firstRow + 1) + std::max(0, lastColumn - firstColumn + 1));
+    });
+    work_ += static_cast<std::uint64_t>(rows + columns);
 }
 
 } // namespace morvanes

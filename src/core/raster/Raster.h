@@ -3,11 +3,13 @@
 //
 // Figures hand over double-precision user coordinates; the raster maps them to continuous pixel
 // coordinates, column = (x − x1) · W / (x2 − x1), and rounds to the nearest pixel (pixel i covers
-// [i − 0.5, i + 0.5)). The difference from the corner is taken first, so a view whose corners agree
-// in all but their last few digits still maps every point to its own pixel. Everything is clipped
-// before any pixel loop starts, so an operation costs no more than its visible part: a line is cut
-// to the area first, a circle visits only the rows and columns of the area, and NaN, infinities or
-// coordinates of 1e300 are rejected or cut without ever looping over their invisible extent.
+// [i − 0.5, i + 0.5)) by truncating c + 0.5; that sum is itself rounded, so a coordinate less than
+// one unit in the last place below a boundary (0.49999999999999994) goes to the pixel above it. The
+// difference from the corner is taken first, so a view whose corners agree in all but their last
+// few digits still maps every point to its own pixel. Everything is clipped before any pixel loop
+// starts, so an operation costs no more than its visible part: a line is cut to the area first, a
+// circle visits only the rows and columns of the area, and NaN, infinities or coordinates of 1e300
+// are rejected or cut without ever looping over their invisible extent.
 //
 // Pixels are written straight into a 0xFFRRGGBB buffer (the layout of QImage::Format_RGB32), so
 // the Qt widget can show the buffer without a copy.

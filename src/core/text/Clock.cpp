@@ -1,9 +1,11 @@
-// SystemClock reads the C clock once per call and splits the local broken-down time; the formatting
+// SystemClock reads the C clock once per call and splits the local broken-down time; the calendar
+// date becomes a day count through std::chrono's civil calendar. The formatting
 // reduces any count of seconds to a time of day first, so both patterns show at most 23 hours.
 
 #include "core/text/Clock.h"
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 
@@ -18,33 +20,29 @@ std::tm LocalNow()
     return local;
 }
 
-// A leap second (tm_sec = 60) reads as the last second of its minute.
-int SecondsSinceMidnight(const std::tm& local)
+} // namespace
+
+int TimeOfDayOf(const std::tm& local)
 {
     const int seconds = local.tm_sec > 59 ? 59 : local.tm_sec;
     return local.tm_hour * 3600 + local.tm_min * 60 + seconds;
 }
 
-} // namespace
+std::int64_t DateTimeOf(const std::tm& local)
+{
+    using namespace std::chrono;
+    const sys_days date{year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday};
+    return std::int64_t{date.time_since_epoch().count()} * SecondsPerDay + TimeOfDayOf(local);
+}
 
 int SystemClock::TimeOfDayNow() const
 {
-    return SecondsSinceMidnight(LocalNow());
+    return TimeOfDayOf(LocalNow());
 }
 
 std::int64_t SystemClock::DateTimeNow() const
 {
-    const std::tm local = LocalNow();
-    // Days since 1970-01-01 of the local civil date (proleptic Gregorian calendar).
-    std::int64_t y = static_cast<std::int64_t>(local.tm_year) + 1900;
-    const int m = local.tm_mon + 1;
-    y -= m <= 2 ? 1 : 0;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const std::int64_t yearOfEra = y - era * 400;
-    const std::int64_t dayOfYear = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + local.tm_mday - 1;
-    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    const std::int64_t days = era * 146097 + dayOfEra - 719468;
-    return days * SecondsPerDay + SecondsSinceMidnight(local);
+    return DateTimeOf(LocalNow());
 }
 
 std::string FormatClock(std::int64_t seconds, ClockPattern pattern)

@@ -5,6 +5,7 @@
 // can run on a fixed clock; SystemClock reads the local clock of the machine.
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace morvanes {
@@ -27,6 +28,14 @@ public:
     int TimeOfDayNow() const override;
     std::int64_t DateTimeNow() const override;
 };
+
+// The two readings of one broken-down local time, as localtime_r gives it (a valid date, tm_sec up
+// to 60). SystemClock reads the clock and hands the result to these two.
+// Seconds since midnight; a leap second (tm_sec = 60) reads as the last second of its minute.
+int TimeOfDayOf(const std::tm& local);
+// Seconds since 1970-01-01 00:00:00 of the same calendar (proleptic Gregorian), counted as if every
+// day had 86400 seconds; dates before 1970 give negative counts.
+std::int64_t DateTimeOf(const std::tm& local);
 
 // The two text forms of a reading. Only these two exist, so the pattern is a closed set rather than
 // a format string.

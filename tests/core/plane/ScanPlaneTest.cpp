@@ -131,23 +131,35 @@ TEST_F(ScanPlaneTest, ReversedBoundsScanDownwards)
     EXPECT_GT(plots[1].args[1], plots[0].args[1]); // −im grows as im counts down
 }
 
-TEST_F(ScanPlaneTest, EqualBoundsOrZeroStepDrawNothing)
+// A range with equal bounds or a zero step is cleared and scaled and no point is plotted; a range
+// that is not finite is only cleared.
+TEST_F(ScanPlaneTest, DegenerateRangesDrawNothing)
 {
-    const PlaneRange ranges[] = {
-        {0.0, 0.0, 0.0, 0.0}, // a fresh window
-        {-2.0, 1.0, 0.5, 0.5},
-        {1.0, 1.0, -1.5, 1.5},
-        {1e17, 1e17 + 1.0, -1.5, 1.5},         // width 1 at 10^17 is no width at all in double
-        {0.0, 1e-322, -1.0, 1.0},              // the step underflows to zero
+    constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double Inf = std::numeric_limits<double>::infinity();
+    struct DegenerateCase {
+        PlaneRange range;
+        bool scaled;
     };
-    for (const PlaneRange& range : ranges) {
+    const DegenerateCase cases[] = {
+        {{0.0, 0.0, 0.0, 0.0}, true}, // a fresh window
+        {{-2.0, 1.0, 0.5, 0.5}, true},
+        {{1.0, 1.0, -1.5, 1.5}, true},
+        {{1e17, 1e17 + 1.0, -1.5, 1.5}, true}, // width 1 at 10^17 is no width at all in double
+        {{0.0, 1e-322, -1.0, 1.0}, true},      // the step underflows to zero
+        {{NaN, 1.0, 0.0, 1.0}, false},
+        {{0.0, 1.0, -Inf, 1.0}, false},
+    };
+    for (const DegenerateCase& c : cases) {
+        const PlaneRange& range = c.range;
         SCOPED_TRACE(::testing::Message() << range.RealMin << ".." << range.RealMax << " x " << range.ImagMin
                                           << ".." << range.ImagMax);
         canvas.calls.clear();
         ScanPlane(range, [](double, double) { return 1; }, canvas);
-        ASSERT_EQ(canvas.calls.size(), 2u);
-        EXPECT_EQ(canvas.calls[0].op, Op::Clear);
-        EXPECT_EQ(canvas.calls[1].op, Op::SetScale);
+        std::vector<Call> expected{Call{Op::Clear, {}}};
+        if (c.scaled)
+            expected.push_back(Call{Op::SetScale, {range.RealMin, -range.ImagMax, range.RealMax, -range.ImagMin}});
+        EXPECT_EQ(canvas.calls, expected);
         EXPECT_TRUE(GridPoints(range).empty());
     }
 }
@@ -165,26 +177,17 @@ TEST_F(ScanPlaneTest, StalledCounterDrawsOneColumn)
     }
 }
 
-TEST_F(ScanPlaneTest, RangeThatIsNotFiniteOnlyClears)
-{
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
-    for (const PlaneRange& range : {PlaneRange{nan, 1.0, 0.0, 1.0}, PlaneRange{0.0, 1.0, -inf, 1.0}}) {
-        canvas.calls.clear();
-        ScanPlane(range, MandelbrotPointRule{}, canvas);
-        EXPECT_EQ(canvas.calls, (std::vector<Call>{Call{Op::Clear, {}}}));
-    }
-}
-
 // Bounds near the ends of the double range: the difference of the bounds overflows, the squares in
-// the rules overflow, the counters may overflow on their last addition. The scan still covers the
-// range, every point gets a defined result and nothing that is not finite reaches the canvas.
+// the rules overflow, the counters may overflow on their last addition. The bounds reach the scale
+// as they are, the scan still covers the range, every point gets a defined result and nothing that
+// is not finite reaches the canvas.
 TEST_F(ScanPlaneTest, HugeRangesGiveDefinedPictures)
 {
     const PlaneRange ranges[] = {
         {-1.7e308, 1.7e308, -1e308, 1e308},
         {-DBL_MAX, DBL_MAX, DBL_MAX, -DBL_MAX},
         {1e200, 2e200, -2e200, -1e200},
+        {-1e300, 1e300, -1e300, 1e300},
     };
     for (const PlaneRange& range : ranges) {
         SCOPED_TRACE(::testing::Message() << range.RealMin << ".." << range.RealMax << " x " << range.ImagMin
@@ -198,6 +201,8 @@ TEST_F(ScanPlaneTest, HugeRangesGiveDefinedPictures)
         canvas.calls.clear();
         ScanPlane(range, MandelbrotPointRule{}, canvas);
         ExpectCleanCalls();
+        // The bounds reach the scale as they are, however large.
+        EXPECT_EQ(canvas.calls[1], (Call{Op::SetScale, {range.RealMin, -range.ImagMax, range.RealMax, -range.ImagMin}}));
         // |c| > 2 everywhere except possibly close to 0, so nearly every point escapes at pass 1.
         const std::vector<Call> plots = canvas.OfKind(Op::PlotPoint);
         EXPECT_GE(plots.size() + 2 * 407, points.size());
@@ -211,14 +216,6 @@ TEST_F(ScanPlaneTest, HugeRangesGiveDefinedPictures)
         ScanPlane(range, NewtonPointRule{}, canvas);
         ExpectCleanCalls();
     }
-}
-
-TEST_F(ScanPlaneTest, HugeFiniteBoundsReachTheScaleAsTheyAre)
-{
-    ScanPlane(PlaneRange{-1e300, 1e300, -1e300, 1e300}, NewtonPointRule{}, canvas);
-    ASSERT_GE(canvas.calls.size(), 2u);
-    EXPECT_EQ(canvas.calls[1], (Call{Op::SetScale, {-1e300, -1e300, 1e300, 1e300}}));
-    ExpectCleanCalls();
 }
 
 TEST(ScanPassCounts, ReplacesEarlierContents)

@@ -32,6 +32,14 @@ std::set<std::pair<int, int>> InkPixels(const Raster& raster)
     return out;
 }
 
+// A black area whose user units are its pixels: column = x, row = y.
+Raster PixelArea(int width, int height)
+{
+    Raster raster(width, height, Black);
+    raster.SetScale(0, 0, width, height);
+    return raster;
+}
+
 TEST(Palette, ClassicSixteenColoursInTextModeOrder)
 {
     EXPECT_EQ(PaletteColour(0), MakeColour(0, 0, 0));
@@ -102,24 +110,24 @@ TEST(Raster, StartsInPixelCoordinatesWithCurrentPointAtOrigin)
 
 TEST(Raster, EveryOperationMovesTheCurrentPoint)
 {
-    Raster raster(20, 20, Black);
-    raster.SetScale(0, 0, 20, 20);
+    Raster raster = PixelArea(20, 20);
+    const auto current = [&] { return std::make_pair(raster.CurrentX(), raster.CurrentY()); };
     raster.PlotPoint(3, 4, Ink);
-    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(3.0, 4.0));
+    EXPECT_EQ(current(), std::make_pair(3.0, 4.0));
     raster.DrawLine(1, 2, 5, 6, Ink);
-    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(5.0, 6.0));
+    EXPECT_EQ(current(), std::make_pair(5.0, 6.0));
     raster.DrawLineTo(9, 1, Ink);
-    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(9.0, 1.0));
+    EXPECT_EQ(current(), std::make_pair(9.0, 1.0));
     raster.DrawCircle(10, 11, 3, Ink);
-    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(10.0, 11.0));
+    EXPECT_EQ(current(), std::make_pair(10.0, 11.0));
     // Off the area, or under a degenerate scale, the point still moves.
     raster.PlotPoint(-50, 70, Ink);
-    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(-50.0, 70.0));
+    EXPECT_EQ(current(), std::make_pair(-50.0, 70.0));
     raster.SetScale(1, 1, 1, 5);
     raster.DrawLine(0, 0, 2, 8, Ink);
-    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(2.0, 8.0));
+    EXPECT_EQ(current(), std::make_pair(2.0, 8.0));
     raster.Clear();
-    EXPECT_EQ(std::make_pair(raster.CurrentX(), raster.CurrentY()), std::make_pair(0.0, 0.0));
+    EXPECT_EQ(current(), std::make_pair(0.0, 0.0));
 }
 
 TEST(Raster, DrawLineToStartsAtTheCurrentPoint)
@@ -138,8 +146,7 @@ TEST(Raster, DrawLineToStartsAtTheCurrentPoint)
     EXPECT_EQ(InkPixels(viaLineTo), InkPixels(viaLines));
 
     // After Clear the next line starts at user point (0, 0).
-    Raster cleared(20, 20, Black);
-    cleared.SetScale(0, 0, 20, 20);
+    Raster cleared = PixelArea(20, 20);
     cleared.PlotPoint(9, 9, Ink);
     cleared.Clear();
     cleared.DrawLineTo(5, 0, Ink);
@@ -148,8 +155,7 @@ TEST(Raster, DrawLineToStartsAtTheCurrentPoint)
 
 TEST(Raster, LinesAreConnectedAndIncludeBothEnds)
 {
-    Raster raster(40, 40, Black);
-    raster.SetScale(0, 0, 40, 40);
+    Raster raster = PixelArea(40, 40);
     raster.DrawLine(2, 3, 30, 11, Ink);
     const auto ink = InkPixels(raster);
     EXPECT_TRUE(ink.count({2, 3}));
@@ -159,6 +165,87 @@ TEST(Raster, LinesAreConnectedAndIncludeBothEnds)
         // Every pixel lies within half a pixel of the ideal line.
         const double ideal = 3.0 + (x - 2) * 8.0 / 28.0;
         EXPECT_LE(std::abs(y - ideal), 0.5 + 1e-9) << x;
+    }
+}
+
+using Pixels = std::set<std::pair<int, int>>;
+
+// Lines under two pixels long on a 10 × 10 area whose user units are pixels (column = x, row = y).
+// Each end rounds to the pixel that covers it, pixel i covering [i − 0.5, i + 0.5); then the pixels
+// between the two ends follow the longer axis, one per column (or row).
+TEST(Raster, ShortLinesDrawTheirEndPixelsAndWhatLiesBetween)
+{
+    struct ShortLine {
+        const char* why;
+        double x1, y1, x2, y2;
+        Pixels expected;
+    };
+    const ShortLine cases[] = {
+        {"zero length on a pixel centre", 3, 4, 3, 4, {{3, 4}}},
+        {"zero length: 3.49 rounds down, 4.5 up to the next pixel", 3.49, 4.5, 3.49, 4.5, {{3, 5}}},
+        {"one pixel across", 2, 2, 3, 2, {{2, 2}, {3, 2}}},
+        {"one pixel down", 6, 1, 6, 2, {{6, 1}, {6, 2}}},
+        {"one pixel diagonally", 2, 2, 3, 3, {{2, 2}, {3, 3}}},
+        {"one pixel diagonally up and left", 5, 5, 4, 4, {{5, 5}, {4, 4}}},
+        {"one pixel on the other diagonal", 5, 5, 6, 4, {{5, 5}, {6, 4}}},
+        {"0.2 long across the boundary at 4.5: its ends lie in neighbouring pixels", 4.4, 7, 4.6, 7, {{4, 7}, {5, 7}}},
+        {"almost 1 long within one pixel: 4.5 and 5.49 both lie in pixel 5", 4.5, 7, 5.49, 7, {{5, 7}}},
+        {"ends on the boundaries 1.5 and 2.5 round up to pixels 2 and 3", 1.5, 1.5, 2.5, 2.5, {{2, 2}, {3, 3}}},
+        {"1.9 long, ends in pixels 2 and 4: the pixel between them too", 2.3, 5, 4.2, 5, {{2, 5}, {3, 5}, {4, 5}}},
+        {"1.7 long diagonally, ends in pixels 1 and 3", 1.4, 1.4, 2.6, 2.6, {{1, 1}, {2, 2}, {3, 3}}},
+        {"-0.5 is the left edge of pixel 0", -0.5, 0, 0.49, 0, {{0, 0}}},
+        {"an end at -0.6 lies off the area: the rest is pixel 0", -0.6, 3, 0.3, 3, {{0, 3}}},
+        {"an end at 9.6 lies off the area: the rest is pixel 9", 9.4, 9, 9.6, 9, {{9, 9}}},
+        {"wholly left of the area", -2, 3, -0.6, 3, {}},
+    };
+    for (const ShortLine& c : cases) {
+        SCOPED_TRACE(c.why);
+        Raster raster = PixelArea(10, 10);
+        raster.DrawLine(c.x1, c.y1, c.x2, c.y2, Ink);
+        EXPECT_EQ(InkPixels(raster), c.expected);
+        // From the current point, the same pixels.
+        Raster viaLineTo = PixelArea(10, 10);
+        viaLineTo.PlotPoint(c.x1, c.y1, Black);
+        viaLineTo.DrawLineTo(c.x2, c.y2, Ink);
+        EXPECT_EQ(InkPixels(viaLineTo), c.expected);
+    }
+}
+
+// Circles under two pixels across, on the same 10 × 10 area. A circle less than a pixel across
+// (radius under 0.5) is its centre pixel. A larger one is sampled where its outline crosses each
+// pixel row and column within r/√2 of its centre (the steep and the flat eighths of the circle), at
+// cx ± √(r² − d²) for a row d away from the centre; one under a pixel in radius also marks its centre.
+TEST(Raster, SubPixelCirclesDrawTheirCentreAndTheirSampledOutline)
+{
+    struct SmallCircle {
+        const char* why;
+        double cx, cy, r;
+        Pixels expected;
+    };
+    const SmallCircle cases[] = {
+        {"radius 0: the centre pixel", 5, 5, 0, {{5, 5}}},
+        {"radius 0.3 off the pixel centre: the pixel that covers the centre", 5.2, 4.7, 0.3, {{5, 5}}},
+        {"radius 0.49 about 5.5: the centre rounds up to column 6", 5.5, 5, 0.49, {{6, 5}}},
+        {"negative radius -0.3: as 0.3", 2, 7, -0.3, {{2, 7}}},
+        {"radius 0.3 about a centre off the area", -0.6, 5, 0.3, {}},
+        // r/√2 = 0.35: only row 5 and column 5; the outline crosses them at 4.5 and 5.5, which round
+        // up to pixels 5 and 6: the circle leans towards the right and the bottom.
+        {"radius 0.5 about a pixel centre", 5, 5, 0.5, {{5, 5}, {6, 5}, {5, 6}}},
+        // r/√2 = 0.53: row 5 and column 5 again, crossed at 4.25 and 5.75: a plus sign.
+        {"radius 0.75 about a pixel centre", 5, 5, 0.75, {{5, 5}, {4, 5}, {6, 5}, {5, 4}, {5, 6}}},
+        // Rows and columns 5 and 6 lie 0.5 from the centre; the outline crosses them √(0.5625 −
+        // 0.25) = 0.56 either side: at 4.94 and 6.06, pixels 5 and 6. The centre is in pixel (6, 6).
+        {"radius 0.75 about a pixel corner", 5.5, 5.5, 0.75, {{5, 5}, {6, 5}, {5, 6}, {6, 6}}},
+        // r/√2 = 0.64: row 5 (crossed at 4.4 and 6.2) and column 5, 0.3 from the centre (crossed
+        // √(0.81 − 0.09) = 0.85 above and below, at 4.15 and 5.85); column 6 is 0.7 away, too far.
+        {"radius 0.9 off the pixel centre", 5.3, 5, 0.9, {{5, 5}, {4, 5}, {6, 5}, {5, 4}, {5, 6}}},
+        {"radius 0.75 about the top-left pixel: the part on the area", 0, 0, 0.75, {{0, 0}, {1, 0}, {0, 1}}},
+    };
+    for (const SmallCircle& c : cases) {
+        SCOPED_TRACE(c.why);
+        Raster raster = PixelArea(10, 10);
+        raster.DrawCircle(c.cx, c.cy, c.r, Ink);
+        EXPECT_EQ(InkPixels(raster), c.expected);
     }
 }
 
@@ -216,13 +303,8 @@ TEST(Raster, CirclesAreRoundOutlinesOfTheirRadius)
     }
 }
 
-TEST(Raster, CircleRadiusZeroAndNegative)
+TEST(Raster, NegativeRadiusDrawsAsItsMagnitude)
 {
-    Raster zero(11, 11, Black);
-    zero.SetScale(0, 0, 11, 11);
-    zero.DrawCircle(5, 5, 0, Ink);
-    EXPECT_EQ(InkPixels(zero), (std::set<std::pair<int, int>>{{5, 5}}));
-
     Raster positive(31, 31, Black);
     Raster negative(31, 31, Black);
     positive.DrawCircle(15, 15, 9, Ink);
@@ -237,8 +319,7 @@ TEST(Raster, HostileCoordinatesCostNoMoreThanTheirVisiblePart)
     constexpr double Inf = std::numeric_limits<double>::infinity();
     constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
     constexpr double Max = std::numeric_limits<double>::max();
-    Raster raster(100, 80, Black);
-    raster.SetScale(0, 0, 100, 80);
+    Raster raster = PixelArea(100, 80);
     const std::uint64_t bound = 100 + 80 + 2; // a visible line or circle's rows and columns, plus the call
 
     struct LineCase { double x1, y1, x2, y2; };
@@ -263,8 +344,7 @@ TEST(Raster, HostileCoordinatesCostNoMoreThanTheirVisiblePart)
 
 TEST(Raster, LinesFromFarOutsideAreCutToTheirVisiblePart)
 {
-    Raster raster(100, 80, Black);
-    raster.SetScale(0, 0, 100, 80);
+    Raster raster = PixelArea(100, 80);
     raster.DrawLine(-1e38, 5, 1e38, 5, Ink);
     raster.DrawLine(7, 1e38, 7, -std::numeric_limits<double>::infinity(), Ink); // infinite end: nothing
     raster.DrawLine(60, -3e37, 60, 3e37, Ink);
@@ -276,8 +356,7 @@ TEST(Raster, LinesFromFarOutsideAreCutToTheirVisiblePart)
     EXPECT_EQ(InkPixels(raster), expected);
 
     // A steep line entering from far above keeps its slope within the area.
-    Raster steep(100, 80, Black);
-    steep.SetScale(0, 0, 100, 80);
+    Raster steep = PixelArea(100, 80);
     steep.DrawLine(10, -1e6, 30, 1e6, Ink);
     for (const auto& [x, y] : InkPixels(steep))
         EXPECT_EQ(x, 20) << y;
@@ -287,8 +366,7 @@ TEST(Raster, LinesFromFarOutsideAreCutToTheirVisiblePart)
 TEST(Raster, AnEnormousCircleDrawsOnlyItsVisibleArc)
 {
     // A circle of radius 1e6 whose leftmost point touches column 10 is a vertical run there.
-    Raster raster(100, 80, Black);
-    raster.SetScale(0, 0, 100, 80);
+    Raster raster = PixelArea(100, 80);
     raster.DrawCircle(10 + 1e6, 40, 1e6, Ink);
     const auto ink = InkPixels(raster);
     ASSERT_FALSE(ink.empty());

@@ -38,37 +38,41 @@ void ExpectPath(const std::vector<std::pair<double, double>>& actual,
     }
 }
 
-TEST(KochCurve, LevelZeroDrawsTheBareTriangle)
+// The calls of the first levels: clear, scale, then for each of the three sides a point at its
+// first vertex followed by the side's 4^level lines. The path is read off the first lines drawn.
+TEST(KochCurve, FirstLevelsDrawEachSideFromAPointAtItsFirstVertex)
 {
-    RecordingCanvas canvas;
-    KochCurve koch;
-    koch.Draw(canvas, 0);
+    struct LevelCase {
+        int level;
+        std::vector<std::pair<double, double>> path;
+    };
+    const LevelCase cases[] = {
+        // The bare triangle, all three sides.
+        {0, {{320.00, 0.00}, {146.79, 300.00}, {493.20, 300.00}, {320.00, 0.00}}},
+        // The first side with its bump outward.
+        {1, {{320.00, 0.00}, {262.84, 99.00}, {146.82, 100.01}, {205.68, 198.00}, {146.79, 300.00}}},
+    };
+    for (const LevelCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "level " << c.level);
+        RecordingCanvas canvas;
+        KochCurve koch;
+        koch.Draw(canvas, c.level);
 
-    ASSERT_EQ(canvas.calls.size(), 8u);
-    EXPECT_EQ(canvas.calls[0].op, Op::Clear);
-    EXPECT_EQ(canvas.calls[1], (Call{Op::SetScale, {120, 400, 520, 0}}));
-    const std::vector<Call> lines = canvas.OfKind(Op::DrawLine);
-    ExpectPath(PathPoints(lines), {{320.00, 0.00}, {146.79, 300.00}, {493.20, 300.00}, {320.00, 0.00}});
-    // Each side starts with a point at its first vertex.
-    for (int side = 0; side < 3; ++side) {
-        const Call& point = canvas.calls[2 + 2 * side];
-        EXPECT_EQ(point.op, Op::PlotPoint);
-        EXPECT_EQ(point.args[0], lines[side].args[0]);
-        EXPECT_EQ(point.args[1], lines[side].args[1]);
+        const std::size_t perSide = std::size_t{1} << (2 * c.level);
+        ASSERT_EQ(canvas.calls.size(), 2 + 3 * (1 + perSide));
+        EXPECT_EQ(canvas.calls[0].op, Op::Clear);
+        EXPECT_EQ(canvas.calls[1], (Call{Op::SetScale, {120, 400, 520, 0}}));
+        const std::vector<Call> lines = canvas.OfKind(Op::DrawLine);
+        ExpectPath(PathPoints({lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(c.path.size() - 1)}), c.path);
+        for (std::size_t side = 0; side < 3; ++side) {
+            const Call& point = canvas.calls[2 + side * (1 + perSide)];
+            const Call& firstLine = canvas.calls[3 + side * (1 + perSide)];
+            EXPECT_EQ(point.op, Op::PlotPoint);
+            EXPECT_EQ(firstLine, lines[side * perSide]);
+            EXPECT_EQ(point.args[0], firstLine.args[0]);
+            EXPECT_EQ(point.args[1], firstLine.args[1]);
+        }
     }
-}
-
-TEST(KochCurve, LevelOneBumpsEachSideOutward)
-{
-    RecordingCanvas canvas;
-    KochCurve koch;
-    koch.Draw(canvas, 1);
-
-    const std::vector<Call> lines = canvas.OfKind(Op::DrawLine);
-    ASSERT_EQ(lines.size(), 12u);
-    ExpectPath(PathPoints({lines.begin(), lines.begin() + 4}),
-               {{320.00, 0.00}, {262.84, 99.00}, {146.82, 100.01}, {205.68, 198.00}, {146.79, 300.00}});
-    EXPECT_EQ(canvas.calls[3], lines[0]); // the point first, then the side's four lines
 }
 
 TEST(KochCurve, LevelFourDrawsSevenHundredSixtyEightBlackLinesInsideTheArea)

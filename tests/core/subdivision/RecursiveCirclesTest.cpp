@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 namespace morvanes {
@@ -185,13 +186,26 @@ TEST(RecursiveCircles, NegativeRatioHandsTheSignedRadiusToTheCanvas)
     EXPECT_EQ(circles[1].args[0], 300); // −100 · (−2 − 1) from the origin
 }
 
-TEST(RecursiveCircles, LevelTwoAndAHalfDrawsLevelTwo)
+// Two runs in a row on one figure: the same values draw the same figure again, and a fractional
+// level draws its whole part.
+TEST(RecursiveCircles, RunsThatMustDrawTheSameFigure)
 {
-    RecordingCanvas whole, fraction;
-    RecursiveCircles figure;
-    figure.Draw(whole, 2.7, 5, 2);
-    figure.Draw(fraction, 2.7, 5, 2.5);
-    EXPECT_EQ(fraction.calls, whole.calls);
+    struct Values {
+        double ratio, count, level;
+    };
+    const std::pair<Values, Values> cases[] = {
+        {{2.2, 3, 4}, {2.2, 3, 4}},
+        {{2.7, 5, 2}, {2.7, 5, 2.5}},
+    };
+    for (const auto& [first, second] : cases) {
+        SCOPED_TRACE(::testing::Message() << "level " << first.level << ", then " << second.level);
+        RecursiveCircles figure;
+        RecordingCanvas drawnFirst, drawnSecond;
+        figure.Draw(drawnFirst, first.ratio, first.count, first.level);
+        ExpectCountersClear(figure);
+        figure.Draw(drawnSecond, second.ratio, second.count, second.level);
+        EXPECT_EQ(drawnSecond.calls, drawnFirst.calls);
+    }
 }
 
 // Radii that grow past the double range cannot be drawn; such a circle and those inside it are
@@ -217,15 +231,6 @@ TEST(RecursiveCircles, CirclesBeyondTheDoubleRangeAreLeftOut)
             EXPECT_TRUE(std::isfinite(arg)) << call;
 }
 
-TEST(RecursiveCircles, TwoRunsInARowDrawTheSameFigure)
-{
-    RecursiveCircles figure;
-    RecordingCanvas first, second;
-    figure.Draw(first, 2.2, 3, 4);
-    ExpectCountersClear(figure);
-    figure.Draw(second, 2.2, 3, 4);
-    EXPECT_EQ(second.calls, first.calls);
-}
 
 struct BudgetCase {
     const char* what;

@@ -53,46 +53,36 @@ protected:
     std::vector<int> selectorArgs;
 };
 
-TEST_F(TwoChildWalk, LevelTwoVisitsFourLeavesAndShowsEachParentsPosition)
+// The leaves of the first levels in the order the walk hands them over, and what the selector is
+// shown: one call per child placed, with its parent's place among its own siblings (0 for the
+// initial segment). (0,0)→(4,0) folds right to (2,-2); at level 2 the first child (place 1, odd)
+// folds left, the second (place 2) right.
+TEST_F(TwoChildWalk, FirstLevelsHandOverTheirLeavesInCurveOrder)
 {
-    const std::vector<Leaf> leaves = Run(2);
-
-    EXPECT_EQ(selectorArgs, (std::vector<int>{0, 1, 1, 0, 2, 2}));
-    // (0,0)→(4,0) folds right to (2,-2); the first child folds left, the second right.
-    const std::vector<Leaf> expected = {{0, 0, 2, 0}, {2, 0, 2, -2}, {2, -2, 4, -2}, {4, -2, 4, 0}};
-    ASSERT_EQ(leaves.size(), expected.size());
-    for (std::size_t i = 0; i < leaves.size(); ++i) {
-        EXPECT_DOUBLE_EQ(leaves[i].x1, expected[i].x1) << "leaf " << i;
-        EXPECT_DOUBLE_EQ(leaves[i].y1, expected[i].y1) << "leaf " << i;
-        EXPECT_DOUBLE_EQ(leaves[i].x2, expected[i].x2) << "leaf " << i;
-        EXPECT_DOUBLE_EQ(leaves[i].y2, expected[i].y2) << "leaf " << i;
+    struct LevelCase {
+        int level;
+        std::vector<Leaf> leaves;
+        std::vector<int> selectorArgs;
+    };
+    const LevelCase cases[] = {
+        {0, {{0, 0, 4, 0}}, {}},                                                  // the initial segment alone
+        {1, {{0, 0, 2, -2}, {2, -2, 4, 0}}, {0, 0}},                              // its two children, first child first
+        {2, {{0, 0, 2, 0}, {2, 0, 2, -2}, {2, -2, 4, -2}, {4, -2, 4, 0}}, {0, 1, 1, 0, 2, 2}},
+    };
+    for (const LevelCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "level " << c.level);
+        selectorArgs.clear();
+        const std::vector<Leaf> leaves = Run(c.level);
+        ASSERT_EQ(leaves.size(), c.leaves.size());
+        for (std::size_t i = 0; i < leaves.size(); ++i) {
+            EXPECT_DOUBLE_EQ(leaves[i].x1, c.leaves[i].x1) << "leaf " << i;
+            EXPECT_DOUBLE_EQ(leaves[i].y1, c.leaves[i].y1) << "leaf " << i;
+            EXPECT_DOUBLE_EQ(leaves[i].x2, c.leaves[i].x2) << "leaf " << i;
+            EXPECT_DOUBLE_EQ(leaves[i].y2, c.leaves[i].y2) << "leaf " << i;
+        }
+        EXPECT_EQ(selectorArgs, c.selectorArgs);
+        ExpectCountersClear();
     }
-    ExpectCountersClear();
-}
-
-TEST_F(TwoChildWalk, LevelZeroHandsOverTheInitialSegmentAlone)
-{
-    const std::vector<Leaf> leaves = Run(0);
-
-    ASSERT_EQ(leaves.size(), 1u);
-    EXPECT_EQ(leaves[0].x1, 0);
-    EXPECT_EQ(leaves[0].x2, 4);
-    EXPECT_TRUE(selectorArgs.empty());
-    ExpectCountersClear();
-}
-
-TEST_F(TwoChildWalk, LevelOneHandsOverTheChildrenFirstChildFirst)
-{
-    const std::vector<Leaf> leaves = Run(1);
-
-    ASSERT_EQ(leaves.size(), 2u);
-    EXPECT_EQ(leaves[0].x1, 0);
-    EXPECT_EQ(leaves[0].y1, 0);
-    EXPECT_EQ(leaves[0].x2, 2);
-    EXPECT_EQ(leaves[0].y2, -2);
-    EXPECT_EQ(leaves[1].x2, 4);
-    EXPECT_EQ(leaves[1].y2, 0);
-    ExpectCountersClear();
 }
 
 TEST_F(TwoChildWalk, ASecondRunRepeatsTheFirstWithoutAReset)

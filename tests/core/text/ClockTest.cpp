@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace morvanes {
@@ -90,21 +91,78 @@ TEST(FixedClock, ReplaysItsReadingsAndKeepsTheLast)
     EXPECT_EQ(clock.DateTimeNow(), 200);
 }
 
+std::tm LocalTime(int year, int month, int day, int hour, int minute, int second)
+{
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = second;
+    return local;
+}
+
+struct DateCase {
+    int year, month, day, hour, minute, second;
+    std::int64_t days;   // whole days since 1970-01-01
+    int timeOfDay;       // seconds since midnight
+};
+
+// Day numbers counted by hand: 365 a year plus one for each leap year passed (every fourth year,
+// except century years that 400 does not divide), then the days of the months before.
+TEST(DateTimeOf, CountsRealCalendarDays)
+{
+    const DateCase cases[] = {
+        {1970, 1, 1, 0, 0, 0, 0, 0},                       // the epoch, at midnight
+        {1969, 12, 31, 23, 59, 59, -1, Hms(23, 59, 59)},   // the second before it
+        // 1970 … 1999: 30 years, 7 leap years (1972 … 1996), so 30 · 365 + 7 = 10957 days to 2000.
+        {1999, 12, 31, 23, 59, 59, 10956, Hms(23, 59, 59)},
+        {2000, 1, 1, 0, 0, 0, 10957, 0},
+        // 2000 is a leap year (400 divides it): January 31 + February 29 days.
+        {2000, 3, 1, 0, 0, 0, 10957 + 31 + 29, 0},
+        // 1970 … 2023: 54 years, 13 leap years (1972 … 2020): 19723 days to 2024-01-01; then
+        // January 31 days and February 28 more reach February 29.
+        {2024, 2, 28, 23, 59, 59, 19723 + 31 + 27, Hms(23, 59, 59)},
+        {2024, 2, 29, 0, 0, 0, 19723 + 31 + 28, 0},
+        {2024, 2, 29, 12, 30, 15, 19723 + 31 + 28, Hms(12, 30, 15)},
+        {2024, 3, 1, 0, 0, 0, 19723 + 31 + 29, 0},
+        // 1970 … 2099: 130 years, 32 leap years (1972 … 2096): 47482 days to 2100-01-01. 2100 is no
+        // leap year (100 divides it, 400 does not): February 28 is followed by March 1.
+        {2100, 2, 28, 23, 59, 59, 47482 + 31 + 27, Hms(23, 59, 59)},
+        {2100, 3, 1, 0, 0, 0, 47482 + 31 + 28, 0},
+        // A leap second reads as the last second of its minute. 1970 … 2015: 46 years, 11 leap
+        // years: 16801 days to 2016-01-01; December 31 of the leap year 2016 is 365 days later.
+        {2016, 12, 31, 23, 59, 60, 16801 + 365, Hms(23, 59, 59)},
+    };
+    for (const DateCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.year << "-" << c.month << "-" << c.day << " " << c.hour << ":" << c.minute
+                                          << ":" << c.second);
+        const std::tm local = LocalTime(c.year, c.month, c.day, c.hour, c.minute, c.second);
+        EXPECT_EQ(TimeOfDayOf(local), c.timeOfDay);
+        EXPECT_EQ(DateTimeOf(local), c.days * SecondsPerDay + c.timeOfDay);
+    }
+}
+
 // Both readings come from the same local clock: the date-and-time count, taken in the same second,
-// falls on the time of day.
-TEST(SystemClock, ReadingsAgreeWithEachOther)
+// falls on the time of day, and it is the C library's count of seconds since 1970 (UTC) moved by the
+// zone's offset from UTC.
+TEST(SystemClock, ReadingsAgreeWithEachOtherAndWithTheCLibrary)
 {
     const SystemClock clock;
     for (int attempt = 0; attempt < 5; ++attempt) {
+        const std::time_t utc = std::time(nullptr);
         const int before = clock.TimeOfDayNow();
         const std::int64_t dateTime = clock.DateTimeNow();
         const int after = clock.TimeOfDayNow();
         ASSERT_GE(before, 0);
         ASSERT_LT(before, SecondsPerDay);
-        if (before != after)
+        if (before != after || std::time(nullptr) != utc)
             continue; // a second boundary fell between the readings
+        std::tm local{};
+        localtime_r(&utc, &local);
         EXPECT_EQ(dateTime % SecondsPerDay, before);
-        EXPECT_GT(dateTime, 1'600'000'000); // after September 2020
+        EXPECT_EQ(dateTime, static_cast<std::int64_t>(utc) + local.tm_gmtoff);
         return;
     }
     FAIL() << "the clock never held still for one second";

@@ -445,10 +445,10 @@ private slots:
         Commit(window, "Text1", QStringLiteral("100"));
         QCOMPARE(window.Level(), 100.0);
         window.Start();
-        // Drawn at the cap: a filled dragon, not a segment.
+        // A filled dragon, not a segment.
         QVERIFY(!IsBlank(window.Surface().Image(), ControlBackground(window)));
-        QCOMPARE(window.Surface().Picture().CurrentX(), 350.0f); // the path ended where it should
-        QCOMPARE(window.Surface().Picture().CurrentY(), 250.0f);
+        QCOMPARE(window.Surface().Picture().CurrentX(), 350.0); // the path ended where it should
+        QCOMPARE(window.Surface().Picture().CurrentY(), 250.0);
         QVERIFY(Find<QLabel>(window, "Label2")->isVisible());
     }
 

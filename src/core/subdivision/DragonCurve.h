@@ -35,12 +35,18 @@ inline constexpr DragonGenerator RightFold{{0, 0, 0.5, 1}, {0, 0, -0.5, 0}};
 // The fold a segment's children take, from the segment's own position among its siblings.
 inline const DragonGenerator& DragonFold(int position) { return position % 2 == 0 ? RightFold : LeftFold; }
 
-// Where a segment's subtree can reach, in the segment's frame, whichever way it folds.
-inline const ReachBox DragonReach = FindReachBox<DragonChildren>({LeftFold, RightFold}, DragonChildren);
+// Where the subtree of a segment can reach, as a pixel box, given the segment's own position among
+// its siblings (which fixes how it folds, and so its whole subtree's shape). See DragonCurve.cpp.
+PixelBox DragonReachInPixels(const PixelGrid& grid, int position, double startX, double startY, double endX, double endY);
 
 // The walk level for the window's typed Level: its whole part (2.7 → 2), 0 for negative values and
 // NaN, DragonMaxLevel above that.
 int DragonWalkLevel(double level);
+
+// Below this many pixels a subtree counts as its end point. Every segment of level 22 reaches
+// further than that (at least 0.19 pixel one way), so up to level 22 the picture is the full walk's
+// exactly; deeper, a pixel the curve grazes by less than this may stay empty.
+inline constexpr double DragonResolution = 0.15;
 
 class DragonCurve {
 public:
@@ -89,10 +95,7 @@ void DragonCurve::Draw(Surface& canvas, int level)
         return;
     }
     const int drawn = std::clamp(level, 0, DragonMaxLevel);
-    // Below an eighth of a pixel a subtree counts as its end point. Up to level 22 every segment's
-    // reach is wider than that (0.2 pixel), so up to there the picture is the full walk's exactly;
-    // deeper, a pixel the curve grazes by less than an eighth of a pixel may stay empty.
-    SegmentCulling culling(*grid, DragonReach, 0.25);
+    SegmentCulling culling(*grid, DragonResolution);
     const auto markedStart = [&](double x, double y) {
         start(x, y);
         culling.Mark(x, y);
@@ -103,8 +106,9 @@ void DragonCurve::Draw(Surface& canvas, int level)
         culling.Mark(x2, y2);
     };
     Walk(drawn, markedStart, leaf, [&](int row) {
-        if (culling.Judge(engine_.SegStartX[row], engine_.SegStartY[row], engine_.SegEndX[row], engine_.SegEndY[row]) ==
-            SegmentCulling::Settled::No)
+        const PixelBox reach = DragonReachInPixels(*grid, engine_.ChildCount(row), engine_.SegStartX[row],
+                                                   engine_.SegStartY[row], engine_.SegEndX[row], engine_.SegEndY[row]);
+        if (culling.Judge(reach, engine_.SegEndX[row], engine_.SegEndY[row]) == SegmentCulling::Settled::No)
             return false;
         // The subtree's last leaf ends exactly where the segment does (its end is the start plus
         // (end − start)·1, and the difference of points this close is exact), on the subtree's one

@@ -89,7 +89,7 @@ void KochCurve::Draw(Surface& canvas, int level)
     }
     // Subtrees whose pixels are known are settled with one point (see SegmentCulling).
     const int drawn = std::clamp(level, 0, KochMaxLevel);
-    SegmentCulling culling(*grid, KochReach);
+    SegmentCulling culling(*grid);
     const auto markedSideStart = [&](double x, double y) {
         sideStart(x, y);
         culling.Mark(x, y);
@@ -101,8 +101,9 @@ void KochCurve::Draw(Surface& canvas, int level)
         culling.Mark(x2, y2);
     };
     Walk(drawn, markedSideStart, leaf, [&](int row) {
-        if (culling.Judge(engine_.SegStartX[row], engine_.SegStartY[row], engine_.SegEndX[row], engine_.SegEndY[row]) ==
-            SegmentCulling::Settled::No)
+        const PixelBox reach =
+            BoxInPixels(*grid, KochReach, engine_.SegStartX[row], engine_.SegStartY[row], engine_.SegEndX[row], engine_.SegEndY[row]);
+        if (culling.Judge(reach, engine_.SegEndX[row], engine_.SegEndY[row]) == SegmentCulling::Settled::No)
             return false;
         // The subtree's last leaf ends where the segment does (see DragonCurve::Draw).
         const double x = engine_.SegEndX[row];

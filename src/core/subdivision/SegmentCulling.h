@@ -2,14 +2,14 @@
 // Settling whole subtrees of a subdivision curve by their pixels.
 //
 // A curve of level L drawn leaf by leaf costs n^L lines, but its picture is only the pixels those
-// lines touch. Every point of a segment's subtree, at any depth, lies in a box fixed in the
-// segment's own frame (see FindReachBox). So when that box lies wholly on one pixel,
-// every leaf of the subtree rounds both its ends to that pixel and draws exactly that pixel; when
-// the box lies wholly outside the area, every leaf is clipped away; and when every pixel the box
-// overlaps is drawn already (the curve comes back through regions it has filled), the subtree adds
-// nothing. In each case the subtree's picture is known without walking it: the caller plots the one
-// pixel (or nothing new) and moves the current point to the subtree's last leaf end, as the walk
-// would have left it. Everywhere else the walk goes on as written, so the picture is the full
+// lines touch. Every point of a segment's subtree, at any depth, lies in a region fixed in the
+// segment's own frame (see FindReachBox). The subtree's first leaf starts where the line before it
+// ended, on a pixel drawn already, and its last leaf ends on the segment's end. So when that region
+// lies wholly outside the area, every leaf is clipped away; and when every pixel the region
+// overlaps is drawn already but for the one the segment ends on (a subtree within one pixel, or
+// one crossing from a drawn pixel into the next, or one that comes back through pixels the curve
+// has filled), the subtree adds exactly the end's pixel. In each case its picture is known without
+// walking it: the caller plots the end, which also leaves the current point where the walk would. Everywhere else the walk goes on as written, so the picture is the full
 // walk's, pixel for pixel.
 //
 // Deep levels therefore cost what the curve's pixels cost, not n^L: a subtree is walked only where
@@ -100,43 +100,60 @@ ReachBox FindReachBox(std::initializer_list<GeneratorTable<MaxChildren>> generat
     return {box.X0 - Slack, box.X1 + Slack, box.Y0 - Slack, box.Y1 + Slack};
 }
 
+// Where a subtree can reach, in continuous pixel coordinates: [LowC, HighC] × [LowR, HighR].
+struct PixelBox {
+    double LowC, HighC, LowR, HighR;
+};
+
+// The pixel box around a segment's ReachBox: start + x·along + y·left for (x, y) in the box, taken
+// axis by axis.
+inline PixelBox BoxInPixels(const PixelGrid& grid, const ReachBox& reach, double startX, double startY, double endX,
+                            double endY)
+{
+    const double c = grid.ToColumn(startX);
+    const double r = grid.ToRow(startY);
+    const double alongC = (endX - startX) * grid.UnitX();
+    const double alongR = (endY - startY) * grid.UnitY();
+    const double leftC = -(endY - startY) * grid.UnitX();
+    const double leftR = (endX - startX) * grid.UnitY();
+    return {c + std::min(reach.X0 * alongC, reach.X1 * alongC) + std::min(reach.Y0 * leftC, reach.Y1 * leftC),
+            c + std::max(reach.X0 * alongC, reach.X1 * alongC) + std::max(reach.Y0 * leftC, reach.Y1 * leftC),
+            r + std::min(reach.X0 * alongR, reach.X1 * alongR) + std::min(reach.Y0 * leftR, reach.Y1 * leftR),
+            r + std::max(reach.X0 * alongR, reach.X1 * alongR) + std::max(reach.Y0 * leftR, reach.Y1 * leftR)};
+}
+
 class SegmentCulling {
 public:
-    // `reach` is the generators' ReachBox; `grid` must outlive the culling. A subtree whose reach is
-    // under `resolution` pixels across each way counts as the point where it ends (0: never).
-    SegmentCulling(const PixelGrid& grid, ReachBox reach, double resolution = 0)
-        : grid_(grid), reach_(reach), resolution_(resolution), wordsPerRow_((grid.Width() + 63) / 64),
+    // `grid` must outlive the culling. A subtree whose reach is under `resolution` pixels across
+    // both ways counts as the point where it ends (0: never).
+    explicit SegmentCulling(const PixelGrid& grid, double resolution = 0)
+        : grid_(grid), resolution_(resolution), wordsPerRow_((grid.Width() + 63) / 64),
           ink_(static_cast<std::size_t>(wordsPerRow_) * static_cast<std::size_t>(grid.Height()), 0)
     {
     }
 
+    const PixelGrid& Grid() const { return grid_; }
+
     enum class Settled {
         No,       // walk it
         Outside,  // every leaf is clipped away
-        OnePixel, // every leaf draws the one pixel the subtree lies on
-        Covered,  // every pixel the subtree could touch is drawn already
+        Covered,  // every pixel the subtree could touch is drawn already, or is its end's
         Tiny,     // the subtree is narrower than the resolution: its end point stands for it
     };
 
-    // What the subtree of the segment (startX, startY)→(endX, endY) draws, if it can be told.
-    Settled Judge(double startX, double startY, double endX, double endY) const
+    // What the subtree of a segment that reaches no further than `box` draws, if it can be told;
+    // (endX, endY) is the segment's end. Its start is the end of the line drawn before it (or the
+    // point plotted first), whose pixel is drawn already.
+    Settled Judge(PixelBox box, double endX, double endY) const
     {
         if (!grid_.Valid())
             return Settled::No;
-        // The reach box in pixels: start + x·along + y·left for (x, y) in the box, and its bounding
-        // rectangle, axis by axis.
-        const double c = grid_.ToColumn(startX);
-        const double r = grid_.ToRow(startY);
-        const double alongC = (endX - startX) * grid_.UnitX();
-        const double alongR = (endY - startY) * grid_.UnitY();
-        const double leftC = -(endY - startY) * grid_.UnitX();
-        const double leftR = (endX - startX) * grid_.UnitY();
         // Slack for the rounding of the points the walk would compute, far below a pixel.
         constexpr double Slack = 1e-7;
-        const double lowC = c + std::min(reach_.X0 * alongC, reach_.X1 * alongC) + std::min(reach_.Y0 * leftC, reach_.Y1 * leftC) - Slack;
-        const double highC = c + std::max(reach_.X0 * alongC, reach_.X1 * alongC) + std::max(reach_.Y0 * leftC, reach_.Y1 * leftC) + Slack;
-        const double lowR = r + std::min(reach_.X0 * alongR, reach_.X1 * alongR) + std::min(reach_.Y0 * leftR, reach_.Y1 * leftR) - Slack;
-        const double highR = r + std::max(reach_.X0 * alongR, reach_.X1 * alongR) + std::max(reach_.Y0 * leftR, reach_.Y1 * leftR) + Slack;
+        const double lowC = box.LowC - Slack;
+        const double highC = box.HighC + Slack;
+        const double lowR = box.LowR - Slack;
+        const double highR = box.HighR + Slack;
         if (!(std::isfinite(lowC) && std::isfinite(highC) && std::isfinite(lowR) && std::isfinite(highR)))
             return Settled::No;
         // Lines are clipped to [-0.5, size - 0.5] on each axis: a box wholly beyond that draws nothing.
@@ -150,15 +167,20 @@ public:
         if (highC - lowC > LargestChecked || highR - lowR > LargestChecked)
             return Settled::No;
         // The pixels the box overlaps, clipped to the area; the upper edge of the clip window still
-        // rounds to the last pixel.
+        // rounds to the last pixel. The subtree draws some of them, and surely the pixels of its
+        // start and its end (the ends of its first and last leaf): when every other one is drawn
+        // already, plotting its end draws what it would.
         const int firstColumn = std::max(0, PixelGrid::PixelOf(std::max(lowC, -0.5)));
         const int lastColumn = std::min(grid_.Width() - 1, PixelGrid::PixelOf(std::min(highC, width - 0.5)));
         const int firstRow = std::max(0, PixelGrid::PixelOf(std::max(lowR, -0.5)));
         const int lastRow = std::min(grid_.Height() - 1, PixelGrid::PixelOf(std::min(highR, height - 0.5)));
-        if (firstColumn == lastColumn && firstRow == lastRow && grid_.OnArea(lowC, lowR) && grid_.OnArea(highC, highR))
-            return Settled::OnePixel;
+        const double endC = grid_.ToColumn(endX);
+        const double endR = grid_.ToRow(endY);
+        const bool endOnArea = grid_.OnArea(endC, endR);
+        const int endColumn = endOnArea ? PixelGrid::PixelOf(endC) : -1;
+        const int endRow = endOnArea ? PixelGrid::PixelOf(endR) : -1;
         for (int row = firstRow; row <= lastRow; ++row)
-            if (!RowInked(row, firstColumn, lastColumn))
+            if (!RowInked(row, firstColumn, lastColumn, row == endRow ? endColumn : -1))
                 return Settled::No;
         return Settled::Covered;
     }
@@ -179,14 +201,17 @@ private:
     {
         return static_cast<std::size_t>(row) * static_cast<std::size_t>(wordsPerRow_) + static_cast<std::size_t>(column / 64);
     }
-    // Whether every pixel of the row from `first` to `last` (inclusive) is drawn.
-    bool RowInked(int row, int first, int last) const
+    // Whether every pixel of the row from `first` to `last` (inclusive) but `spared` is drawn.
+    bool RowInked(int row, int first, int last, int spared) const
     {
         for (int column = first; column <= last;) {
             const int bit = column % 64;
             const int span = std::min(64 - bit, last - column + 1);
             const std::uint64_t mask = (span == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << span) - 1)) << bit;
-            if ((ink_[Word(column, row)] & mask) != mask)
+            std::uint64_t ink = ink_[Word(column, row)];
+            if (spared >= 0 && spared / 64 == column / 64)
+                ink |= std::uint64_t{1} << (spared % 64);
+            if ((ink & mask) != mask)
                 return false;
             column += span;
         }
@@ -194,7 +219,6 @@ private:
     }
 
     const PixelGrid& grid_;
-    ReachBox reach_;
     double resolution_;
     int wordsPerRow_;
     // Pixels known to be drawn, a bit each, row by row: the ends of the leaves drawn so far and the

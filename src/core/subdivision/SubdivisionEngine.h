@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace morvanes {
 
@@ -53,6 +54,9 @@ public:
     // Row k (0..MaxLevel + 1): children of the current level k − 1 segment placed so far. Read only:
     // the walk relies on every counter being 0 between runs.
     int ChildCount(int row) const { return row >= 0 && row <= MaxLevel + 1 ? childCount_[row] : 0; }
+
+    // Segments placed by every walk so far: what a walk costs.
+    std::int64_t Placed() const { return placed_; }
 
     // One complete walk. The level is clamped to 0..MaxLevel and n to 1..MaxChildren, so no argument
     // can take the walk outside its tables. selector(parentCount) returns the Generator for a child,
@@ -96,12 +100,14 @@ public:
             SegEndX[k] = startX + (dx * w.CoefRe[m + 1] - dy * w.CoefIm[m + 1]);
             SegEndY[k] = startY + (dx * w.CoefIm[m + 1] + dy * w.CoefRe[m + 1]);
             ++childCount_[k];
+            ++placed_;
             settled = k < last && settle(k);
         }
     }
 
 private:
     std::array<int, MaxLevel + 2> childCount_{};
+    std::int64_t placed_ = 0;
 };
 
 } // namespace morvanes

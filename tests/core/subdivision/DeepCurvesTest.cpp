@@ -68,12 +68,37 @@ Raster FullKoch(int level)
 
 TEST(DeepCurves, ReachBoxesHoldEverySubtree)
 {
-    // Dragon: the square around the disc of radius (√2/4) / (1 − 1/√2) about the midpoint.
-    const double h = (std::sqrt(2.0) / 4) / (1 - 1 / std::sqrt(2.0));
-    EXPECT_NEAR(DragonReach.X0, 0.5 - h, 1e-6);
-    EXPECT_NEAR(DragonReach.X1, 0.5 + h, 1e-6);
-    EXPECT_NEAR(DragonReach.Y0, -h, 1e-6);
-    EXPECT_NEAR(DragonReach.Y1, h, 1e-6);
+    // Dragon, on a grid of one pixel per unit: the box around a segment's subtree holds every
+    // vertex of a deep walk of it, and no more than a hair beyond the furthest of them. Level 16
+    // comes within 100 / √2^16 of the limit curve.
+    PixelGrid grid(1000, 1000);
+    grid.SetScale(0, 0, 1000, 1000);
+    for (const int position : {0, 1}) {
+        const PixelBox box = DragonReachInPixels(grid, position, 400, 500, 500, 500);
+        DragonEngine dragon;
+        dragon.SegStartX[0] = 400;
+        dragon.SegStartY[0] = 500;
+        dragon.SegEndX[0] = 500;
+        dragon.SegEndY[0] = 500;
+        double lowX = 400, highX = 400, lowY = 500, highY = 500;
+        // The walk gives row 0 the selector's position 0; a first child (position 1) folds the other way.
+        dragon.Subdivide(16, DragonChildren, [&](int p) -> const DragonGenerator& { return DragonFold(p == 0 ? position : p); },
+                         [&](double, double, double x2, double y2) {
+                             lowX = std::min(lowX, x2);
+                             highX = std::max(highX, x2);
+                             lowY = std::min(lowY, y2);
+                             highY = std::max(highY, y2);
+                         });
+        EXPECT_LE(box.LowC, lowX) << position;
+        EXPECT_GE(box.HighC, highX) << position;
+        EXPECT_LE(box.LowR, lowY) << position;
+        EXPECT_GE(box.HighR, highY) << position;
+        EXPECT_GT(box.LowC, lowX - 1) << position;
+        EXPECT_LT(box.HighC, highX + 1) << position;
+        EXPECT_GT(box.LowR, lowY - 1) << position;
+        EXPECT_LT(box.HighR, highY + 1) << position;
+    }
+
     // Koch: the bumps point left only, and the tip's subtree rises 0.2886 / (1 − 0.17) at most.
     EXPECT_NEAR(KochReach.X0, 0, 1e-6);
     EXPECT_NEAR(KochReach.X1, 1, 1e-6);

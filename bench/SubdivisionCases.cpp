@@ -1,5 +1,6 @@
 // Cases for the Koch, dragon and circle windows: each window's "start" handler, shown offscreen,
-// against the bare walk of the same figure with nothing done at its leaves.
+// against the bare walk of the same figure with nothing done at its leaves; the curves also report
+// the full walk (every leaf drawn on a bare raster) and the segments a "start" placed.
 
 #include "Bench.h"
 #include "Cases.h"
@@ -7,6 +8,7 @@
 #include "windows/CircleWindow.h"
 #include "windows/DragonWindow.h"
 #include "windows/KochWindow.h"
+#include "core/raster/Raster.h"
 #include "core/subdivision/NoAction.h"
 
 #include <QCoreApplication>
@@ -24,6 +26,22 @@ void Show(QWidget& window)
 
 std::string PerLeaf(Timing t, double leaves) { return "ns_per_leaf=" + std::to_string(t.caseNs / leaves); }
 
+std::string Milliseconds(const char* name, double ns)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%s=%.3f", name, ns / 1e6);
+    return text;
+}
+
+// The full walk of a curve: every leaf drawn on a bare raster of the window's size.
+template <class Curve, class Leaf>
+double FullWalkNs(int level, const Leaf& leaf)
+{
+    Raster raster(385, 385, PaletteColour(15));
+    Curve curve;
+    return TimeNs([&] { curve.Walk(level, [&](double x, double y) { raster.PlotPoint(x, y, 0); }, [&](double x1, double y1, double x2, double y2) { leaf(raster, x1, y1, x2, y2); }); });
+}
+
 void KochStart(const char* filter)
 {
     if (!Selected("koch_start_level10", filter))
@@ -39,17 +57,21 @@ void KochStart(const char* filter)
                                  g_sink = static_cast<std::uint32_t>(bare.Engine().SegEndX[10]);
                              },
                              15);
-    Report("koch_start_level10", t, PerLeaf(t, 3.0 * (1 << 20)));
+    const double full = FullWalkNs<KochCurve>(10, [](Raster& r, double x1, double y1, double x2, double y2) {
+        r.DrawLine(x1, y1, x2, y2, 0);
+    });
+    Report("koch_start_level10", t, PerLeaf(t, 3.0 * (1 << 20)) + ' ' + Milliseconds("full_walk_ms", full));
 }
 
-void DragonStart(const char* filter)
+// The dragon's "start" at a level, against the bare walk of level 20.
+void DragonStart(const char* name, const char* typed, int level, const char* filter)
 {
-    if (!Selected("dragon_start_level20", filter))
+    if (!Selected(name, filter))
         return;
     SystemClock clock;
     DragonWindow window([] {}, clock);
     Show(window);
-    Commit(window, "Text1", "20");
+    Commit(window, "Text1", typed);
     DragonCurve bare;
     const Timing t = Compare([&] { window.Start(); },
                              [&] {
@@ -57,28 +79,37 @@ void DragonStart(const char* filter)
                                  g_sink = static_cast<std::uint32_t>(bare.Engine().SegEndX[20]);
                              },
                              21);
-    Report("dragon_start_level20", t, PerLeaf(t, 1 << 20));
+    DragonCurve counted;
+    Raster raster(385, 385, PaletteColour(15));
+    counted.Draw(raster, level);
+    std::string extra = "nodes=" + std::to_string(counted.Engine().Placed());
+    if (level <= 22)
+        extra += ' ' + Milliseconds("full_walk_ms", FullWalkNs<DragonCurve>(level, [](Raster& r, double, double, double x2, double y2) {
+                     r.DrawLineTo(x2, y2, 0);
+                 }));
+    Report(name, t, extra);
 }
 
-void CirclesStart(const char* filter)
+// The circle window's "start" for one figure, timed alone (there is no bare walk of a figure that
+// cannot be walked).
+void CirclesStart(const char* name, const char* ratio, const char* count, const char* level, const char* filter)
 {
-    if (!Selected("circles_start_3_6_6", filter))
+    if (!Selected(name, filter))
         return;
     CircleWindow window([] {});
     Show(window);
-    Commit(window, "Text1", "3");
-    Commit(window, "Text2", "6");
-    Commit(window, "Text3", "6");
-    RecursiveCircles bare;
-    std::int64_t circles = 0;
-    const Timing t = Compare([&] { window.Start(); },
-                             [&] {
-                                 circles = bare.Walk(3, 6, 6, NoAction{}).circlesPlaced;
-                                 g_sink = static_cast<std::uint32_t>(circles);
-                             },
-                             21);
-    Report("circles_start_3_6_6", t,
-           PerLeaf(t, static_cast<double>(circles)) + " circles=" + std::to_string(window.LastRun().circlesPlaced));
+    Commit(window, "Text1", ratio);
+    Commit(window, "Text2", count);
+    Commit(window, "Text3", level);
+    window.Start();
+    std::vector<double> times;
+    for (int round = 0; round < 11; ++round)
+        times.push_back(TimeNs([&] { window.Start(); }));
+    const double caseNs = Median(times);
+    std::printf("%s case_ms=%.3f circles_walked=%lld levels=%d whole=%d\n", name, caseNs / 1e6,
+                static_cast<long long>(window.LastRun().circlesPlaced), window.LastRun().levelsDrawn,
+                window.LastRun().whole ? 1 : 0);
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -86,8 +117,15 @@ void CirclesStart(const char* filter)
 void RunSubdivisionCases(const char* filter)
 {
     KochStart(filter);
-    DragonStart(filter);
-    CirclesStart(filter);
+    DragonStart("dragon_start_level20", "20", 20, filter);
+    DragonStart("dragon_start_level100", "100", 100, filter);
+    CirclesStart("circles_start_3_6_6", "3", "6", "6", filter);
+    CirclesStart("circles_deep_3_6_99", "3", "6", "99", filter);
+    CirclesStart("circles_deep_2_3_99", "2", "3", "99", filter);
+    CirclesStart("circles_deep_1.5_6_99", "1.5", "6", "99", filter);
+    CirclesStart("circles_deep_0.5_3_99", "0.5", "3", "99", filter);
+    CirclesStart("circles_deep_1_6_99", "1", "6", "99", filter);
+    CirclesStart("circles_ring_1e9", "10", "1000000000", "1", filter);
 }
 
 } // namespace morvanes::bench

@@ -42,8 +42,12 @@ CircleWindow::CircleWindow(std::function<void()> showMenu) : FigureWindow(Layout
 void CircleWindow::Start()
 {
     // The figure settles the values that would divide by zero, overrun the tables or never end
-    // (see RecursiveCircles.h).
+    // (see RecursiveCircles.h). A figure too large to draw whole says how deep it was drawn.
     lastRun_ = circles_.Draw(Surface(), radiusRatio_, inscribedCount_, level_);
+    Surface().setToolTip(lastRun_.whole ? QString()
+                                        : QStringLiteral("Drawn %1 levels deep on every branch: the whole figure "
+                                                         "would take too long to draw.")
+                                              .arg(lastRun_.levelsDrawn));
 }
 
 void CircleWindow::Clear()

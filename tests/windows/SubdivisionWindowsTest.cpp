@@ -374,10 +374,10 @@ private slots:
         Commit(window, "Text1", QStringLiteral("100"));
         QCOMPARE(window.Level(), 100.0);
         window.Start();
-        // Drawn at the cap: a filled dragon, not a segment.
+        // A filled dragon, not a segment.
         QVERIFY(!IsBlank(window.Surface().Image(), ControlBackground(window)));
-        QCOMPARE(window.Surface().Picture().CurrentX(), 350.0f); // the path ended where it should
-        QCOMPARE(window.Surface().Picture().CurrentY(), 250.0f);
+        QCOMPARE(window.Surface().Picture().CurrentX(), 350.0); // the path ended where it should
+        QCOMPARE(window.Surface().Picture().CurrentY(), 250.0);
         QVERIFY(Find<QLabel>(window, "Label2")->isVisible());
     }
 
@@ -411,7 +411,7 @@ private slots:
         Raster expected = BareRaster(window);
         RecursiveCircles().Draw(expected, 3, 6, 3);
         QVERIFY(SamePicture(window.Surface().Image(), expected, 3000));
-        QCOMPARE(window.LastRun(), (CircleRun{259, false}));
+        QCOMPARE(window.LastRun(), (CircleRun{259, 3, true}));
         const QImage drawn = window.Surface().Image();
 
         // A level typed without Enter is not used.
@@ -439,17 +439,23 @@ private slots:
         QCOMPARE(menuShown, 1);
     }
 
-    void circlesStopAtTheBudget()
+    void circlesTooLargeToDrawWholeSaySo()
     {
         CircleWindow window([] {});
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        Commit(window, "Text1", QStringLiteral("6"));
+        Commit(window, "Text1", QStringLiteral("-0.5"));
         Commit(window, "Text2", QStringLiteral("6"));
         Commit(window, "Text3", QStringLiteral("99"));
         window.Start();
-        QCOMPARE(window.LastRun(), (CircleRun{CircleBudget, true}));
+        QVERIFY(!window.LastRun().whole);
         QVERIFY(!IsBlank(window.Surface().Image(), ControlBackground(window)));
+        QVERIFY(window.Surface().toolTip().contains(QString::number(window.LastRun().levelsDrawn)));
+        // A figure drawn whole says nothing.
+        Commit(window, "Text1", QStringLiteral("3"));
+        window.Start();
+        QVERIFY(window.LastRun().whole);
+        QVERIFY(window.Surface().toolTip().isEmpty());
     }
 };
 

@@ -5,6 +5,7 @@
 // bare Raster and the tests' recording canvas all implement it, so figure code never sees Qt.
 
 #include "core/raster/Palette.h"
+#include "core/raster/PixelGrid.h"
 
 namespace morvanes {
 
@@ -24,6 +25,11 @@ public:
     virtual void DrawLineTo(double x, double y, Colour colour) = 0;
     // The outline of a whole circle; the radius is measured in units of the x axis.
     virtual void DrawCircle(double cx, double cy, double r, Colour colour) = 0;
+
+    // The pixels this canvas draws on, with the scale last set, or nullptr for a canvas without
+    // pixels (one that only records). Figures read it to settle parts of a drawing whose pixels are
+    // known without drawing them one by one.
+    virtual const PixelGrid* Grid() const { return nullptr; }
 };
 
 } // namespace morvanes

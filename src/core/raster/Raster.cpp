@@ -1,5 +1,7 @@
 #include "core/raster/Raster.h"
 
+#include "core/raster/CirclePixels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -8,25 +10,11 @@ namespace morvanes {
 
 namespace {
 
-// Continuous pixel coordinates of the centres of the first and last pixel, widened by half a pixel:
-// a coordinate c lies on the area when -0.5 <= c < size - 0.5.
-bool Inside(double c, int size) { return c >= -0.5 && c < size - 0.5; }
+// A continuous coordinate c lies on the area when -0.5 <= c < size - 0.5.
+bool Inside(double c, int size) { return detail::Inside(c, size); }
 
 // Rounds a continuous coordinate known to lie on the area to its pixel.
-int PixelOf(double c) { return static_cast<int>(c + 0.5); }
-
-// Rounds any finite coordinate to a pixel index clamped to [-1, size]: -1 and size stand for
-// "before the first" and "after the last" pixel, so huge values never reach an int conversion.
-int ClampedPixelOf(double c, int size)
-{
-    if (c < -1.0)
-        return -1;
-    if (c > size)
-        return size;
-    // c + 1.5 >= 0.5 here, so truncation rounds down like floor (which is a library call on the
-    // baseline instruction set).
-    return static_cast<int>(c + 1.5) - 1;
-}
+int PixelOf(double c) { return PixelGrid::PixelOf(c); }
 
 bool Finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
 
@@ -34,8 +22,7 @@ bool Finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
 
 Raster::Raster(int width, int height, Colour background)
     : width_(std::max(width, 0)), height_(std::max(height, 0)), background_(background),
-      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), background),
-      limitColumn_(width_), limitRow_(height_)
+      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), background), grid_(width_, height_)
 {
 }
 
@@ -46,30 +33,7 @@ Colour Raster::Pixel(int x, int y) const
     return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
 }
 
-void Raster::SetScale(double x1, double y1, double x2, double y2)
-{
-    // W / (x2 − x1); corners of opposite sign near the ends of the double range overflow the span,
-    // so it is then taken in halves.
-    const auto unit = [](int size, double from, double to) {
-        const double span = to - from;
-        if (std::isfinite(span))
-            return size / span;
-        return (size * 0.5) / (to * 0.5 - from * 0.5);
-    };
-    const double unitX = unit(width_, x1, x2);
-    const double unitY = unit(height_, y1, y2);
-    // Equal corners give an infinite unit, corners that are not finite a NaN or zero one.
-    scaleValid_ = std::isfinite(unitX) && std::isfinite(unitY) && unitX != 0.0 && unitY != 0.0 && std::isfinite(x1) &&
-                  std::isfinite(y1);
-    limitColumn_ = scaleValid_ ? width_ : -1.0;
-    limitRow_ = scaleValid_ ? height_ : -1.0;
-    if (!scaleValid_)
-        return;
-    originX_ = x1;
-    originY_ = y1;
-    unitX_ = unitX;
-    unitY_ = unitY;
-}
+void Raster::SetScale(double x1, double y1, double x2, double y2) { grid_.SetScale(x1, y1, x2, y2); }
 
 void Raster::Clear()
 {
@@ -189,65 +153,16 @@ void Raster::DrawCircle(double cx, double cy, double r, Colour colour)
     currentX_ = cx;
     currentY_ = cy;
     ++work_;
-    if (!scaleValid_)
+    if (!grid_.Valid())
         return;
     // The radius is in units of the x axis and the circle stays round in pixels.
-    const double centreC = ToColumn(cx);
-    const double centreR = ToRow(cy);
-    const double radius = std::abs(r * unitX_);
+    const double centreC = grid_.ToColumn(cx);
+    const double centreR = grid_.ToRow(cy);
+    const double radius = std::abs(r * grid_.UnitX());
     if (!Finite(centreC, centreR) || !std::isfinite(radius))
         return;
-    // A circle less than a pixel across is its centre pixel. Deep levels of the circle figure are
-    // mostly such circles.
-    if (radius < 0.5) {
-        if (Inside(centreC, width_) && Inside(centreR, height_))
-            Set(PixelOf(centreC), PixelOf(centreR), colour);
-        return;
-    }
-    if (centreC + radius < -0.5 || centreC - radius >= width_ - 0.5 || centreR + radius < -0.5 ||
-        centreR - radius >= height_ - 0.5)
-        return;
-
-    const auto plot = [&](double c, double rr) {
-        if (!Inside(c, width_) || !Inside(rr, height_))
-            return;
-        const int column = PixelOf(c);
-        const int row = PixelOf(rr);
-        Set(column, row, colour);
-    };
-    // sqrt(R² − d²) without forming R², which would overflow for enormous radii.
-    const auto half = [radius](double d) { return std::sqrt(std::max(0.0, (radius - d) * (radius + d))); };
-
-    // A circle smaller than a pixel still marks its centre.
-    if (radius < 1.0)
-        plot(centreC, centreR);
-
-    // The steep octants are sampled once per row, the flat ones once per column, each only over
-    // the rows and columns of the area: the outline is 8-connected, and the cost is bounded by the
-    // area's size however large the circle is.
-    const double reach = radius * std::sqrt(0.5);
-    // Visits the pixel lines of one axis (size of them) within reach of the centre's coordinate on
-    // that axis and hands each to sample with the outline's half-width there; returns how many
-    // lines it looked at.
-    const auto across = [&](double centre, int size, auto&& sample) {
-        const int first = std::max(0, ClampedPixelOf(centre - reach, size));
-        const int last = std::min(size - 1, ClampedPixelOf(centre + reach, size));
-        for (int line = first; line <= last; ++line) {
-            const double d = line - centre;
-            if (std::abs(d) <= reach)
-                sample(line, half(d));
-        }
-        return std::max(0, last - first + 1);
-    };
-    const int rows = across(centreR, height_, [&](int row, double h) {
-        plot(centreC + h, row);
-        plot(centreC - h, row);
-    });
-    const int columns = across(centreC, width_, [&](int column, double h) {
-        plot(column, centreR + h);
-        plot(column, centreR - h);
-    });
-    work_ += static_cast<std::uint64_t>(rows + columns);
+    work_ += ForEachCirclePixel(centreC, centreR, radius, width_, height_,
+                                [&](int column, int row) { Set(column, row, colour); });
 }
 
 } // namespace morvanes

@@ -1,24 +1,19 @@
 #pragma once
 // Raster: the pixels of one drawing area, with its user coordinate system and current point.
 //
-// Figures hand over double-precision user coordinates; the raster maps them to continuous pixel
-// coordinates, column = (x − x1) · W / (x2 − x1), and rounds to the nearest pixel (pixel i covers
-// [i − 0.5, i + 0.5)) by truncating c + 0.5; that sum is itself rounded, so a coordinate less than
-// one unit in the last place below a boundary (0.49999999999999994) goes to the pixel above it. The
-// difference from the corner is taken first, so a view whose corners agree in all but their last
-// few digits still maps every point to its own pixel. Everything is clipped before any pixel loop
-// starts, so an operation costs no more than its visible part: a line is cut to the area first, a
-// circle visits only the rows and columns of the area, and NaN, infinities or coordinates of 1e300
-// are rejected or cut without ever looping over their invisible extent.
+// Figures hand over double-precision user coordinates; the raster maps them to pixels through its
+// PixelGrid (nearest pixel, exact to the last digits of a deep view). Everything is clipped before
+// any pixel loop starts, so an operation costs no more than its visible part: a line is cut
+// to the area first, a circle visits only the rows and columns of the area, and NaN, infinities or
+// coordinates of 1e300 are rejected or cut without ever looping over their invisible extent.
 //
 // Pixels are written straight into a 0xFFRRGGBB buffer (the layout of QImage::Format_RGB32), so
 // the Qt widget can show the buffer without a copy.
 
 #include "core/raster/Canvas.h"
+#include "core/raster/PixelGrid.h"
 
-#include <cmath>
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 namespace morvanes {
@@ -38,11 +33,8 @@ public:
     double CurrentY() const { return currentY_; }
     // False after a SetScale whose corners coincide on an axis (or are not finite): nothing is
     // drawn until the next valid SetScale.
-    bool ScaleValid() const { return scaleValid_; }
-
-    // The continuous pixel coordinates of a user point: pixel i covers [i − 0.5, i + 0.5).
-    double ToColumn(double x) const { return Map(x, originX_, unitX_); }
-    double ToRow(double y) const { return Map(y, originY_, unitY_); }
+    bool ScaleValid() const { return grid_.Valid(); }
+    const PixelGrid* Grid() const override { return &grid_; }
 
     // A monotonic count of the rows and columns that lines and circles have visited: what their
     // cost is bounded by.
@@ -56,10 +48,10 @@ public:
     {
         currentX_ = x;
         currentY_ = y;
-        const double c = ToColumn(x) + 0.5;
-        const double r = ToRow(y) + 0.5;
-        if (OnArea(c, r))
-            Set(static_cast<int>(c), static_cast<int>(r), colour);
+        const double c = grid_.ToColumn(x);
+        const double r = grid_.ToRow(y);
+        if (grid_.OnArea(c, r))
+            Set(PixelGrid::PixelOf(c), PixelGrid::PixelOf(r), colour);
     }
 
     // Inline for lines within the area that span at most one pixel each way, which is what the
@@ -70,43 +62,28 @@ public:
     {
         currentX_ = x2;
         currentY_ = y2;
-        const double c0 = ToColumn(x1);
-        const double r0 = ToRow(y1);
-        const double c1 = ToColumn(x2);
-        const double r1 = ToRow(y2);
-        if (OnArea(c0 + 0.5, r0 + 0.5) && OnArea(c1 + 0.5, r1 + 0.5)) {
-            const int x0 = static_cast<int>(c0 + 0.5);
-            const int y0 = static_cast<int>(r0 + 0.5);
-            const int xEnd = static_cast<int>(c1 + 0.5);
-            const int yEnd = static_cast<int>(r1 + 0.5);
+        const double c0 = grid_.ToColumn(x1);
+        const double r0 = grid_.ToRow(y1);
+        const double c1 = grid_.ToColumn(x2);
+        const double r1 = grid_.ToRow(y2);
+        if (grid_.OnArea(c0, r0) && grid_.OnArea(c1, r1)) {
+            const int x0 = PixelGrid::PixelOf(c0);
+            const int y0 = PixelGrid::PixelOf(r0);
+            const int xEnd = PixelGrid::PixelOf(c1);
+            const int yEnd = PixelGrid::PixelOf(r1);
             if (static_cast<unsigned>(xEnd - x0 + 1) <= 2u && static_cast<unsigned>(yEnd - y0 + 1) <= 2u) {
                 Set(x0, y0, colour);
                 Set(xEnd, yEnd, colour);
                 return;
             }
         }
-        if (scaleValid_)
+        if (grid_.Valid())
             Line(c0, r0, c1, r1, colour);
     }
     void DrawLineTo(double x, double y, Colour colour) override { DrawLine(currentX_, currentY_, x, y, colour); }
     void DrawCircle(double cx, double cy, double r, Colour colour) override;
 
 private:
-    // (v − origin) · unit. A difference that overflows (corners near both ends of the double range)
-    // is taken in halves instead; NaN stays NaN.
-    static double Map(double v, double origin, double unit)
-    {
-        const double difference = v - origin;
-        if (std::fabs(difference) <= std::numeric_limits<double>::max()) [[likely]]
-            return difference * unit;
-        return (v * 0.5 - origin * 0.5) * (unit * 2.0);
-    }
-    // Whether a shifted coordinate pair (continuous + 0.5) lies on the area: 0 <= s < limit. Under
-    // an invalid scale the limits are negative, so nothing passes; NaN never passes.
-    bool OnArea(double shiftedColumn, double shiftedRow) const
-    {
-        return shiftedColumn >= 0.0 && shiftedColumn < limitColumn_ && shiftedRow >= 0.0 && shiftedRow < limitRow_;
-    }
     void Line(double c0, double r0, double c1, double r1, Colour colour);
     void Set(int column, int row, Colour colour)
     {
@@ -116,16 +93,7 @@ private:
     int height_;
     Colour background_;
     std::vector<Colour> pixels_;
-
-    // Continuous pixel coordinate = (user − origin) · unit.
-    double originX_ = 0.0;
-    double originY_ = 0.0;
-    double unitX_ = 1.0;
-    double unitY_ = 1.0;
-    bool scaleValid_ = true;
-    // The area's size, or -1 under an invalid scale.
-    double limitColumn_;
-    double limitRow_;
+    PixelGrid grid_;
 
     double currentX_ = 0.0;
     double currentY_ = 0.0;

@@ -7,21 +7,21 @@
 // folds by RightFold, an odd one (1) by LeftFold. Every leaf is drawn with DrawLineTo its end, so
 // the path runs on from the point plotted first, 2^L pieces of 250 / √2^L units.
 //
-// The tables hold levels 0..100, but 2^100 lines would never finish, so levels above
-// DragonDrawnLevelCap are drawn at the cap. Leaves shrink by √2 per level; at level 24 a leaf is
-// 0.06 pixel and 2^24 lines take about 0.4 s on the bare raster (24 ns a line). The dragon's edge
-// is fractal, so deeper levels still reach a few more edge pixels (level 30 differs from level 24
-// in 221 of 148,225 pixels, from level 28 in 15) at twice the time per level.
+// Every level of the tables, 0..100, draws its own picture: on a canvas with pixels the walk
+// settles every subtree whose pixels are known without walking it (SegmentCulling), so level 100
+// costs about what level 20 does. A canvas without pixels (one that only records) gets the plain
+// walk, which is 2^L lines, so there levels above PlainWalkLevelCap draw that level.
 
-#include "core/subdivision/SubdivisionEngine.h"
 #include "core/raster/Canvas.h"
+#include "core/subdivision/SegmentCulling.h"
+#include "core/subdivision/SubdivisionEngine.h"
+
+#include <algorithm>
 
 namespace morvanes {
 
 inline constexpr int DragonMaxLevel = 100;
 inline constexpr int DragonChildren = 2;
-// The deepest level drawn; a higher level draws this one.
-inline constexpr int DragonDrawnLevelCap = 24;
 
 using DragonEngine = SubdivisionEngine<DragonMaxLevel, DragonChildren>;
 using DragonGenerator = DragonEngine::Generator;
@@ -32,22 +32,37 @@ using DragonGenerator = DragonEngine::Generator;
 inline constexpr DragonGenerator LeftFold{{0, 0, 0.5, 1}, {0, 0, 0.5, 0}};
 inline constexpr DragonGenerator RightFold{{0, 0, 0.5, 1}, {0, 0, -0.5, 0}};
 
+// The fold a segment's children take, from the segment's own position among its siblings.
+inline const DragonGenerator& DragonFold(int position) { return position % 2 == 0 ? RightFold : LeftFold; }
+
+// Where the subtree of a segment can reach, as a pixel box, given the segment's own position among
+// its siblings (which fixes how it folds, and so its whole subtree's shape). See DragonCurve.cpp.
+PixelBox DragonReachInPixels(const PixelGrid& grid, int position, double startX, double startY, double endX, double endY);
+
 // The walk level for the window's typed Level: its whole part (2.7 → 2), 0 for negative values and
 // NaN, DragonMaxLevel above that.
 int DragonWalkLevel(double level);
 
+// Below this many pixels a subtree counts as its end point. Every segment of level 22 reaches
+// further than that (at least 0.19 pixel one way), so up to level 22 the picture is the full walk's
+// exactly; deeper, a pixel the curve grazes by less than this may stay empty.
+inline constexpr double DragonResolution = 0.15;
+
 class DragonCurve {
 public:
-    // The window's whole drawing minus its timing. The level is clamped to 0..DragonMaxLevel and
-    // drawn at no more than DragonDrawnLevelCap. Templated on the canvas so that a final one has
-    // its DrawLineTo inlined into the walk.
+    // The deepest level a canvas without pixels gets: 2^24 recorded lines.
+    static constexpr int PlainWalkLevelCap = 24;
+
+    // The window's whole drawing minus its timing. The level is clamped to 0..DragonMaxLevel.
+    // Templated on the canvas so that a final one has its DrawLineTo inlined into the walk.
     template <class Surface>
     void Draw(Surface& canvas, int level);
 
     // The walk behind Draw, with the drawing left to the caller: start(x, y) once for the path's
-    // first point, then leaf(startX, startY, endX, endY) for each piece in path order.
-    template <typename Start, typename Leaf>
-    void Walk(int level, Start&& start, Leaf&& leaf);
+    // first point, then leaf(startX, startY, endX, endY) for each piece in path order, except in
+    // the subtrees that settle(row) settles (see SubdivisionEngine).
+    template <typename Start, typename Leaf, typename Settle = NeverSettle>
+    void Walk(int level, Start&& start, Leaf&& leaf, Settle&& settle = {});
 
     const DragonEngine& Engine() const { return engine_; }
 
@@ -55,20 +70,15 @@ private:
     DragonEngine engine_;
 };
 
-template <typename Start, typename Leaf>
-void DragonCurve::Walk(int level, Start&& start, Leaf&& leaf)
+template <typename Start, typename Leaf, typename Settle>
+void DragonCurve::Walk(int level, Start&& start, Leaf&& leaf, Settle&& settle)
 {
     engine_.SegStartX[0] = 100;
     engine_.SegStartY[0] = 250;
     engine_.SegEndX[0] = 350;
     engine_.SegEndY[0] = 250;
     start(engine_.SegStartX[0], engine_.SegStartY[0]);
-
-    const int drawn = std::min(std::clamp(level, 0, DragonMaxLevel), DragonDrawnLevelCap);
-    engine_.Subdivide(
-        drawn, DragonChildren,
-        [](int parentCount) -> const DragonGenerator& { return parentCount % 2 == 0 ? RightFold : LeftFold; },
-        leaf);
+    engine_.Subdivide(std::clamp(level, 0, DragonMaxLevel), DragonChildren, DragonFold, leaf, settle);
 }
 
 template <class Surface>
@@ -77,9 +87,39 @@ void DragonCurve::Draw(Surface& canvas, int level)
     const Colour black = PaletteColour(0);
     canvas.Clear();
     canvas.SetScale(40, 400, 440, 0);
-    Walk(
-        level, [&](double x, double y) { canvas.PlotPoint(x, y, black); },
-        [&](double, double, double x2, double y2) { canvas.DrawLineTo(x2, y2, black); });
+    const auto start = [&](double x, double y) { canvas.PlotPoint(x, y, black); };
+    const PixelGrid* grid = canvas.Grid();
+    if (!grid) {
+        Walk(std::min(level, PlainWalkLevelCap), start,
+             [&](double, double, double x2, double y2) { canvas.DrawLineTo(x2, y2, black); });
+        return;
+    }
+    const int drawn = std::clamp(level, 0, DragonMaxLevel);
+    SegmentCulling culling(*grid, DragonResolution);
+    const auto markedStart = [&](double x, double y) {
+        start(x, y);
+        culling.Mark(x, y);
+    };
+    // A line's end pixel is drawn whenever the end is on the area.
+    const auto leaf = [&](double, double, double x2, double y2) {
+        canvas.DrawLineTo(x2, y2, black);
+        culling.Mark(x2, y2);
+    };
+    Walk(drawn, markedStart, leaf, [&](int row) {
+        const PixelBox reach = DragonReachInPixels(*grid, engine_.ChildCount(row), engine_.SegStartX[row],
+                                                   engine_.SegStartY[row], engine_.SegEndX[row], engine_.SegEndY[row]);
+        if (culling.Judge(reach, engine_.SegEndX[row], engine_.SegEndY[row]) == SegmentCulling::Settled::No)
+            return false;
+        // The subtree's last leaf ends exactly where the segment does (its end is the start plus
+        // (end − start)·1, and the difference of points this close is exact), on the subtree's one
+        // pixel, on a pixel drawn already, or off the area: plotting it draws what the subtree
+        // would and leaves the path where it would.
+        const double x = engine_.SegEndX[row];
+        const double y = engine_.SegEndY[row];
+        canvas.PlotPoint(x, y, black);
+        culling.Mark(x, y);
+        return true;
+    });
 }
 
 extern template void DragonCurve::Draw<Canvas>(Canvas& canvas, int level);

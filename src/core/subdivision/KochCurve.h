@@ -8,9 +8,11 @@
 // Coordinates stay double until they are handed to the canvas.
 
 #include "core/subdivision/FigurePi.h"
+#include "core/subdivision/SegmentCulling.h"
 #include "core/subdivision/SubdivisionEngine.h"
 #include "core/raster/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace morvanes {
@@ -27,6 +29,9 @@ using KochGenerator = KochEngine::Generator;
 // it draws. The bump at row 3 lies to the left of the direction of travel, outside the triangle.
 inline constexpr KochGenerator KochBump{{0, 0, 0.33, 0.5, 0.66, 1}, {0, 0, 0, 0.2886, 0, 0}};
 
+// Where a segment's subtree can reach, in the segment's frame: the bumps only ever point left.
+inline const ReachBox KochReach = FindReachBox<KochChildren>({KochBump}, KochChildren);
+
 class KochCurve {
 public:
     // The window's whole drawing minus its timing. Level is 0, 4, 7 or 10 from the option buttons;
@@ -37,9 +42,10 @@ public:
     void Draw(Surface& canvas, int level);
 
     // The walk behind Draw, with the drawing left to the caller: sideStart(x, y) before each side,
-    // leaf(startX, startY, endX, endY) for each of its 4^level lines. NoAction times the bare walk.
-    template <typename SideStart, typename Leaf>
-    void Walk(int level, SideStart&& sideStart, Leaf&& leaf);
+    // leaf(startX, startY, endX, endY) for each of its 4^level lines, except in the subtrees that
+    // settle(row) settles (see SubdivisionEngine). NoAction times the bare walk.
+    template <typename SideStart, typename Leaf, typename Settle = NeverSettle>
+    void Walk(int level, SideStart&& sideStart, Leaf&& leaf, Settle&& settle = {});
 
     const KochEngine& Engine() const { return engine_; }
 
@@ -47,8 +53,11 @@ private:
     KochEngine engine_;
 };
 
-template <typename SideStart, typename Leaf>
-void KochCurve::Walk(int level, SideStart&& sideStart, Leaf&& leaf)
+// The generator of every segment: the snowflake has only the one.
+inline const KochGenerator& KochSelector(int) { return KochBump; }
+
+template <typename SideStart, typename Leaf, typename Settle>
+void KochCurve::Walk(int level, SideStart&& sideStart, Leaf&& leaf, Settle&& settle)
 {
     constexpr double SideAngle = (2 * FigurePi) / 3; // s: the turn from one vertex to the next
     constexpr double ApexAngle = FigurePi / 2;       // h: the first vertex straight above the centre
@@ -61,8 +70,7 @@ void KochCurve::Walk(int level, SideStart&& sideStart, Leaf&& leaf)
         engine_.SegEndX[0] = 320 + 200 * std::cos(to);
         engine_.SegEndY[0] = 200 - 200 * std::sin(to);
         sideStart(engine_.SegStartX[0], engine_.SegStartY[0]);
-        engine_.Subdivide(
-            level, KochChildren, [](int) -> const KochGenerator& { return KochBump; }, leaf);
+        engine_.Subdivide(level, KochChildren, KochSelector, leaf, settle);
     }
 }
 
@@ -72,9 +80,38 @@ void KochCurve::Draw(Surface& canvas, int level)
     const Colour black = PaletteColour(0);
     canvas.Clear();
     canvas.SetScale(120, 400, 520, 0);
-    Walk(
-        level, [&](double x, double y) { canvas.PlotPoint(x, y, black); },
-        [&](double x1, double y1, double x2, double y2) { canvas.DrawLine(x1, y1, x2, y2, black); });
+    const auto sideStart = [&](double x, double y) { canvas.PlotPoint(x, y, black); };
+    const auto line = [&](double x1, double y1, double x2, double y2) { canvas.DrawLine(x1, y1, x2, y2, black); };
+    const PixelGrid* grid = canvas.Grid();
+    if (!grid) {
+        Walk(level, sideStart, line);
+        return;
+    }
+    // Subtrees whose pixels are known are settled with one point (see SegmentCulling).
+    const int drawn = std::clamp(level, 0, KochMaxLevel);
+    SegmentCulling culling(*grid);
+    const auto markedSideStart = [&](double x, double y) {
+        sideStart(x, y);
+        culling.Mark(x, y);
+    };
+    // A line's two end pixels are drawn whenever the ends are on the area.
+    const auto leaf = [&](double x1, double y1, double x2, double y2) {
+        line(x1, y1, x2, y2);
+        culling.Mark(x1, y1);
+        culling.Mark(x2, y2);
+    };
+    Walk(drawn, markedSideStart, leaf, [&](int row) {
+        const PixelBox reach =
+            BoxInPixels(*grid, KochReach, engine_.SegStartX[row], engine_.SegStartY[row], engine_.SegEndX[row], engine_.SegEndY[row]);
+        if (culling.Judge(reach, engine_.SegEndX[row], engine_.SegEndY[row]) == SegmentCulling::Settled::No)
+            return false;
+        // The subtree's last leaf ends where the segment does (see DragonCurve::Draw).
+        const double x = engine_.SegEndX[row];
+        const double y = engine_.SegEndY[row];
+        canvas.PlotPoint(x, y, black);
+        culling.Mark(x, y);
+        return true;
+    });
 }
 
 extern template void KochCurve::Draw<Canvas>(Canvas& canvas, int level);

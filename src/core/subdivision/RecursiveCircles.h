@@ -10,19 +10,29 @@
 // ChildCount(k) how many of its siblings have been placed. Every circle is drawn the moment it is
 // placed, before its children.
 //
-// The typed values can ask for anything, so a run is bounded:
+// The picture is every circle of the whole tree, however many there are:
+// - A figure of up to a few million circles is walked circle by circle, exactly as written: its
+//   picture is the walk's, pixel for pixel. Circles whose pixels cannot show are passed over with
+//   everything inside them (see CircleJudge), which changes no pixel.
+// - Beyond that, for ratios beyond ±1 (circles that shrink level by level), the walk goes down to
+//   a level of some hundred thousand circles and the levels below it are stamped on bitmaps (see
+//   CircleStamps): every circle lands within a pixel of where the walk would draw it, at a cost
+//   that grows with the picture's area instead of with InscribedCount^Level.
+// - Ratio 1 makes every child its parent: the figure is the outer circle, drawn once.
+// - Ratios between −1 and 1 grow the circles level by level; a circle that encloses the whole
+//   area hides everything inside it, and one so large that rounding could move its outline by a
+//   pixel is left out with everything below it (see CircleJudge): the picture stays exact.
+// - Only a figure that none of this brings within bounds (a ratio between −1 and 0, or within a
+//   hair of 1, with many levels) is drawn to the deepest level whose whole tree fits the bounds, on
+//   every branch alike, and says so in its result.
 // - InscribedCount or RadiusRatio 0, NaN or infinite draws the outer circle alone; a Level below 1
 //   (or NaN) too; a fractional Level draws its whole part; 100 or more draws CircleMaxLevel levels.
-// - A circle whose centre or radius is no longer a finite number (ratios near 0 grow the radii
-//   past the double range) is not drawn, and neither are the circles inside it, which could only be
-//   infinite or NaN as well. Nothing but finite values reaches the canvas.
-// - A run places at most CircleBudget circles (6 circles per circle and 99 levels, or 1e9 circles
-//   on one level, would never end); it then stops, leaves its counters at 0 like a finished run
-//   and says so in its result.
+//   A circle whose centre or radius is not a finite number is not drawn, and neither are the
+//   circles inside it. Nothing but finite values reaches the canvas.
 
+#include "core/raster/Canvas.h"
 #include "core/subdivision/FigurePi.h"
 #include "core/subdivision/NoAction.h"
-#include "core/raster/Canvas.h"
 
 #include <algorithm>
 #include <array>
@@ -33,21 +43,32 @@ namespace morvanes {
 
 inline constexpr int CircleMaxLevel = 99;
 inline constexpr int CircleRows = CircleMaxLevel + 2; // a run clears the counter below its deepest level
-// The most circles one run places, the outer circle included. A circle of about the outer circle's
-// size costs about 4.4 µs on the bare raster, the dearest kind, so a run at the budget ends within
-// about a second whatever was typed; the figures worth looking at (6 circles and 6 levels is
-// 55,987) stay well inside it.
-inline constexpr std::int64_t CircleBudget = 250'000;
 
 struct CircleRun {
-    std::int64_t circlesPlaced = 0; // the outer circle included
-    bool stoppedEarly = false;      // the budget ran out before the figure was complete
+    std::int64_t circlesPlaced = 0; // placed one by one by the walk, the outer circle included
+    int levelsDrawn = 0;            // the levels below the outer circle that the picture holds
+    bool whole = true;              // false: too large to draw whole; every branch goes levelsDrawn deep
 
     friend bool operator==(const CircleRun&, const CircleRun&) = default;
 };
 
 // The number of levels drawn below the outer circle for the window's three values (see above).
 int CircleWalkLevel(double radiusRatio, double inscribedCount, double level);
+
+// How many children each circle gets: InscribedCount when it is a whole number of at least 1, the
+// next whole number above it when it is a fraction above 1, and 1 below that (0 excepted).
+double CircleChildren(double inscribedCount);
+
+// What the walk does with a circle it has just placed.
+enum class CircleVerdict {
+    Walk,    // draw it and go on into its children
+    Settled, // it and everything inside it are taken care of (or cannot show): neither is drawn
+    Stop,    // abandon the run
+};
+
+struct WalkEveryCircle {
+    constexpr CircleVerdict operator()(int, double, double, double) const { return CircleVerdict::Walk; }
+};
 
 class RecursiveCircles {
 public:
@@ -58,37 +79,36 @@ public:
     // Row k: circles placed so far inside the current level k − 1 circle; 0 between runs.
     int ChildCount(int row) const { return row >= 0 && row < CircleRows ? childCount_[row] : 0; }
 
-    // The window's whole drawing: Clear, SetScale and every circle in PaletteColour(0). Templated
-    // on the canvas like the curves' Draw.
-    template <class Surface>
-    CircleRun Draw(Surface& canvas, double radiusRatio, double inscribedCount, double level);
+    // The window's whole drawing: Clear, SetScale and the figure in PaletteColour(0).
+    CircleRun Draw(Canvas& canvas, double radiusRatio, double inscribedCount, double level);
 
     // The walk behind Draw, with the drawing left to the caller: drawCircle(x, y, radius) for the
-    // outer circle and then every placed circle, all finite. NoAction times the bare walk.
-    template <typename DrawCircleAction>
-    CircleRun Walk(double radiusRatio, double inscribedCount, double level, DrawCircleAction&& drawCircle);
+    // outer circle and then every placed circle that judge(level, x, y, radius) lets through, all
+    // finite. NoAction times the bare walk.
+    template <typename DrawCircleAction, typename Judge = WalkEveryCircle>
+    CircleRun Walk(double radiusRatio, double inscribedCount, double level, DrawCircleAction&& drawCircle,
+                   Judge&& judge = {});
 
 private:
     std::array<int, CircleRows> childCount_{};
 };
 
-template <typename DrawCircleAction>
-CircleRun RecursiveCircles::Walk(double radiusRatio, double inscribedCount, double level,
-                                 DrawCircleAction&& drawCircle)
+template <typename DrawCircleAction, typename Judge>
+CircleRun RecursiveCircles::Walk(double radiusRatio, double inscribedCount, double level, DrawCircleAction&& drawCircle,
+                                 Judge&& judge)
 {
     CircleX[0] = 0;
     CircleY[0] = 0;
     CircleRadius[0] = 200;
     drawCircle(CircleX[0], CircleY[0], CircleRadius[0]);
-    CircleRun run{1, false};
-
     const int last = CircleWalkLevel(radiusRatio, inscribedCount, level);
+    CircleRun run{1, last, true};
     if (last == 0)
         return run;
     const double AngleStep = (FigurePi * 2) / inscribedCount;
 
     int k = 0;
-    bool skipChildren = false; // the circle just placed could not be drawn
+    bool skipChildren = false; // the circle just placed is not walked into
     for (;;) {
         ++k;
         int m = 1;
@@ -105,11 +125,6 @@ CircleRun RecursiveCircles::Walk(double radiusRatio, double inscribedCount, doub
             }
             m = childCount_[k] + 1;
         }
-        if (run.circlesPlaced >= CircleBudget) {
-            std::fill(childCount_.begin() + 1, childCount_.begin() + last + 2, 0);
-            run.stoppedEarly = true;
-            return run;
-        }
         ++run.circlesPlaced;
 
         // Child m of the circle in row k − 1. Child 1 lies at angle 0 even when AngleStep itself
@@ -119,26 +134,19 @@ CircleRun RecursiveCircles::Walk(double radiusRatio, double inscribedCount, doub
         CircleRadius[k] = radius;
         CircleX[k] = (radius * (radiusRatio - 1)) * std::cos(angle) + CircleX[k - 1];
         CircleY[k] = (radius * (radiusRatio - 1)) * std::sin(angle) + CircleY[k - 1];
-        if (std::isfinite(CircleX[k]) && std::isfinite(CircleY[k]) && std::isfinite(radius))
+        ++childCount_[k];
+        const CircleVerdict verdict = std::isfinite(CircleX[k]) && std::isfinite(CircleY[k]) && std::isfinite(radius)
+                                          ? judge(k, CircleX[k], CircleY[k], radius)
+                                          : CircleVerdict::Settled;
+        if (verdict == CircleVerdict::Stop) {
+            std::fill(childCount_.begin() + 1, childCount_.begin() + last + 2, 0);
+            return run;
+        }
+        if (verdict == CircleVerdict::Walk)
             drawCircle(CircleX[k], CircleY[k], radius);
         else
             skipChildren = true;
-        ++childCount_[k];
     }
 }
-
-template <class Surface>
-CircleRun RecursiveCircles::Draw(Surface& canvas, double radiusRatio, double inscribedCount, double level)
-{
-    const Colour black = PaletteColour(0);
-    canvas.Clear();
-    canvas.SetScale(-220, 220, 220, -220);
-    return Walk(radiusRatio, inscribedCount, level, [&](double x, double y, double radius) {
-        canvas.DrawCircle(x, y, radius, black);
-    });
-}
-
-extern template CircleRun RecursiveCircles::Draw<Canvas>(Canvas& canvas, double radiusRatio, double inscribedCount,
-                                                         double level);
 
 } // namespace morvanes

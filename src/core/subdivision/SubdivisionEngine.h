@@ -11,13 +11,24 @@
 // The tables are sized by MaxLevel and live as long as the engine; a run leaves every counter it
 // used at 0, so runs follow one another without a reset. Selector and leaf are template callables
 // so that the walk inlines them: Koch level 10 is 3 × 4^10 leaves.
+//
+// A caller may also pass a settle hook, asked about every segment above the leaf level as soon as
+// it is placed: "can this segment's whole subtree be settled without walking it?" When the hook
+// says yes (it has drawn whatever the subtree would draw), the walk goes on with the segment's next
+// sibling as if the subtree had been walked; when it says no, the walk runs exactly as without it.
 
 #include "core/subdivision/NoAction.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace morvanes {
+
+// The settle hook of a plain walk: never settles anything.
+struct NeverSettle {
+    constexpr bool operator()(int) const { return false; }
+};
 
 // w(j) = CoefRe(j) + i·CoefIm(j) for rows 1..MaxChildren + 1; row 0 is never read.
 template <int MaxChildren>
@@ -44,21 +55,28 @@ public:
     // the walk relies on every counter being 0 between runs.
     int ChildCount(int row) const { return row >= 0 && row <= MaxLevel + 1 ? childCount_[row] : 0; }
 
+    // Segments placed by every walk so far: what a walk costs.
+    std::int64_t Placed() const { return placed_; }
+
     // One complete walk. The level is clamped to 0..MaxLevel and n to 1..MaxChildren, so no argument
     // can take the walk outside its tables. selector(parentCount) returns the Generator for a child,
     // given ChildCount(k − 1) of the level being filled (0 for the initial segment);
     // leaf(startX, startY, endX, endY) receives each level-L segment, n^L of them in curve order.
-    template <typename Selector, typename Leaf>
-    void Subdivide(int level, int n, Selector&& selector, Leaf&& leaf)
+    // settle(k) is asked about the segment just placed in row k, for k below the leaf level.
+    template <typename Selector, typename Leaf, typename Settle = NeverSettle>
+    void Subdivide(int level, int n, Selector&& selector, Leaf&& leaf, Settle&& settle = {})
     {
         const int last = std::clamp(level, 0, MaxLevel);
         const int children = std::clamp(n, 1, MaxChildren);
         int k = 0;
+        bool settled = false; // the segment in row k − 1 has been settled by the hook
         for (;;) {
             ++k;
             int m = 1;
-            if (k > last) {
-                leaf(SegStartX[last], SegStartY[last], SegEndX[last], SegEndY[last]);
+            if (k > last || settled) {
+                if (!settled)
+                    leaf(SegStartX[last], SegStartY[last], SegEndX[last], SegEndY[last]);
+                settled = false;
                 // Unwind: clear the level being left, go up while that level's parent is complete.
                 for (;;) {
                     childCount_[k] = 0;
@@ -82,11 +100,14 @@ public:
             SegEndX[k] = startX + (dx * w.CoefRe[m + 1] - dy * w.CoefIm[m + 1]);
             SegEndY[k] = startY + (dx * w.CoefIm[m + 1] + dy * w.CoefRe[m + 1]);
             ++childCount_[k];
+            ++placed_;
+            settled = k < last && settle(k);
         }
     }
 
 private:
     std::array<int, MaxLevel + 2> childCount_{};
+    std::int64_t placed_ = 0;
 };
 
 } // namespace morvanes

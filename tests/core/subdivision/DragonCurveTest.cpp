@@ -115,32 +115,5 @@ TEST(DragonCurve, TypedLevelBecomesAWholeLevelTheTablesHold)
         EXPECT_EQ(DragonWalkLevel(typed), level) << "typed " << typed;
 }
 
-// 2^100 pieces would never finish: a level above the cap draws the cap's curve, whose pieces are
-// far below a pixel. The first piece's length tells the level drawn; the walk is left right there.
-TEST(DragonCurve, LevelsAboveTheCapDrawTheCapsCurve)
-{
-    static_assert(DragonDrawnLevelCap < 30, "2^30 lines take about half a minute");
-    struct FirstPieceSeen {};
-    const auto firstPieceLevel = [](int level) {
-        DragonCurve dragon;
-        double length = 0;
-        try {
-            dragon.Walk(level, NoAction{}, [&](double x1, double y1, double x2, double y2) {
-                length = std::hypot(x2 - x1, y2 - y1);
-                throw FirstPieceSeen{};
-            });
-        } catch (const FirstPieceSeen&) {
-        }
-        return std::log(250 / length) / std::log(std::sqrt(2.0));
-    };
-    EXPECT_NEAR(firstPieceLevel(DragonDrawnLevelCap - 1), DragonDrawnLevelCap - 1, 1e-6);
-    EXPECT_NEAR(firstPieceLevel(DragonDrawnLevelCap), DragonDrawnLevelCap, 1e-6);
-    EXPECT_NEAR(firstPieceLevel(DragonDrawnLevelCap + 1), DragonDrawnLevelCap, 1e-6);
-    EXPECT_NEAR(firstPieceLevel(DragonMaxLevel), DragonDrawnLevelCap, 1e-6);
-    EXPECT_NEAR(firstPieceLevel(1000), DragonDrawnLevelCap, 1e-6);
-    // A piece at the cap is well below a pixel (one unit is 385/400 of a pixel).
-    EXPECT_LT(250 / std::pow(std::sqrt(2.0), DragonDrawnLevelCap) * 385 / 400, 0.1);
-}
-
 } // namespace
 } // namespace morvanes

@@ -50,7 +50,7 @@ TEST(RecursiveCircles, RatioTwoCountTwoLevelTwoDrawsSevenCirclesParentFirst)
     RecursiveCircles figure;
     const CircleRun run = figure.Draw(canvas, 2, 2, 2);
 
-    EXPECT_EQ(run, (CircleRun{7, false}));
+    EXPECT_EQ(run, (CircleRun{7, 2, true}));
     ASSERT_EQ(canvas.calls.size(), 9u);
     EXPECT_EQ(canvas.calls[0].op, Op::Clear);
     EXPECT_EQ(canvas.calls[1], (Call{Op::SetScale, {-220, 220, 220, -220}}));
@@ -72,6 +72,7 @@ struct CountCase {
     const char* what;
     double ratio, count, level;
     std::int64_t circles;
+    int levels; // below the outer circle
 };
 
 void PrintTo(const CountCase& c, std::ostream* out) { *out << c.what; }
@@ -85,7 +86,7 @@ TEST_P(CircleCount, DrawsOnePlusEveryLevelsChildren)
     RecursiveCircles figure;
     const CircleRun run = figure.Draw(canvas, c.ratio, c.count, c.level);
 
-    EXPECT_EQ(run, (CircleRun{c.circles, false}));
+    EXPECT_EQ(run, (CircleRun{c.circles, c.levels, true}));
     ASSERT_EQ(static_cast<std::int64_t>(canvas.calls.size()), 2 + c.circles);
     EXPECT_EQ(canvas.calls[2], (Call{Op::DrawCircle, {0, 0, 200}, PaletteColour(0)})); // the outer circle
     for (const Call& call : canvas.calls)
@@ -96,20 +97,20 @@ TEST_P(CircleCount, DrawsOnePlusEveryLevelsChildren)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CircleCount,
-    ::testing::Values(CountCase{"SixByThree", 2, 6, 3, 259}, CountCase{"SixByFour", 2, 6, 4, 1555},
-                      CountCase{"FractionalCountRoundsUp", 2, 2.5, 2, 13},
-                      CountCase{"CountOneIsAChain", 2, 1, 5, 6}, CountCase{"CountBelowOneIsAChain", 2, 0.3, 5, 6},
-                      CountCase{"NegativeCountIsAChain", 2, -4, 5, 6},
-                      CountCase{"FractionalLevelDrawsItsWholePart", 3, 3, 2.9, 13},
-                      CountCase{"LevelZero", 2, 6, 0, 1}, CountCase{"LevelBelowOne", 2, 6, 0.9, 1},
-                      CountCase{"NegativeLevel", 2, 6, -3, 1}, CountCase{"NaNLevel", 2, 6, NaN, 1},
-                      CountCase{"CountZero", 2, 0, 3, 1}, CountCase{"RatioZero", 0, 3, 3, 1},
-                      CountCase{"RatioNaN", NaN, 3, 3, 1}, CountCase{"RatioInfinite", -Inf, 3, 3, 1},
-                      CountCase{"CountNaN", 2, NaN, 3, 1}, CountCase{"CountInfinite", 2, Inf, 3, 1},
+    ::testing::Values(CountCase{"SixByThree", 2, 6, 3, 259, 3}, CountCase{"SixByFour", 2, 6, 4, 1555, 4},
+                      CountCase{"FractionalCountRoundsUp", 2, 2.5, 2, 13, 2},
+                      CountCase{"CountOneIsAChain", 2, 1, 5, 6, 5}, CountCase{"CountBelowOneIsAChain", 2, 0.3, 5, 6, 5},
+                      CountCase{"NegativeCountIsAChain", 2, -4, 5, 6, 5},
+                      CountCase{"FractionalLevelDrawsItsWholePart", 3, 3, 2.9, 13, 2},
+                      CountCase{"LevelZero", 2, 6, 0, 1, 0}, CountCase{"LevelBelowOne", 2, 6, 0.9, 1, 0},
+                      CountCase{"NegativeLevel", 2, 6, -3, 1, 0}, CountCase{"NaNLevel", 2, 6, NaN, 1, 0},
+                      CountCase{"CountZero", 2, 0, 3, 1, 0}, CountCase{"RatioZero", 0, 3, 3, 1, 0},
+                      CountCase{"RatioNaN", NaN, 3, 3, 1, 0}, CountCase{"RatioInfinite", -Inf, 3, 3, 1, 0},
+                      CountCase{"CountNaN", 2, NaN, 3, 1, 0}, CountCase{"CountInfinite", 2, Inf, 3, 1, 0},
                       // Level 100 and beyond draw the 99 levels the tables hold; with one child
                       // per circle that is 100 circles.
-                      CountCase{"LevelHundred", 1.01, 1, 100, 100}, CountCase{"LevelHuge", 1.01, 1, 1e300, 100},
-                      CountCase{"LevelInfinite", 1.01, 1, Inf, 100}),
+                      CountCase{"LevelHundred", 1.01, 1, 100, 100, 99}, CountCase{"LevelHuge", 1.01, 1, 1e300, 100, 99},
+                      CountCase{"LevelInfinite", 1.01, 1, Inf, 100, 99}),
     [](const auto& test) { return std::string(test.param.what); });
 
 TEST(RecursiveCircles, RatioThreeCountSixLevelOneRingsTheOuterCircle)
@@ -216,12 +217,12 @@ TEST(RecursiveCircles, CirclesBeyondTheDoubleRangeAreLeftOut)
     CircleRun run;
     // Level 1 radii are 2e202, level 2 would be 2e402: only the outer circle and its two children.
     EXPECT_EQ(Circles(figure, 1e-200, 2, 5, &run).size(), 3u);
-    EXPECT_EQ(run, (CircleRun{7, false}));
+    EXPECT_EQ(run, (CircleRun{7, 5, true}));
     ExpectCountersClear(figure);
 
     // 200 / 1e-320 overflows already at level 1.
     EXPECT_EQ(Circles(figure, 1e-320, 3, 4, &run).size(), 1u);
-    EXPECT_EQ(run, (CircleRun{4, false}));
+    EXPECT_EQ(run, (CircleRun{4, 4, true}));
     ExpectCountersClear(figure);
 
     RecordingCanvas canvas;
@@ -232,48 +233,10 @@ TEST(RecursiveCircles, CirclesBeyondTheDoubleRangeAreLeftOut)
 }
 
 
-struct BudgetCase {
-    const char* what;
-    double count, level;
-    std::int64_t placed;
-    bool stopped;
-};
-
-void PrintTo(const BudgetCase& c, std::ostream* out) { *out << c.what; }
-
-class CircleBudgetCase : public ::testing::TestWithParam<BudgetCase> {};
-
-// A run never places more than CircleBudget circles; one that would, stops and says so, leaving the
-// tables ready for the next run.
-TEST_P(CircleBudgetCase, StopsAtTheBudgetAndLeavesTheTablesReady)
-{
-    const BudgetCase& c = GetParam();
-    RecursiveCircles figure;
-    std::int64_t drawn = 0;
-    const CircleRun run = figure.Walk(2, c.count, c.level, [&](double, double, double) { ++drawn; });
-
-    EXPECT_EQ(run, (CircleRun{c.placed, c.stopped}));
-    EXPECT_EQ(drawn, c.placed);
-    ExpectCountersClear(figure);
-
-    RecordingCanvas after, fresh;
-    figure.Draw(after, 2, 2, 2);
-    RecursiveCircles().Draw(fresh, 2, 2, 2);
-    EXPECT_EQ(after.calls, fresh.calls);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CircleBudgetCase,
-    ::testing::Values(BudgetCase{"SixByNinetyNine", 6, 99, CircleBudget, true},
-                      BudgetCase{"BillionOnOneLevel", 1e9, 1, CircleBudget, true},
-                      BudgetCase{"ExactlyTheBudgetFinishes", CircleBudget - 1, 1, CircleBudget, false},
-                      BudgetCase{"OneMoreStops", CircleBudget, 1, CircleBudget, true}),
-    [](const auto& test) { return std::string(test.param.what); });
-
 TEST(RecursiveCircles, BareWalkPlacesTheSameCircles)
 {
     RecursiveCircles figure;
-    EXPECT_EQ(figure.Walk(2, 6, 4, NoAction{}), (CircleRun{1555, false}));
+    EXPECT_EQ(figure.Walk(2, 6, 4, NoAction{}), (CircleRun{1555, 4, true}));
 }
 
 } // namespace

@@ -1,0 +1,256 @@
+// Deep circle figures on a canvas with pixels: whole, quick, and where the walk can be run in
+// full, the walk's picture pixel for pixel; beyond that, within a pixel of the limit computed here
+// independently.
+
+#include "core/raster/Raster.h"
+#include "core/subdivision/RecursiveCircles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace morvanes {
+namespace {
+
+constexpr Colour Background = MakeColour(240, 240, 240);
+constexpr int Side = 385;
+// Pixels per unit: 385 pixels for the 440 units from −220 to 220.
+constexpr double Unit = 385.0 / 440.0;
+
+using Pixels = std::set<std::pair<int, int>>;
+
+Raster FreshRaster()
+{
+    Raster raster(Side, Side, Background);
+    raster.SetScale(-220, 220, 220, -220);
+    return raster;
+}
+
+Pixels PixelsOf(const Raster& raster)
+{
+    Pixels pixels;
+    for (int y = 0; y < Side; ++y)
+        for (int x = 0; x < Side; ++x)
+            if (raster.Pixel(x, y) != Background)
+                pixels.insert({x, y});
+    return pixels;
+}
+
+// How many pixels of `a` have no pixel of `b` within one pixel (8-neighbourhood).
+int FartherThanOnePixel(const Pixels& a, const Pixels& b)
+{
+    int count = 0;
+    for (const auto& [x, y] : a) {
+        bool near = false;
+        for (int dy = -1; dy <= 1 && !near; ++dy)
+            for (int dx = -1; dx <= 1 && !near; ++dx)
+                near = b.contains({x + dx, y + dy});
+        count += !near;
+    }
+    return count;
+}
+
+struct Figure {
+    double ratio, count;
+    int level;
+};
+
+void PrintTo(const Figure& f, std::ostream* out) { *out << f.ratio << " / " << f.count << " / " << f.level; }
+
+class WalkableFigure : public ::testing::TestWithParam<Figure> {};
+
+// Every circle drawn as the walk places it: the reference.
+TEST_P(WalkableFigure, IsTheFullWalksPicture)
+{
+    const Figure& f = GetParam();
+    Raster full = FreshRaster();
+    RecursiveCircles().Walk(f.ratio, f.count, f.level,
+                            [&](double x, double y, double r) { full.DrawCircle(x, y, r, PaletteColour(0)); });
+    Raster drawn(Side, Side, Background);
+    const CircleRun run = RecursiveCircles().Draw(drawn, f.ratio, f.count, f.level);
+    EXPECT_TRUE(run.whole);
+    EXPECT_EQ(run.levelsDrawn, f.level);
+    EXPECT_EQ(PixelsOf(drawn), PixelsOf(full));
+}
+
+std::vector<Figure> WalkableFigures()
+{
+    std::vector<Figure> figures;
+    const auto add = [&](double ratio, double count, int deepest) {
+        for (int level = 0; level <= deepest; ++level)
+            figures.push_back({ratio, count, level});
+    };
+    add(3, 6, 7);
+    add(2, 2, 14);
+    add(-2, 3, 8);
+    add(1.5, 4, 9);
+    add(2.5, 5, 6);
+    return figures;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WalkableFigure, ::testing::ValuesIn(WalkableFigures()));
+
+// The limit of a shrinking figure: every circle down to the level where circles are under a
+// twentieth of a pixel, each outline sampled every tenth of a pixel; a circle that small and all
+// its descendants (which lie inside it) are its centre's pixel.
+Pixels ShrinkingLimit(double ratio, int children, int levels)
+{
+    Pixels pixels;
+    const auto mark = [&](std::complex<double> point) {
+        const double column = (point.real() + 220) * Unit;
+        const double row = (220 - point.imag()) * Unit;
+        const int x = static_cast<int>(std::floor(column + 0.5));
+        const int y = static_cast<int>(std::floor(row + 0.5));
+        if (x >= 0 && x < Side && y >= 0 && y < Side)
+            pixels.insert({x, y});
+    };
+    const double step = 2 * 3.14159 / children;
+    std::vector<std::complex<double>> centres{{0, 0}};
+    double radius = 200;
+    for (int level = 0; level <= levels; ++level) {
+        if (radius * Unit < 0.05) {
+            for (const auto centre : centres)
+                mark(centre);
+            break;
+        }
+        const int samples = static_cast<int>(2 * 3.14159265358979 * radius * Unit * 10) + 8;
+        for (const auto centre : centres)
+            for (int i = 0; i < samples; ++i)
+                mark(centre + std::polar(radius, 2 * 3.14159265358979 * i / samples));
+        const double childRadius = radius / ratio;
+        std::vector<std::complex<double>> next;
+        for (const auto centre : centres)
+            for (int m = 0; m < children; ++m)
+                next.push_back(centre + std::polar(childRadius * (ratio - 1), step * m));
+        centres = std::move(next);
+        radius = childRadius;
+    }
+    return pixels;
+}
+
+TEST(DeepCircles, ShrinkingFiguresAreTheirLimitWithinAPixel)
+{
+    for (const Figure& f : {Figure{3, 6, 10}, Figure{2, 3, 40}}) {
+        Raster drawn(Side, Side, Background);
+        const CircleRun run = RecursiveCircles().Draw(drawn, f.ratio, f.count, f.level);
+        EXPECT_TRUE(run.whole);
+        const Pixels ours = PixelsOf(drawn);
+        const Pixels limit = ShrinkingLimit(f.ratio, static_cast<int>(f.count), f.level);
+        EXPECT_GT(ours.size(), 20000u) << f.ratio << " / " << f.count << " / " << f.level;
+        // Not one chain of circles: the figure reaches every side of the outer circle.
+        EXPECT_EQ(FartherThanOnePixel(ours, limit), 0) << f.ratio << " / " << f.count << " / " << f.level;
+        EXPECT_EQ(FartherThanOnePixel(limit, ours), 0) << f.ratio << " / " << f.count << " / " << f.level;
+    }
+}
+
+TEST(DeepCircles, ABillionCirclesOnOneLevelDrawTheirWholeRing)
+{
+    // Ratio 10: a billion circles of radius 20 whose centres run round the circle of radius 180
+    // fill the ring between radii 160 and 200, every pixel of it.
+    Raster drawn(Side, Side, Background);
+    const CircleRun run = RecursiveCircles().Draw(drawn, 10, 1e9, 1);
+    EXPECT_TRUE(run.whole);
+    const Pixels ours = PixelsOf(drawn);
+    int inRing = 0, missing = 0, outside = 0;
+    for (int y = 0; y < Side; ++y)
+        for (int x = 0; x < Side; ++x) {
+            const double distance = std::hypot(x - 192.5, y - 192.5) / Unit;
+            const bool ink = ours.contains({x, y});
+            if (distance > 161.5 && distance < 198.5) {
+                ++inRing;
+                missing += !ink;
+            } else if (distance < 158.5 || distance > 201.5) {
+                outside += ink;
+            }
+        }
+    EXPECT_GT(inRing, 30000);
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(outside, 0);
+}
+
+// Ratios below 1 grow the circles: at 1e-5 the level-k radius is 200 · 10^(5k). Each circle is
+// computed here from the point where it touches its parent (on the parent's outline, in the
+// direction of its own angle): a child at the same angle as its parent touches at the same point,
+// exactly, whatever the radii, so the figure is the outer circle and, at each of the three touching
+// points, circles so large that they run straight across the picture. A child at another angle
+// touches a point on the far side of its parent and encloses the whole picture.
+TEST(DeepCircles, GrowingCirclesMatchTheirComputationFromTouchingPoints)
+{
+    Raster drawn(Side, Side, Background);
+    const CircleRun run = RecursiveCircles().Draw(drawn, 1e-5, 3, 7);
+    EXPECT_TRUE(run.whole);
+    const Pixels ours = PixelsOf(drawn);
+
+    Pixels exact;
+    const auto mark = [&](long double x, long double y) {
+        const long double column = (x + 220) * Unit;
+        const long double row = (220 - y) * Unit;
+        const int px = static_cast<int>(std::floor(column + 0.5L));
+        const int py = static_cast<int>(std::floor(row + 0.5L));
+        if (px >= 0 && px < Side && py >= 0 && py < Side)
+            exact.insert({px, py});
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const long double angle = 2 * 3.141592653589793238L * i / 20000;
+        mark(200 * std::cos(angle), 200 * std::sin(angle));
+    }
+    const double step = 2 * 3.14159 / 3;
+    for (int m = 0; m < 3; ++m) {
+        // The touching point on the outer circle and the direction from it to the centres.
+        const long double ux = std::cos(step * m), uy = std::sin(step * m);
+        const long double tx = 200 * ux, ty = 200 * uy;
+        // Circles of every level at this angle touch here; their outlines run along the tangent,
+        // bending away by s²/2R at a distance s: under 1e-3 pixel across the picture from level 1 on.
+        long double radius = 200;
+        for (int level = 1; level <= 7; ++level) {
+            radius /= 1e-5L;
+            for (long double s = -700; s <= 700; s += 0.05L) {
+                const long double bend = s * s / (2 * radius);
+                mark(tx - bend * ux - s * uy, ty - bend * uy + s * ux);
+            }
+        }
+    }
+    EXPECT_EQ(FartherThanOnePixel(ours, exact), 0);
+    EXPECT_EQ(FartherThanOnePixel(exact, ours), 0);
+    // No line through the centre: the column of the centre holds the outer circle's top and bottom.
+    int centreColumn = 0;
+    for (int y = 0; y < Side; ++y)
+        centreColumn += ours.contains({192, y});
+    EXPECT_LE(centreColumn, 4);
+}
+
+TEST(DeepCircles, ListedDeepFiguresAreWhole)
+{
+    for (const Figure& f : {Figure{3, 6, 99}, Figure{2, 3, 99}, Figure{1.5, 6, 99}, Figure{0.5, 3, 99}, Figure{1, 6, 99},
+                            Figure{0.1, 3, 99}, Figure{0.5, 6, 99}, Figure{10, 1e6, 1}, Figure{1.5, 6, 20}}) {
+        Raster drawn(Side, Side, Background);
+        const CircleRun run = RecursiveCircles().Draw(drawn, f.ratio, f.count, f.level);
+        EXPECT_TRUE(run.whole) << f.ratio << " / " << f.count << " / " << f.level;
+        EXPECT_EQ(run.levelsDrawn, f.level) << f.ratio << " / " << f.count << " / " << f.level;
+    }
+}
+
+TEST(DeepCircles, WhatCannotBeDrawnWholeIsDrawnToOneDepthOnEveryBranch)
+{
+    // Ratio −0.5: children outside their parent and twice its size, 6^99 of them.
+    RecursiveCircles figure;
+    Raster drawn(Side, Side, Background);
+    const CircleRun run = figure.Draw(drawn, -0.5, 6, 99);
+    EXPECT_FALSE(run.whole);
+    EXPECT_GT(run.levelsDrawn, 2);
+    EXPECT_LT(run.levelsDrawn, 99);
+    // The picture is the full walk of that depth.
+    Raster shallow = FreshRaster();
+    RecursiveCircles().Walk(-0.5, 6, run.levelsDrawn,
+                            [&](double x, double y, double r) { shallow.DrawCircle(x, y, r, PaletteColour(0)); });
+    EXPECT_EQ(PixelsOf(drawn), PixelsOf(shallow));
+    for (int row = 0; row < CircleRows; ++row)
+        ASSERT_EQ(figure.ChildCount(row), 0) << "row " << row;
+}
+
+} // namespace
+} // namespace morvanes

@@ -71,8 +71,9 @@ private:
 
 // The opposite corner of a rubber band dragged from `press` to `pointer` on a picture of
 // width × height pixels. The band stays on the picture: free (`square` false), the corner is the
-// pointer clipped to the picture; square, it is the corner of the largest square towards the
-// pointer whose side is at most the pointer's larger distance from `press` on either axis.
+// pointer clipped to the picture; square, it is the far corner of a square reaching from `press`
+// towards the pointer as far as the pointer is on its farther axis, or to the picture's edge if that
+// comes first.
 Pixel DragCorner(Pixel press, Pixel pointer, int width, int height, bool square);
 
 // How deep double precision resolves a view. On each axis the bounds must be finite and lie at least

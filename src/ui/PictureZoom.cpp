@@ -81,8 +81,6 @@ bool PictureZoom::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         const auto& mouse = static_cast<const QMouseEvent&>(*event);
-        if (Queued(mouse))
-            return true;
         if (mouse.button() == Qt::BackButton) {
             Cancel();
             Run(mouse, [this] { emit backPressed(); });

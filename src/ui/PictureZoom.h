@@ -11,9 +11,11 @@
 // - The mouse's back button reports itself.
 //
 // The window draws inside the handlers of these signals, on the one thread, taking no input
-// meanwhile. Presses and wheel steps that the window system queued during such a drawing are
-// dropped rather than handled afterwards, so that no zoom waits behind a long drawing: they carry a
-// timestamp earlier than that of the event that started the drawing plus the drawing's duration.
+// meanwhile. Wheel steps that the window system queued during such a drawing are dropped rather than
+// handled afterwards, so that a wheel turned on during a long drawing queues no zooms behind it: they
+// carry a timestamp earlier than that of the event that started the drawing plus the drawing's
+// duration. (A drag or back-button click needs a deliberate press and release and is taken as any
+// click is, after the drawing.)
 
 #include "core/plane/PlaneView.h"
 #include "ui/DrawingSurface.h"
@@ -51,7 +53,7 @@ private:
     bool OnPicture(Pixel pixel) const;
     Pixel Corner() const;
     void ShowBand();
-    // Whether an input event was queued while a drawing that this tool started was running.
+    // Whether an event was queued while a drawing that this tool started was running.
     bool Queued(const QInputEvent& event) const;
     // Emits through `report` and remembers until when, in the event clock, the drawing it ran lasted.
     template <class Report>

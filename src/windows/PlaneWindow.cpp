@@ -57,7 +57,9 @@ PlaneRange FullViewOf(PlaneKind kind)
     return {-2.0, 2.0, -1.5, 1.5};
 }
 
-const QKeySequence BackKeys(Qt::ALT | Qt::Key_Left);
+QKeySequence BackKeys() { return QKeySequence(Qt::ALT | Qt::Key_Left); }
+
+QString NoDeeper() { return QStringLiteral("Cannot zoom in further: double precision has no more digits for this view."); }
 
 Pixel ToPixel(QPoint point) { return {point.x(), point.y()}; }
 
@@ -138,7 +140,7 @@ PlaneWindow::PlaneWindow(PlaneKind kind, std::function<void()> showMenu, const C
     connect(zoom_, &PictureZoom::dragged, this, [this](QPoint a, QPoint b) { ZoomTo(ToPixel(a), ToPixel(b)); });
     connect(zoom_, &PictureZoom::wheeled, this, [this](QPoint at, int steps) { ZoomAround(ToPixel(at), steps); });
     connect(zoom_, &PictureZoom::backPressed, this, &PlaneWindow::Back);
-    connect(new QShortcut(BackKeys, this), &QShortcut::activated, this, &PlaneWindow::Back);
+    connect(new QShortcut(BackKeys(), this), &QShortcut::activated, this, &PlaneWindow::Back);
 }
 
 void PlaneWindow::Start()
@@ -192,7 +194,7 @@ void PlaneWindow::AddPictureActions(QMenu& menu, QPoint pixel)
 {
     menu.addSeparator();
     QAction* back = menu.addAction(QStringLiteral("Back"), this, &PlaneWindow::Back);
-    back->setShortcut(BackKeys);
+    back->setShortcut(BackKeys());
     back->setEnabled(history_.CanGoBack());
     menu.addAction(QStringLiteral("Full View"), this, &PlaneWindow::FullView);
     if (kind_ != PlaneKind::Mandelbrot)
@@ -233,7 +235,7 @@ void PlaneWindow::ZoomTo(Pixel corner, Pixel opposite)
         return;
     const PlaneRange framed = view->Framed(corner, opposite);
     if (!IsResolvable(framed)) {
-        Tell(QStringLiteral("Cannot zoom in further: double precision has no more digits for this view."), opposite);
+        Tell(NoDeeper(), opposite);
         return;
     }
     ShowView(framed);
@@ -246,7 +248,7 @@ void PlaneWindow::ZoomAround(Pixel pixel, int steps)
         return;
     const PlaneRange zoomed = view->ZoomedAround(pixel, std::ldexp(1.0, steps));
     if (steps > 0 && !IsResolvable(zoomed)) {
-        Tell(QStringLiteral("Cannot zoom in further: double precision has no more digits for this view."), pixel);
+        Tell(NoDeeper(), pixel);
         return;
     }
     if (!IsScannable(zoomed)) {

@@ -60,8 +60,15 @@ std::unique_ptr<FigureWindow> Windows::Create(Figure figure)
 {
     auto showMenu = [this] { ShowMenu(); };
     switch (figure) {
-    case Figure::Mandelbrot:
-        return std::make_unique<PlaneWindow>(PlaneKind::Mandelbrot, showMenu, clock_);
+    case Figure::Mandelbrot: {
+        auto window = std::make_unique<PlaneWindow>(PlaneKind::Mandelbrot, showMenu, clock_);
+        // "Julia Set of This Point": the Complex Numbers window draws the Julia set of that point.
+        QObject::connect(window.get(), &PlaneWindow::juliaSetRequested, window.get(), [this](double re, double im) {
+            if (auto* julia = qobject_cast<PlaneWindow*>(ShowWindow(Figure::Julia)))
+                julia->ShowJuliaSet(re, im);
+        });
+        return window;
+    }
     case Figure::Koch:
         return std::make_unique<KochWindow>(showMenu, clock_);
     case Figure::NewtonBasins:

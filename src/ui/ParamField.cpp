@@ -16,12 +16,14 @@ ParamField::ParamField(double& value, QWidget* parent) : QLineEdit(parent), valu
 void ParamField::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        value_ = ParseLeadingNumber(text().toStdString());
+        Commit();
         if (next_)
             next_->setFocus(Qt::OtherFocusReason);
     }
     QLineEdit::keyPressEvent(event);
 }
+
+void ParamField::Commit() { value_ = ParseLeadingNumber(text().toStdString()); }
 
 void ChainFields(std::span<ParamField* const> fields)
 {

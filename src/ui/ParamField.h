@@ -24,6 +24,9 @@ public:
     // The field that takes the focus after a commit; nullptr for the last field of a chain.
     void SetNextField(ParamField* next) { next_ = next; }
 
+    // Stores the number the text begins with in the ParamValue, as Enter does (the focus stays).
+    void Commit();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 

@@ -3,6 +3,14 @@
 #include "core/plane/PointRules.h"
 #include "core/plane/ScanPlane.h"
 #include "ui/Fonts.h"
+#include "ui/PictureZoom.h"
+
+#include <QMouseEvent>
+#include <QShortcut>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
 
 namespace morvanes {
 
@@ -40,6 +48,28 @@ FrameLayout FrameOf(PlaneKind kind)
 
 // Form5 sets everything from the range fields down 120 twips lower than Form2 and Form4.
 int PanelTop(PlaneKind kind) { return kind == PlaneKind::Julia ? 3720 : 3600; }
+
+// The view that shows the whole figure.
+PlaneRange FullViewOf(PlaneKind kind)
+{
+    if (kind == PlaneKind::Mandelbrot)
+        return {-2.0, 1.0, -1.5, 1.5};
+    return {-2.0, 2.0, -1.5, 1.5};
+}
+
+QKeySequence BackKeys() { return QKeySequence(Qt::ALT | Qt::Key_Left); }
+
+QString NoDeeper() { return QStringLiteral("Cannot zoom in further: double precision has no more digits for this view."); }
+
+Pixel ToPixel(QPoint point) { return {point.x(), point.y()}; }
+
+// Writes `value` into `field` as its shortest round-trip text and commits it as Enter does.
+void Write(ParamField& field, double value)
+{
+    field.setText(QString::fromStdString(ShortestText(value)));
+    field.setCursorPosition(0); // a long number shows its beginning
+    field.Commit();
+}
 
 } // namespace
 
@@ -105,15 +135,26 @@ PlaneWindow::PlaneWindow(PlaneKind kind, std::function<void()> showMenu, const C
         picture->setFocus();
         break;
     }
+
+    zoom_ = new PictureZoom(Surface());
+    connect(zoom_, &PictureZoom::dragged, this, [this](QPoint a, QPoint b) { ZoomTo(ToPixel(a), ToPixel(b)); });
+    connect(zoom_, &PictureZoom::wheeled, this, [this](QPoint at, int steps) { ZoomAround(ToPixel(at), steps); });
+    connect(zoom_, &PictureZoom::backPressed, this, &PlaneWindow::Back);
+    connect(new QShortcut(BackKeys(), this), &QShortcut::activated, this, &PlaneWindow::Back);
 }
 
 void PlaneWindow::Start()
 {
+    zoom_->Cancel(); // a drag begun on the earlier picture means nothing on the new one
     startTime_ = clock_.TimeOfDayNow();
     Scan();
     finishTime_ = clock_.TimeOfDayNow();
     elapsedTime_ = ElapsedTimeOfDay(startTime_, finishTime_);
     timing_.ShowTimes(startTime_, finishTime_, elapsedTime_);
+    if (IsScannable(range_))
+        history_.Drawn(range_);
+    else
+        history_.DrewNothing();
 }
 
 // Clears and scales the picture, then plots every grid point the window's rule colours.
@@ -138,6 +179,106 @@ void PlaneWindow::Clear()
     Surface().Clear();
     for (ParamField* field : fields_)
         field->clear();
+}
+
+void PlaneWindow::ShowJuliaSet(double aReal, double aImag)
+{
+    if (kind_ != PlaneKind::Julia)
+        return;
+    Write(*fields_[4], aReal);
+    Write(*fields_[5], aImag);
+    ShowView(FullViewOf(kind_));
+}
+
+void PlaneWindow::AddPictureActions(QMenu& menu, QPoint pixel)
+{
+    menu.addSeparator();
+    QAction* back = menu.addAction(QStringLiteral("Back"), this, &PlaneWindow::Back);
+    back->setShortcut(BackKeys());
+    back->setEnabled(history_.CanGoBack());
+    menu.addAction(QStringLiteral("Full View"), this, &PlaneWindow::FullView);
+    if (kind_ != PlaneKind::Mandelbrot)
+        return;
+    menu.addSeparator();
+    QAction* julia = menu.addAction(QStringLiteral("Julia Set of This Point"));
+    const std::optional<PlaneView> view = PictureView();
+    julia->setEnabled(view.has_value());
+    if (!view)
+        return;
+    // The menu may open on the picture's border: take the nearest pixel of the picture.
+    const Pixel at{std::clamp(pixel.x(), 0, Surface().Picture().Width() - 1),
+                   std::clamp(pixel.y(), 0, Surface().Picture().Height() - 1)};
+    const PlanePoint point = view->PointAt(at);
+    connect(julia, &QAction::triggered, this, [this, point] { emit juliaSetRequested(point.re, point.im); });
+}
+
+void PlaneWindow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::BackButton)
+        Back();
+    else
+        FigureWindow::mousePressEvent(event);
+}
+
+std::optional<PlaneView> PlaneWindow::PictureView() const
+{
+    const std::optional<PlaneRange>& view = history_.Current();
+    if (!view)
+        return std::nullopt;
+    return PlaneView(*view, Surface().Picture().Width(), Surface().Picture().Height());
+}
+
+void PlaneWindow::ZoomTo(Pixel corner, Pixel opposite)
+{
+    const std::optional<PlaneView> view = PictureView();
+    if (!view)
+        return;
+    const PlaneRange framed = view->Framed(corner, opposite);
+    if (!IsResolvable(framed)) {
+        Tell(NoDeeper(), opposite);
+        return;
+    }
+    ShowView(framed);
+}
+
+void PlaneWindow::ZoomAround(Pixel pixel, int steps)
+{
+    const std::optional<PlaneView> view = PictureView();
+    if (!view || steps == 0)
+        return;
+    const PlaneRange zoomed = view->ZoomedAround(pixel, std::ldexp(1.0, steps));
+    if (steps > 0 && !IsResolvable(zoomed)) {
+        Tell(NoDeeper(), pixel);
+        return;
+    }
+    if (!IsScannable(zoomed)) {
+        Tell(QStringLiteral("Cannot zoom out further: the view would leave the range of double precision."), pixel);
+        return;
+    }
+    ShowView(zoomed);
+}
+
+void PlaneWindow::Back()
+{
+    if (const std::optional<PlaneRange> view = history_.Back())
+        ShowView(*view);
+}
+
+void PlaneWindow::FullView() { ShowView(FullViewOf(kind_)); }
+
+void PlaneWindow::ShowView(const PlaneRange& view)
+{
+    Write(*fields_[0], view.RealMin);
+    Write(*fields_[1], view.RealMax);
+    Write(*fields_[2], view.ImagMin);
+    Write(*fields_[3], view.ImagMax);
+    Start();
+}
+
+void PlaneWindow::Tell(const QString& text, Pixel pixel)
+{
+    const QPoint at = QPoint(pixel.column, pixel.row) + Surface().contentsRect().topLeft();
+    QToolTip::showText(Surface().mapToGlobal(at), text, &Surface());
 }
 
 } // namespace morvanes

@@ -11,8 +11,22 @@
 // and shows the three times. A range with equal bounds or a zero step on either axis (a fresh
 // window, where every bound reads 0) clears the picture, draws nothing and shows its times as any
 // other drawing does.
+//
+// The mouse explores the view the picture shows (that of the last drawing): a dragged rectangle
+// becomes the view, the wheel zooms in or out by 2 around the pointer, and the picture's menu
+// offers "Back" (also Alt+Left and the mouse's back button) and "Full View"; on the Mandelbrot
+// window also "Julia Set of This Point". Each of them writes its bounds into the fields as if they
+// had been typed and committed with Enter (the shortest text that reads back as the same double)
+// and then runs "start" itself. Zooming in stops, with a tooltip saying so, where double precision
+// can no longer give every pixel a point of its own (IsResolvable); before anything is drawn the
+// mouse does nothing.
+//
+// "Back" walks the views drawn before the current one, whatever drew them ("start" with typed
+// bounds, a zoom, "Full View", "Back" itself never adds one); drawing the same view again adds no
+// step, and "clear" keeps the list. The Julia constant is no part of a view.
 
 #include "core/plane/PlaneRange.h"
+#include "core/plane/PlaneView.h"
 #include "core/text/Clock.h"
 #include "ui/FigureWindow.h"
 #include "ui/ParamField.h"
@@ -21,6 +35,8 @@
 #include <vector>
 
 namespace morvanes {
+
+class PictureZoom;
 
 enum class PlaneKind {
     Mandelbrot, // Form2, "Mandelbrot Set"
@@ -43,8 +59,31 @@ public:
     void Start() override;
     void Clear() override;
 
+    // Form5: draws the Julia set of A = aReal + aImag·i. Writes and commits Text5 and Text8, then
+    // shows the full view.
+    void ShowJuliaSet(double aReal, double aImag);
+
+signals:
+    // Form2: "Julia Set of This Point" was chosen on the picture at the point (re, im).
+    void juliaSetRequested(double re, double im);
+
+protected:
+    void AddPictureActions(QMenu& menu, QPoint pixel) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
 private:
     void Scan();
+
+    // The picture's view, if it shows one.
+    std::optional<PlaneView> PictureView() const;
+    void ZoomTo(Pixel corner, Pixel opposite);
+    void ZoomAround(Pixel pixel, int steps);
+    void Back();
+    void FullView();
+    // Writes and commits the four bounds, then draws as "start" does.
+    void ShowView(const PlaneRange& view);
+    // Says why the mouse changed nothing, in a tooltip at `pixel` of the picture.
+    void Tell(const QString& text, Pixel pixel);
 
     PlaneKind kind_;
     const Clock& clock_;
@@ -61,6 +100,9 @@ private:
     // empties them.
     std::vector<ParamField*> fields_;
     TimingPanel timing_;
+
+    PictureZoom* zoom_ = nullptr;
+    ViewHistory history_;
 };
 
 } // namespace morvanes

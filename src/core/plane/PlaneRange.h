@@ -10,6 +10,8 @@ struct PlaneRange {
     double RealMax = 0.0; // right edge; bound of the outer loop
     double ImagMin = 0.0; // bottom edge; start of the inner (row) loop
     double ImagMax = 0.0; // top edge; bound of the inner loop
+
+    friend bool operator==(const PlaneRange&, const PlaneRange&) = default;
 };
 
 constexpr int GridSteps = 405;

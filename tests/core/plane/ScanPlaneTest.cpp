@@ -1,9 +1,11 @@
 #include "core/plane/ScanPlane.h"
 
+#include "core/raster/Raster.h"
 #include "support/RecordingCanvas.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -215,6 +217,73 @@ TEST_F(ScanPlaneTest, HugeRangesGiveDefinedPictures)
         canvas.calls.clear();
         ScanPlane(range, NewtonPointRule{}, canvas);
         ExpectCleanCalls();
+    }
+}
+
+// Deep and huge views, drawn through a raster, against a picture worked out here: the grid walked
+// with a loop of this test's own and each point put on the pixel its distance from the top-left
+// corner names, as a fraction of the view. The deep views once lost most of their points to
+// single-precision coordinates; ±1e300 once collapsed to one pixel.
+//
+// The bottom row of grid points (ImagMin) lies on the bottom edge, half a pixel below the picture;
+// the top row of pixels shows the grid row at ImagMax, which the scan reaches only when its counter
+// does not overshoot the bound.
+TEST(ScanPlaneDeepViews, EveryPointLandsOnItsOwnPixel)
+{
+    struct Case {
+        const char* name;
+        PlaneRange range;
+        int coloured; // -1: not known beforehand
+    };
+    const Case cases[] = {
+        // The count is that of a double-precision mapping of the same scan.
+        {"half-width 1e-6", {-0.17821878103988129, -0.17821678103988128, 0.82566238914314405, 0.82566438914314411}, 138207},
+        {"half-width 1e-7", {-0.17821788103988129, -0.17821768103988128, 0.82566328914314405, 0.82566348914314411}, -1},
+        // Every point escapes at pass 1; the counter overshoots 1e300, so the top row stays black.
+        {"1e300 each way", {-1e300, 1e300, -1e300, 1e300}, 405 * 404},
+    };
+    constexpr int Side = 405;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PlaneRange& r = c.range;
+        Raster drawn(Side, Side, PaletteColour(0));
+        ScanPlane(r, MandelbrotPointRule{}, drawn);
+
+        std::vector<Colour> expected(Side * Side, PaletteColour(0));
+        std::vector<int> hits(Side * Side, 0);
+        const double reStep = (r.RealMax - r.RealMin) / 405;
+        const double imStep = (r.ImagMax - r.ImagMin) / 405;
+        for (double re = r.RealMin; re <= r.RealMax; re += reStep) {
+            for (double im = r.ImagMin; im <= r.ImagMax; im += imStep) {
+                const double column = std::floor((re - r.RealMin) / (r.RealMax - r.RealMin) * Side + 0.5);
+                const double row = std::floor((r.ImagMax - im) / (r.ImagMax - r.ImagMin) * Side + 0.5);
+                if (column < 0 || column >= Side || row < 0 || row >= Side)
+                    continue;
+                const std::size_t at = static_cast<std::size_t>(row) * Side + static_cast<std::size_t>(column);
+                ++hits[at];
+                const int n = MandelbrotPointRule{}(re, im);
+                if (n > 0)
+                    expected[at] = PaletteColour(1 + n % 15);
+            }
+        }
+        // One grid point per pixel below the top row: none lost, none doubled up.
+        EXPECT_EQ(std::count(hits.begin() + Side, hits.end(), 1), Side * (Side - 1));
+        EXPECT_EQ(std::count(hits.begin(), hits.end(), 2), 0);
+
+        int mismatches = 0;
+        int coloured = 0;
+        for (int row = 0; row < Side; ++row)
+            for (int column = 0; column < Side; ++column) {
+                const Colour pixel = drawn.Pixel(column, row);
+                mismatches += pixel != expected[static_cast<std::size_t>(row) * Side + static_cast<std::size_t>(column)];
+                coloured += pixel != PaletteColour(0);
+            }
+        EXPECT_EQ(mismatches, 0);
+        if (c.coloured >= 0) {
+            EXPECT_EQ(coloured, c.coloured);
+        } else {
+            EXPECT_GT(coloured, Side * Side / 10); // a real picture, not a handful of dots
+        }
     }
 }
 

@@ -1,0 +1,152 @@
+#include "core/plane/PlaneView.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace morvanes {
+
+namespace {
+
+// size / (to − from); bounds of opposite sign near the ends of the double range overflow the span,
+// which is then taken in halves (as the surface does).
+double UnitOf(int size, double from, double to)
+{
+    const double span = to - from;
+    if (std::isfinite(span))
+        return size / span;
+    return (size * 0.5) / (to * 0.5 - from * 0.5);
+}
+
+// (v − origin) · unit, the difference taken in halves where it overflows (as the surface does).
+double ToPixel(double v, double origin, double unit)
+{
+    const double difference = v - origin;
+    if (std::fabs(difference) <= std::numeric_limits<double>::max())
+        return difference * unit;
+    return (v * 0.5 - origin * 0.5) * (unit * 2.0);
+}
+
+// origin + position / unit, the offset taken in halves where it overflows.
+double ToUser(double position, double origin, double unit)
+{
+    const double offset = position / unit;
+    if (std::isfinite(offset))
+        return origin + offset;
+    return (origin * 0.5 + position / (unit * 2.0)) * 2.0;
+}
+
+// The pixel of a continuous coordinate, if it lies on an axis of `size` pixels.
+std::optional<int> PixelIndex(double position, int size)
+{
+    const double shifted = position + 0.5;
+    if (!(shifted >= 0.0 && shifted < size))
+        return std::nullopt;
+    return static_cast<int>(shifted);
+}
+
+// A bound moved towards `centre` to 1 / factor of its distance.
+double Towards(double centre, double bound, double factor) { return centre + (bound - centre) / factor; }
+
+bool AxisResolvable(double from, double to)
+{
+    if (!std::isfinite(from) || !std::isfinite(to))
+        return false;
+    const double span = std::fabs(to - from);
+    return span >= SmallestSpan && span >= RelativeResolution * std::max(std::fabs(from), std::fabs(to));
+}
+
+} // namespace
+
+PlaneView::PlaneView(const PlaneRange& range, int width, int height)
+    : range_(range), width_(width), height_(height), originX_(range.RealMin), originY_(-range.ImagMax),
+      unitX_(UnitOf(width, range.RealMin, range.RealMax)), unitY_(UnitOf(height, -range.ImagMax, -range.ImagMin))
+{
+}
+
+double PlaneView::ColumnOf(double re) const { return ToPixel(re, originX_, unitX_); }
+
+double PlaneView::RowOf(double im) const { return ToPixel(-im, originY_, unitY_); }
+
+std::optional<Pixel> PlaneView::PixelOf(PlanePoint point) const
+{
+    const std::optional<int> column = PixelIndex(ColumnOf(point.re), width_);
+    const std::optional<int> row = PixelIndex(RowOf(point.im), height_);
+    if (!column || !row)
+        return std::nullopt;
+    return Pixel{*column, *row};
+}
+
+PlanePoint PlaneView::PointAt(Pixel pixel) const
+{
+    return {ToUser(pixel.column, originX_, unitX_), -ToUser(pixel.row, originY_, unitY_)};
+}
+
+PlaneRange PlaneView::Framed(Pixel corner, Pixel opposite) const
+{
+    const PlanePoint topLeft = PointAt({std::min(corner.column, opposite.column), std::min(corner.row, opposite.row)});
+    const PlanePoint bottomRight = PointAt({std::max(corner.column, opposite.column), std::max(corner.row, opposite.row)});
+    return {topLeft.re, bottomRight.re, bottomRight.im, topLeft.im};
+}
+
+PlaneRange PlaneView::ZoomedAround(Pixel pixel, double factor) const
+{
+    const PlanePoint centre = PointAt(pixel);
+    return {Towards(centre.re, range_.RealMin, factor), Towards(centre.re, range_.RealMax, factor),
+            Towards(centre.im, range_.ImagMin, factor), Towards(centre.im, range_.ImagMax, factor)};
+}
+
+Pixel DragCorner(Pixel press, Pixel pointer, int width, int height, bool square)
+{
+    if (!square)
+        return {std::clamp(pointer.column, 0, width - 1), std::clamp(pointer.row, 0, height - 1)};
+    const int dx = pointer.column - press.column;
+    const int dy = pointer.row - press.row;
+    const int stepX = dx < 0 ? -1 : 1;
+    const int stepY = dy < 0 ? -1 : 1;
+    // The pixels left between the pressed pixel and the picture's edge in each direction.
+    const int roomX = stepX > 0 ? width - 1 - press.column : press.column;
+    const int roomY = stepY > 0 ? height - 1 - press.row : press.row;
+    const int side = std::max(0, std::min({std::max(std::abs(dx), std::abs(dy)), roomX, roomY}));
+    return {press.column + stepX * side, press.row + stepY * side};
+}
+
+bool IsResolvable(const PlaneRange& range)
+{
+    return AxisResolvable(range.RealMin, range.RealMax) && AxisResolvable(range.ImagMin, range.ImagMax);
+}
+
+std::string ShortestText(double value)
+{
+    // 24 characters hold any double's shortest form ("-2.2250738585072014e-308" is the longest).
+    char text[32];
+    const std::to_chars_result result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+void ViewHistory::Drawn(const PlaneRange& view)
+{
+    if (current_ && *current_ != view)
+        earlier_.push_back(*current_);
+    current_ = view;
+}
+
+void ViewHistory::DrewNothing()
+{
+    if (current_)
+        earlier_.push_back(*current_);
+    current_.reset();
+}
+
+std::optional<PlaneRange> ViewHistory::Back()
+{
+    if (earlier_.empty())
+        return std::nullopt;
+    current_ = earlier_.back();
+    earlier_.pop_back();
+    return current_;
+}
+
+} // namespace morvanes

@@ -1,0 +1,139 @@
+#pragma once
+// Driving a plane window as a user does, for the window and application tests: typing and
+// committing bounds, dragging, turning the wheel and choosing from the picture's menu, all on the
+// picture's client-area pixels; and what a window's picture should be, drawn by the bare scan.
+
+#include "core/plane/ScanPlane.h"
+#include "core/raster/Raster.h"
+#include "windows/PlaneWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+
+namespace morvanes::testing {
+
+inline QLineEdit* Field(QWidget& window, const char* name)
+{
+    auto* field = window.findChild<QLineEdit*>(QString::fromLatin1(name));
+    if (!field)
+        qFatal("no field %s", name);
+    return field;
+}
+
+// Types `text` into the field and presses Enter.
+inline void Type(QWidget& window, const char* field, const QString& text)
+{
+    QLineEdit* box = Field(window, field);
+    box->setFocus();
+    box->clear();
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+// Commits the four bounds, typed with every digit they need.
+inline void TypeView(QWidget& window, const PlaneRange& view)
+{
+    Type(window, "Text1", QString::number(view.RealMin, 'g', 17));
+    Type(window, "Text2", QString::number(view.RealMax, 'g', 17));
+    Type(window, "Text3", QString::number(view.ImagMin, 'g', 17));
+    Type(window, "Text4", QString::number(view.ImagMax, 'g', 17));
+}
+
+inline QStringList RangeTexts(QWidget& window)
+{
+    return {Field(window, "Text1")->text(), Field(window, "Text2")->text(), Field(window, "Text3")->text(),
+            Field(window, "Text4")->text()};
+}
+
+// The picture widget's position of a client-area pixel.
+inline QPoint At(PlaneWindow& window, Pixel pixel)
+{
+    return QPoint(pixel.column, pixel.row) + window.Surface().contentsRect().topLeft();
+}
+
+// Presses the left button on `from`, moves through the way to `to` and releases there.
+inline void Drag(PlaneWindow& window, Pixel from, Pixel to, Qt::KeyboardModifiers modifiers = {})
+{
+    DrawingSurface* picture = &window.Surface();
+    QTest::mousePress(picture, Qt::LeftButton, modifiers, At(window, from));
+    QTest::mouseMove(picture, At(window, {(from.column + to.column) / 2, (from.row + to.row) / 2}));
+    QTest::mouseMove(picture, At(window, to));
+    QTest::mouseRelease(picture, Qt::LeftButton, modifiers, At(window, to));
+}
+
+// Turns the wheel by `eighths` of a degree (120 a notch; positive away from the user) over `pixel`.
+inline void Wheel(PlaneWindow& window, Pixel pixel, int eighths, ulong timestamp = 0)
+{
+    const QPointF position = At(window, pixel);
+    QWheelEvent wheel(position, window.Surface().mapToGlobal(position), QPoint(), QPoint(0, eighths), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    wheel.setTimestamp(timestamp);
+    QApplication::sendEvent(&window.Surface(), &wheel);
+}
+
+// Opens the picture's menu on `pixel` and chooses the entry `text`. Returns whether the entry was
+// there and enabled (a disabled one is not chosen and the menu is closed).
+inline bool ChooseFromPictureMenu(PlaneWindow& window, Pixel pixel, const QString& text)
+{
+    bool chosen = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions())
+            if (action->text() == text && action->isEnabled()) {
+                chosen = true;
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                return;
+            }
+        menu->close();
+    });
+    const QPoint position = At(window, pixel);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, position, window.Surface().mapToGlobal(position));
+    QApplication::sendEvent(&window.Surface(), &event);
+    return chosen;
+}
+
+// What a plane window of `kind` should show for `range`: the bare scan on a raster of its size.
+inline Raster ScannedPicture(PlaneKind kind, const PlaneRange& range, double aReal = 0, double aImag = 0)
+{
+    Raster raster(405, 405, PaletteColour(0));
+    switch (kind) {
+    case PlaneKind::Mandelbrot:
+        ScanPlane(range, MandelbrotPointRule{}, raster);
+        break;
+    case PlaneKind::Newton:
+        ScanPlane(range, NewtonPointRule{}, raster);
+        break;
+    case PlaneKind::Julia:
+        ScanPlane(range, JuliaPointRule{aReal, aImag}, raster);
+        break;
+    }
+    return raster;
+}
+
+inline int Mismatches(const QImage& picture, const Raster& expected)
+{
+    int count = 0;
+    for (int y = 0; y < expected.Height(); ++y)
+        for (int x = 0; x < expected.Width(); ++x)
+            count += picture.pixel(x, y) != expected.Pixel(x, y);
+    return count;
+}
+
+inline int Coloured(const QImage& picture)
+{
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            count += picture.pixel(x, y) != PaletteColour(0);
+    return count;
+}
+
+} // namespace morvanes::testing

@@ -1,0 +1,387 @@
+// Exploring a plane window with the mouse: a dragged rectangle or a wheel step becomes the view,
+// written into the fields and drawn by "start"; "Back" and "Full View" from the picture's menu; the
+// limit of double precision. Pixels are those of the picture's client area.
+
+#include "ui/Fonts.h"
+#include "windows/PlaneWindow.h"
+#include "support/PlaneWindowDriver.h"
+
+#include <QLabel>
+#include <QRubberBand>
+#include <QTest>
+#include <QToolTip>
+
+using namespace morvanes;
+using namespace morvanes::testing;
+
+Q_DECLARE_METATYPE(PlaneKind)
+Q_DECLARE_METATYPE(PlaneRange)
+Q_DECLARE_METATYPE(Pixel)
+
+namespace {
+
+// Every reading one second later than the one before, so the panel tells how many drawings ran.
+class CountingClock final : public Clock {
+public:
+    int TimeOfDayNow() const override { return readings_++; }
+    std::int64_t DateTimeNow() const override { return 0; }
+    int Drawings() const { return readings_ / 2; }
+
+private:
+    mutable int readings_ = 0;
+};
+
+// 128 pixels to a unit: column c shows re = −1.58203125 + c/128, row r shows im = 1.58203125 − r/128,
+// exactly in binary, so the views below are worked out by hand.
+constexpr PlaneRange Exact{-1.58203125, 1.58203125, -1.58203125, 1.58203125};
+constexpr PlaneRange ExactReversed{1.58203125, -1.58203125, 1.58203125, -1.58203125};
+constexpr PlaneRange DeepView{-0.17821878103988129, -0.17821678103988128, 0.82566238914314405, 0.82566438914314411};
+
+QStringList Texts(const PlaneRange& range)
+{
+    return {QString::number(range.RealMin, 'g', 17), QString::number(range.RealMax, 'g', 17),
+            QString::number(range.ImagMin, 'g', 17), QString::number(range.ImagMax, 'g', 17)};
+}
+
+// A window on the screen showing `view`, drawn by "start".
+struct Shown {
+    CountingClock clock;
+    PlaneWindow window;
+
+    Shown(PlaneKind kind, std::optional<PlaneRange> view, double aReal = 0, double aImag = 0) : window(kind, [] {}, clock)
+    {
+        window.show();
+        if (!QTest::qWaitForWindowActive(&window))
+            qFatal("the window did not come up");
+        if (kind == PlaneKind::Julia) {
+            Type(window, "Text5", QString::number(aReal));
+            Type(window, "Text8", QString::number(aImag));
+        }
+        if (view) {
+            TypeView(window, *view);
+            window.Start();
+        }
+    }
+
+    // The picture shows `view`, drawn as the bare scan draws it, and the fields hold it.
+    void ExpectShowing(PlaneKind kind, const PlaneRange& view, const QStringList& texts)
+    {
+        QCOMPARE(RangeTexts(window), texts);
+        QCOMPARE(window.Range(), view);
+        QCOMPARE(Mismatches(window.Surface().Image(), ScannedPicture(kind, view, window.AReal(), window.AImag())), 0);
+    }
+};
+
+} // namespace
+
+class PlaneExploreTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { InstallFontStandIns(); }
+
+    void dragWritesTheFieldsAndDraws_data()
+    {
+        QTest::addColumn<PlaneKind>("kind");
+        QTest::addColumn<PlaneRange>("view");
+        QTest::addColumn<Pixel>("from");
+        QTest::addColumn<Pixel>("to");
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<QStringList>("texts"); // RealMin, RealMax, ImagMin, ImagMax
+        // The pointer ends at (200, 160): 100 across, 110 down; the square takes 110 each way.
+        QTest::newRow("Form2 square") << PlaneKind::Mandelbrot << Exact << Pixel{100, 50} << Pixel{200, 160} << false
+                                      << QStringList{"-0.80078125", "0.05859375", "0.33203125", "1.19140625"};
+        QTest::newRow("Form5 free with Shift") << PlaneKind::Julia << Exact << Pixel{100, 50} << Pixel{200, 160} << true
+                                               << QStringList{"-0.80078125", "-0.01953125", "0.33203125", "1.19140625"};
+        // Upwards and to the left on a view that runs the other way on both axes: the rectangle's
+        // left column still gives RealMin and its top row ImagMax, so the new view is reversed too.
+        QTest::newRow("Form4 reversed, dragged up-left")
+            << PlaneKind::Newton << ExactReversed << Pixel{300, 300} << Pixel{250, 200} << false
+            << QStringList{"0.01953125", "-0.76171875", "0.76171875", "-0.01953125"};
+    }
+
+    void dragWritesTheFieldsAndDraws()
+    {
+        QFETCH(PlaneKind, kind);
+        QFETCH(PlaneRange, view);
+        QFETCH(Pixel, from);
+        QFETCH(Pixel, to);
+        QFETCH(bool, shift);
+        QFETCH(QStringList, texts);
+
+        Shown shown(kind, view, -0.8, 0.156);
+        PlaneWindow& window = shown.window;
+        Drag(window, from, to, shift ? Qt::ShiftModifier : Qt::NoModifier);
+
+        const PlaneRange zoomed{texts[0].toDouble(), texts[1].toDouble(), texts[2].toDouble(), texts[3].toDouble()};
+        shown.ExpectShowing(kind, zoomed, texts);
+        QVERIFY(Coloured(window.Surface().Image()) > 1000);
+        // Drawn by "start" itself: the panel shows the second drawing's times.
+        QCOMPARE(shown.clock.Drawings(), 2);
+        QCOMPARE(Field(window, "Text6")->text(), QStringLiteral("00:00:02"));
+        QCOMPARE(QApplication::focusWidget(), &window.Surface()); // where the press put it, not in a field
+        if (kind == PlaneKind::Julia) { // the constant is no part of the view
+            QCOMPARE(window.AReal(), -0.8);
+            QCOMPARE(Field(window, "Text5")->text(), QStringLiteral("-0.8"));
+        }
+    }
+
+    // On a deep view the corner pixels' points need all 17 digits: the texts read back as the very
+    // doubles that were stored, and those are the points of the rectangle's corners.
+    void dragOnADeepViewKeepsEveryDigit()
+    {
+        Shown shown(PlaneKind::Mandelbrot, DeepView);
+        PlaneWindow& window = shown.window;
+        Drag(window, {40, 300}, {340, 20}, Qt::ShiftModifier);
+
+        const PlaneRange& stored = window.Range();
+        const QStringList texts = RangeTexts(window);
+        QCOMPARE(texts[0].toDouble(), stored.RealMin);
+        QCOMPARE(texts[1].toDouble(), stored.RealMax);
+        QCOMPARE(texts[2].toDouble(), stored.ImagMin);
+        QCOMPARE(texts[3].toDouble(), stored.ImagMax);
+        const double width = DeepView.RealMax - DeepView.RealMin;
+        const double height = DeepView.ImagMax - DeepView.ImagMin;
+        const double tolerance = width * 1e-9;
+        QVERIFY(std::abs(stored.RealMin - (DeepView.RealMin + 40 * width / 405)) < tolerance);
+        QVERIFY(std::abs(stored.RealMax - (DeepView.RealMin + 340 * width / 405)) < tolerance);
+        QVERIFY(std::abs(stored.ImagMax - (DeepView.ImagMax - 20 * height / 405)) < tolerance);
+        QVERIFY(std::abs(stored.ImagMin - (DeepView.ImagMax - 300 * height / 405)) < tolerance);
+        QCOMPARE(Mismatches(window.Surface().Image(), ScannedPicture(PlaneKind::Mandelbrot, stored)), 0);
+        QVERIFY(Coloured(window.Surface().Image()) > 405 * 405 / 2);
+    }
+
+    void gesturesThatAreNoDragChangeNothing_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::newRow("click") << "click";
+        QTest::newRow("move shorter than the drag distance") << "jitter";
+        QTest::newRow("Esc during the drag") << "escape";
+        QTest::newRow("rectangle without height") << "flat";
+        QTest::newRow("right button") << "right";
+        QTest::newRow("a drawing while dragging") << "drawing";
+        QTest::newRow("nothing drawn yet") << "fresh";
+        QTest::newRow("wheel with nothing drawn yet") << "fresh wheel";
+        QTest::newRow("half a wheel notch") << "half notch";
+    }
+
+    void gesturesThatAreNoDragChangeNothing()
+    {
+        QFETCH(QString, gesture);
+        const bool fresh = gesture.startsWith(QStringLiteral("fresh"));
+        Shown shown(PlaneKind::Mandelbrot, fresh ? std::nullopt : std::optional(Exact));
+        PlaneWindow& window = shown.window;
+        DrawingSurface* picture = &window.Surface();
+        const QImage before = picture->Image();
+        const QStringList texts = RangeTexts(window);
+        const PlaneRange range = window.Range();
+
+        if (gesture == "click") {
+            QTest::mouseClick(picture, Qt::LeftButton, {}, At(window, {100, 100}));
+        } else if (gesture == "jitter") {
+            QTest::mousePress(picture, Qt::LeftButton, {}, At(window, {100, 100}));
+            QTest::mouseMove(picture, At(window, {103, 104}));
+            QTest::mouseRelease(picture, Qt::LeftButton, {}, At(window, {103, 104}));
+        } else if (gesture == "escape") {
+            QTest::mousePress(picture, Qt::LeftButton, {}, At(window, {100, 100}));
+            QTest::mouseMove(picture, At(window, {200, 200}));
+            QTest::keyClick(picture, Qt::Key_Escape);
+            QTest::mouseMove(picture, At(window, {250, 250}));
+            QTest::mouseRelease(picture, Qt::LeftButton, {}, At(window, {250, 250}));
+        } else if (gesture == "flat") {
+            Drag(window, {100, 100}, {300, 100}, Qt::ShiftModifier);
+        } else if (gesture == "right") {
+            QTest::mousePress(picture, Qt::RightButton, {}, At(window, {100, 100}));
+            QTest::mouseMove(picture, At(window, {200, 200}));
+            QTest::mouseRelease(picture, Qt::RightButton, {}, At(window, {200, 200}));
+        } else if (gesture == "drawing") {
+            QTest::mousePress(picture, Qt::LeftButton, {}, At(window, {100, 100}));
+            QTest::mouseMove(picture, At(window, {200, 200}));
+            window.Start(); // as by Enter on "start"; the drag began on the earlier picture
+            QTest::mouseMove(picture, At(window, {250, 250}));
+            QTest::mouseRelease(picture, Qt::LeftButton, {}, At(window, {250, 250}));
+        } else if (gesture == "fresh") {
+            Drag(window, {100, 100}, {200, 200});
+        } else if (gesture == "fresh wheel") {
+            Wheel(window, {100, 100}, 120);
+        } else if (gesture == "half notch") {
+            Wheel(window, {100, 100}, 60);
+        }
+
+        QCOMPARE(RangeTexts(window), texts);
+        QCOMPARE(window.Range(), range);
+        QCOMPARE(picture->Image(), before);
+        QCOMPARE(shown.clock.Drawings(), gesture == "drawing" ? 2 : fresh ? 0 : 1);
+        const auto* band = picture->findChild<QRubberBand*>();
+        QVERIFY(!band || band->isHidden()); // none left behind
+    }
+
+    void wheelZoomsByTwoAroundThePointer()
+    {
+        Shown shown(PlaneKind::Mandelbrot, Exact);
+        PlaneWindow& window = shown.window;
+        // Pixel (100, 300) shows (−0.80078125, −0.76171875); every bound halves its distance to it.
+        Wheel(window, {100, 300}, 120);
+        shown.ExpectShowing(PlaneKind::Mandelbrot, {-1.19140625, 0.390625, -1.171875, 0.41015625},
+                            {"-1.19140625", "0.390625", "-1.171875", "0.41015625"});
+        // Towards the user: out again, around the same point, back to the view typed at first.
+        Wheel(window, {100, 300}, -120);
+        shown.ExpectShowing(PlaneKind::Mandelbrot, Exact, Texts(Exact));
+        // Finer steps add up to a notch; two notches at once zoom by 4.
+        Wheel(window, {100, 300}, 60);
+        QCOMPARE(shown.clock.Drawings(), 3);
+        Wheel(window, {100, 300}, 60);
+        QCOMPARE(shown.clock.Drawings(), 4);
+        Wheel(window, {100, 300}, -240);
+        shown.ExpectShowing(PlaneKind::Mandelbrot, {-2.36328125, 3.96484375, -2.40234375, 3.92578125},
+                            {"-2.36328125", "3.96484375", "-2.40234375", "3.92578125"});
+    }
+
+    // Wheel steps that the window system queued while the drawing of an earlier step ran are
+    // dropped: their timestamps fall within that drawing.
+    void wheelStepsQueuedDuringADrawingAreDropped()
+    {
+        Shown shown(PlaneKind::Mandelbrot, Exact);
+        PlaneWindow& window = shown.window;
+        Wheel(window, {100, 300}, 120, 10'000);
+        QCOMPARE(shown.clock.Drawings(), 2);
+        const PlaneRange afterOne = window.Range();
+        Wheel(window, {100, 300}, 120, 10'000); // turned in the same millisecond the drawing began
+        QCOMPARE(shown.clock.Drawings(), 2);
+        QCOMPARE(window.Range(), afterOne);
+        Wheel(window, {100, 300}, 120, 10'000 + 60'000); // a minute later
+        QCOMPARE(shown.clock.Drawings(), 3);
+    }
+
+    // Double precision resolves a view down to about 1e-13 of the size of its bounds; a zoom past
+    // that draws nothing and says so, zooming out still works and the pictures stay whole.
+    void zoomStopsWhereDoublePrecisionEnds()
+    {
+        const PlaneRange deepest{-0.75, -0.75 + 2.5e-13, 0.1, 0.1 + 2.5e-13};
+        Shown shown(PlaneKind::Mandelbrot, deepest);
+        PlaneWindow& window = shown.window;
+        Wheel(window, {200, 200}, 120); // 1.25e-13 wide at 0.75: still resolved, 6.25e-14 would not be
+        QCOMPARE(shown.clock.Drawings(), 2);
+        const PlaneRange limit = window.Range();
+        QVERIFY(limit.RealMax - limit.RealMin < 2e-13);
+        QCOMPARE(Mismatches(window.Surface().Image(), ScannedPicture(PlaneKind::Mandelbrot, limit)), 0);
+        const QImage atLimit = window.Surface().Image();
+        const QStringList texts = RangeTexts(window);
+
+        for (const bool dragged : {false, true}) {
+            QToolTip::hideText();
+            if (dragged)
+                Drag(window, {100, 100}, {250, 250});
+            else
+                Wheel(window, {200, 200}, 120);
+            QCOMPARE(shown.clock.Drawings(), 2);
+            QCOMPARE(RangeTexts(window), texts);
+            QCOMPARE(window.Range(), limit);
+            QCOMPARE(window.Surface().Image(), atLimit);
+            QTRY_VERIFY(QToolTip::isVisible());
+            QVERIFY2(QToolTip::text().contains(QStringLiteral("Cannot zoom in further")), qPrintable(QToolTip::text()));
+        }
+
+        Wheel(window, {200, 200}, -120);
+        QCOMPARE(shown.clock.Drawings(), 3);
+        QVERIFY(window.Range().RealMax - window.Range().RealMin > 2e-13);
+    }
+
+    void zoomingOutStopsAtTheEndOfTheDoubleRange()
+    {
+        Shown shown(PlaneKind::Newton, PlaneRange{-1e308, 1e308, -1e308, 1e308});
+        PlaneWindow& window = shown.window;
+        QToolTip::hideText();
+        Wheel(window, {202, 202}, -120);
+        QCOMPARE(shown.clock.Drawings(), 1);
+        QCOMPARE(window.Range(), (PlaneRange{-1e308, 1e308, -1e308, 1e308}));
+        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY2(QToolTip::text().contains(QStringLiteral("Cannot zoom out further")), qPrintable(QToolTip::text()));
+    }
+
+    void fullViewAndBackFromThePictureMenu_data()
+    {
+        QTest::addColumn<PlaneKind>("kind");
+        QTest::addColumn<QStringList>("full");
+        QTest::newRow("Form2") << PlaneKind::Mandelbrot << QStringList{"-2", "1", "-1.5", "1.5"};
+        QTest::newRow("Form4") << PlaneKind::Newton << QStringList{"-2", "2", "-1.5", "1.5"};
+        QTest::newRow("Form5") << PlaneKind::Julia << QStringList{"-2", "2", "-1.5", "1.5"};
+    }
+
+    void fullViewAndBackFromThePictureMenu()
+    {
+        QFETCH(PlaneKind, kind);
+        QFETCH(QStringList, full);
+        const PlaneRange fullView{full[0].toDouble(), full[1].toDouble(), full[2].toDouble(), full[3].toDouble()};
+
+        Shown shown(kind, Exact, -0.8, 0.156);
+        PlaneWindow& window = shown.window;
+        QVERIFY(!ChooseFromPictureMenu(window, {10, 10}, QStringLiteral("Back"))); // nothing before the first view
+
+        QVERIFY(ChooseFromPictureMenu(window, {10, 10}, QStringLiteral("Full View")));
+        shown.ExpectShowing(kind, fullView, full);
+        QCOMPARE(shown.clock.Drawings(), 2);
+        if (kind == PlaneKind::Julia) { // the constant is kept
+            QCOMPARE(window.AReal(), -0.8);
+            QCOMPARE(window.AImag(), 0.156);
+        }
+
+        Drag(window, {100, 50}, {200, 160});
+        const PlaneRange dragged = window.Range();
+        const QStringList draggedTexts = RangeTexts(window);
+        Wheel(window, {30, 30}, 240);
+        QCOMPARE(shown.clock.Drawings(), 4);
+        window.Start(); // the same view again is no new step
+        QCOMPARE(shown.clock.Drawings(), 5);
+
+        // Back, as many steps as were made, from the menu, with Alt+Left and with the mouse's back
+        // button; each writes the fields and draws.
+        QVERIFY(ChooseFromPictureMenu(window, {10, 10}, QStringLiteral("Back")));
+        shown.ExpectShowing(kind, dragged, draggedTexts);
+        // The offscreen platform leaves no window active when a menu closes; a desktop hands the
+        // keyboard back to the window.
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_Left, Qt::AltModifier);
+        shown.ExpectShowing(kind, fullView, full);
+        QTest::mouseClick(&window.Surface(), Qt::BackButton, {}, At(window, {10, 10}));
+        shown.ExpectShowing(kind, Exact, Texts(Exact));
+        QCOMPARE(shown.clock.Drawings(), 8);
+
+        QVERIFY(!ChooseFromPictureMenu(window, {10, 10}, QStringLiteral("Back")));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(shown.clock.Drawings(), 8);
+        QCOMPARE(Field(window, "Text6")->text(), QStringLiteral("00:00:14"));
+    }
+
+    // After a drawing of a range that cannot be scanned the picture shows no view: the mouse does
+    // nothing, and "Back" returns to the last view shown.
+    void backAfterADrawingOfNothing()
+    {
+        Shown shown(PlaneKind::Mandelbrot, Exact);
+        PlaneWindow& window = shown.window;
+        Type(window, "Text2", QStringLiteral("-1.58203125")); // RealMax = RealMin
+        window.Start();
+        QCOMPARE(Coloured(window.Surface().Image()), 0);
+        Drag(window, {100, 100}, {200, 200});
+        QCOMPARE(shown.clock.Drawings(), 2);
+
+        QTest::keyClick(&window, Qt::Key_Left, Qt::AltModifier);
+        shown.ExpectShowing(PlaneKind::Mandelbrot, Exact, Texts(Exact));
+    }
+
+    void onlyTheMandelbrotPictureOffersJuliaSets()
+    {
+        for (PlaneKind kind : {PlaneKind::Newton, PlaneKind::Julia}) {
+            Shown shown(kind, Exact);
+            QVERIFY(!ChooseFromPictureMenu(shown.window, {10, 10}, QStringLiteral("Julia Set of This Point")));
+        }
+        Shown mandelbrot(PlaneKind::Mandelbrot, std::nullopt); // nothing drawn: no point to take
+        QVERIFY(!ChooseFromPictureMenu(mandelbrot.window, {10, 10}, QStringLiteral("Julia Set of This Point")));
+    }
+};
+
+QTEST_MAIN(PlaneExploreTest)
+#include "PlaneExploreTest.moc"

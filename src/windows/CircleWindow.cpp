@@ -41,9 +41,15 @@ CircleWindow::CircleWindow(std::function<void()> showMenu) : FigureWindow(Layout
 
 void CircleWindow::Start()
 {
+    RecordDrawnValues();
     // The figure settles the values that would divide by zero, overrun the tables or never end
     // (see RecursiveCircles.h).
     lastRun_ = circles_.Draw(Surface(), radiusRatio_, inscribedCount_, level_);
+}
+
+NamedValues CircleWindow::StoredValues() const
+{
+    return {{"RadiusRatio", radiusRatio_}, {"InscribedCount", inscribedCount_}, {"Level", level_}};
 }
 
 void CircleWindow::Clear()

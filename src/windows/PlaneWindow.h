@@ -43,6 +43,9 @@ public:
     void Start() override;
     void Clear() override;
 
+protected:
+    NamedValues StoredValues() const override;
+
 private:
     void Scan();
 

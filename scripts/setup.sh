@@ -9,6 +9,9 @@ packages=(
   libgtest-dev libgmock-dev                     # core tests
   fonts-ipafont-gothic fonts-urw-base35 fonts-texgyre  # stand-ins for the program's two fonts
   xvfb xauth xdotool imagemagick x11-apps       # the end-to-end test: a real X server, clicks, screenshots
+  x11-utils                                     # xprop: the window class the launcher names
+  desktop-file-utils appstream                  # validators of the launcher and the metainfo
+  dpkg-dev file                                 # cpack -G DEB: dependencies computed from the binary
   locales                                       # a comma-decimal locale for the number-parsing test
 )
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: in the normal build and in an
 # AddressSanitizer + UndefinedBehaviorSanitizer build, where any sanitizer report fails the run.
+# Both builds treat warnings as errors. The normal build also compiles the benchmark (not part of the
+# default build) so that it keeps up with the code.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -10,14 +12,17 @@ run_suite() {
   local dir="$1"; shift
   cmake -S . -B "$dir" "$@" >/dev/null
   cmake --build "$dir" -j"$jobs"
+  if [ "$dir" = build ]; then
+    cmake --build "$dir" -j"$jobs" --target morvanes_bench
+  fi
   ctest --test-dir "$dir" --output-on-failure -j"$jobs"
 }
 
 echo "== normal build =="
-run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANES_WERROR=ON
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
 export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DMORVANES_SANITIZE=ON
+run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DMORVANES_SANITIZE=ON -DMORVANES_WERROR=ON

@@ -1,4 +1,5 @@
 #include "ui/Fonts.h"
+#include "ui/Program.h"
 #include "app/Windows.h"
 
 #include <QApplication>
@@ -14,7 +15,15 @@ int main(int argc, char* argv[])
         std::fputs("morvanes: no display found (DISPLAY is not set); start it inside a graphical session.\n", stderr);
         return 1;
     }
+    QApplication::setApplicationName(QString::fromLatin1(morvanes::ProgramName));
+    QApplication::setApplicationVersion(QString::fromLatin1(morvanes::ProgramVersion));
+    QApplication::setOrganizationName(QString::fromLatin1(morvanes::ProgramName));
+    QApplication::setOrganizationDomain(QStringLiteral("morvanes.org"));
+    // Lets the desktop match the windows with the installed launcher and its icon.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(morvanes::ProgramId));
     QApplication app(argc, argv);
+    QApplication::setWindowIcon(QIcon::fromTheme(QString::fromLatin1(morvanes::ProgramId),
+                                                 QIcon(QStringLiteral(":/icons/morvanes.png"))));
     morvanes::InstallFontStandIns();
     QApplication::setQuitOnLastWindowClosed(false);
     morvanes::Windows windows([] { QCoreApplication::exit(0); });

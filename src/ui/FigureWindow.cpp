@@ -1,12 +1,49 @@
 #include "ui/FigureWindow.h"
 
 #include "ui/Fonts.h"
+#include "ui/Program.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageWriter>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QShortcut>
+#include <QStandardPaths>
+
+#include <array>
+#include <charconv>
 
 namespace morvanes {
+
+namespace {
+
+// The folder the save dialog opens in: the one the last picture of this session was saved to, at
+// first the user's pictures folder.
+QString& LastSaveFolder()
+{
+    static QString folder = [] {
+        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        return !pictures.isEmpty() && QDir(pictures).exists() ? pictures : QDir::homePath();
+    }();
+    return folder;
+}
+
+// The shortest text that reads back as the same double: "0.1", "-2", "1e+300".
+QString RoundTripText(double value)
+{
+    std::array<char, 32> text{};
+    const std::to_chars_result end = std::to_chars(text.data(), text.data() + text.size(), value);
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(end.ptr - text.data()));
+}
+
+} // namespace
 
 FigureWindow::FigureWindow(const FrameLayout& layout, std::function<void()> showMenu) : showMenu_(std::move(showMenu))
 {
@@ -19,11 +56,31 @@ FigureWindow::FigureWindow(const FrameLayout& layout, std::function<void()> show
     clear_ = AddButton(this, layout.clear.name, QStringLiteral("clear"), layout.clear.box, buttonFont);
     menu_ = AddButton(this, layout.menu.name, QStringLiteral("menu"), layout.menu.box, buttonFont);
     connect(start_, &QPushButton::clicked, this, [this] { Start(); });
-    connect(clear_, &QPushButton::clicked, this, [this] { Clear(); });
+    connect(clear_, &QPushButton::clicked, this, [this] {
+        Clear();
+        drawnValues_.reset();
+    });
     connect(menu_, &QPushButton::clicked, this, [this] { showMenu_(); });
 
     picture_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(picture_, &QWidget::customContextMenuRequested, this, &FigureWindow::ShowPictureMenu);
+    connect(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, this, &FigureWindow::SaveImage);
+    connect(new QShortcut(QKeySequence::Copy, this), &QShortcut::activated, this, &FigureWindow::CopyImage);
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &FigureWindow::OpenMenuFromKeyboard);
+}
+
+void FigureWindow::OpenMenuFromKeyboard()
+{
+    // A text box with the focus opens its own menu, as it does for the Menu key on X11, where the
+    // window system turns that key into a context menu request for the focus before any shortcut.
+    if (auto* box = qobject_cast<QLineEdit*>(focusWidget())) {
+        const QPoint at = box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, at, box->mapToGlobal(at));
+        QCoreApplication::sendEvent(box, &request);
+        return;
+    }
+    ShowPictureMenu(picture_->contentsRect().center());
 }
 
 void FigureWindow::AddPictureActions(QMenu&, QPoint) {}
@@ -37,14 +94,89 @@ void FigureWindow::ShowPictureMenu(QPoint position)
     menu.exec(picture_->mapToGlobal(position));
 }
 
-void FigureWindow::SaveImage()
+void FigureWindow::showEvent(QShowEvent* event)
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Image"), windowTitle() + QStringLiteral(".png"),
-                                                      QStringLiteral("PNG images (*.png)"));
-    if (!path.isEmpty())
-        picture_->Image().save(path, "PNG");
+    // By the first showing the window classes have added their text boxes.
+    if (!watchingTextBoxes_) {
+        watchingTextBoxes_ = true;
+        for (QLineEdit* box : findChildren<QLineEdit*>())
+            box->installEventFilter(this);
+    }
+    QWidget::showEvent(event);
 }
 
-void FigureWindow::CopyImage() { QGuiApplication::clipboard()->setImage(picture_->Image()); }
+bool FigureWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // A text box claims the copy keys before any shortcut sees them, even with nothing selected.
+    // Left unclaimed then, they reach the window's Copy shortcut and copy the picture.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* box = qobject_cast<QLineEdit*>(watched);
+        if (box && !box->hasSelectedText() && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QImage FigureWindow::PictureImage() const
+{
+    QImage image = picture_->Image();
+    image.setText(QStringLiteral("Software"), QStringLiteral("%1 %2").arg(QLatin1String(ProgramName), QLatin1String(ProgramVersion)));
+    image.setText(QStringLiteral("Title"), windowTitle());
+    if (!drawnValues_) {
+        image.setText(QStringLiteral("Comment"), QStringLiteral("Blank: nothing drawn since the window opened or was cleared"));
+        return image;
+    }
+    for (const auto& [name, value] : *drawnValues_)
+        image.setText(QString::fromLatin1(name), RoundTripText(value));
+    return image;
+}
+
+void FigureWindow::SaveImage()
+{
+    auto* dialog = new QFileDialog(this, QStringLiteral("Save Image"), LastSaveFolder(), QStringLiteral("PNG images (*.png)"));
+    dialog->setObjectName(QStringLiteral("SaveImageDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setDefaultSuffix(QStringLiteral("png"));
+    dialog->selectFile(windowTitle() + QStringLiteral(".png"));
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) { SaveImageTo(path); });
+    dialog->open();
+}
+
+bool FigureWindow::SaveImageTo(QString path)
+{
+    if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+        path += QStringLiteral(".png");
+    // QSaveFile writes a temporary file beside the target and renames it only when all went well;
+    // otherwise it removes it, so a failed write leaves nothing behind and an old file untouched.
+    QSaveFile file(path);
+    QString reason;
+    if (!file.open(QIODevice::WriteOnly)) {
+        reason = file.errorString();
+    } else {
+        QImageWriter writer(&file, "png");
+        if (!writer.write(PictureImage()))
+            reason = writer.errorString();
+        else if (!file.commit())
+            reason = file.errorString();
+    }
+    if (reason.isEmpty()) {
+        LastSaveFolder() = QFileInfo(path).absolutePath();
+        return true;
+    }
+
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Save Image"),
+                                QStringLiteral("The picture could not be saved to “%1”.").arg(QDir::toNativeSeparators(path)),
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("SaveImageFailed"));
+    box->setInformativeText(reason);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+    return false;
+}
+
+void FigureWindow::CopyImage() { QGuiApplication::clipboard()->setImage(PictureImage()); }
 
 } // namespace morvanes

@@ -3,10 +3,20 @@
 // caption, the title label Label1, the drawing area Picture1 and the three buttons "start", "clear"
 // and "menu", and wires them: "start" runs Start(), "clear" runs Clear(), "menu" brings the menu
 // forward. A window class adds its own controls and its two handlers, nothing else.
+//
+// The frame also keeps the picture: the drawing area's context menu (right click, or the Menu key
+// or Shift+F10 anywhere in the window) offers "Save Image…" and "Copy Image", also on Ctrl+S and
+// Ctrl+C. Text boxes keep the keys they have a use for: the Menu key and Shift+F10 open the menu of
+// the text box that has the focus, and Ctrl+C (and the other copy keys) copy a text box's selected
+// text; with nothing selected they copy the picture. Saving writes a PNG of the
+// picture at its own size, with text chunks that name the program, the window and the stored values
+// the picture was drawn from. Neither touches the picture, the stored values, the fields or the
+// timing display.
 
 #include "ui/Controls.h"
 #include "ui/DrawingSurface.h"
 
+#include <QImage>
 #include <QMenu>
 #include <QPoint>
 #include <QPushButton>
@@ -15,6 +25,8 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace morvanes {
 
@@ -39,6 +51,9 @@ struct FrameLayout {
     FrameButton menu;
 };
 
+// One stored value by the name the window gives it, e.g. {"RealMin", -2.0}.
+using NamedValues = std::vector<std::pair<const char*, double>>;
+
 class FigureWindow : public QWidget {
     Q_OBJECT
 
@@ -51,6 +66,20 @@ public:
     // The "clear" handler.
     virtual void Clear() = 0;
 
+    // The stored values the picture was drawn from, as the last "start" read them; empty while the
+    // picture is blank (before the first "start", and after "clear").
+    const std::optional<NamedValues>& DrawnValues() const { return drawnValues_; }
+
+    // "Save Image…": asks for a file with a window-modal QFileDialog that suggests the caption as
+    // the name, in the folder last saved to in this session, then calls SaveImageTo.
+    void SaveImage();
+    // Writes the picture to `path` as a PNG with its text chunks, ".png" added when missing, and
+    // remembers the folder for the next dialog. On failure nothing is left at `path` and a
+    // window-modal message box names the file and the reason. Returns whether it was written.
+    bool SaveImageTo(QString path);
+    // "Copy Image": the picture, as SaveImageTo writes it, onto the clipboard.
+    void CopyImage();
+
 protected:
     // `showMenu` brings the menu window forward; the window stays open behind it.
     FigureWindow(const FrameLayout& layout, std::function<void()> showMenu);
@@ -59,21 +88,35 @@ protected:
     // in the picture's client-area pixels. The frame's own entries come first.
     virtual void AddPictureActions(QMenu& menu, QPoint pixel);
 
+    // The stored values a drawing starts from, by name; none by default.
+    virtual NamedValues StoredValues() const { return {}; }
+    // Every Start() calls this before it draws: it keeps StoredValues() as the picture's values.
+    void RecordDrawnValues() { drawnValues_ = StoredValues(); }
+
     QPushButton* StartButton() const { return start_; }
     QPushButton* ClearButton() const { return clear_; }
     QPushButton* MenuButton() const { return menu_; }
 
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // The picture's context menu, opened at `position` in the picture's widget coordinates.
     void ShowPictureMenu(QPoint position);
-    void SaveImage();
-    void CopyImage();
+    // The Menu key or Shift+F10: the picture's menu in its middle, or the focused text box's menu.
+    void OpenMenuFromKeyboard();
+    // A copy of the picture carrying its texts: Software (name and version), Title (the caption)
+    // and the drawn values by name, each as the shortest text that reads back as the same double;
+    // a blank picture carries a Comment instead of values.
+    QImage PictureImage() const;
 
     std::function<void()> showMenu_;
     DrawingSurface* picture_ = nullptr;
     QPushButton* start_ = nullptr;
     QPushButton* clear_ = nullptr;
     QPushButton* menu_ = nullptr;
+    std::optional<NamedValues> drawnValues_;
+    bool watchingTextBoxes_ = false;
 };
 
 } // namespace morvanes

@@ -19,7 +19,11 @@ AutomatonWindow::AutomatonWindow(std::function<void()> showMenu) : FigureWindow(
     Surface().setFocus();
 }
 
-void AutomatonWindow::Start() { automaton_.Start(Surface()); }
+void AutomatonWindow::Start()
+{
+    RecordDrawnValues(); // none: the figure has no parameters
+    automaton_.Start(Surface());
+}
 
 void AutomatonWindow::Clear() { Surface().Clear(); }
 

@@ -41,6 +41,7 @@ CircleWindow::CircleWindow(std::function<void()> showMenu) : FigureWindow(Layout
 
 void CircleWindow::Start()
 {
+    RecordDrawnValues();
     // The figure settles the values that would divide by zero, overrun the tables or never end
     // (see RecursiveCircles.h). A figure too large to draw whole says how deep it was drawn.
     lastRun_ = circles_.Draw(Surface(), radiusRatio_, inscribedCount_, level_);
@@ -48,6 +49,11 @@ void CircleWindow::Start()
                                         : QStringLiteral("Drawn %1 levels deep on every branch: the whole figure "
                                                          "would take too long to draw.")
                                               .arg(lastRun_.levelsDrawn));
+}
+
+NamedValues CircleWindow::StoredValues() const
+{
+    return {{"RadiusRatio", radiusRatio_}, {"InscribedCount", inscribedCount_}, {"Level", level_}};
 }
 
 void CircleWindow::Clear()

@@ -26,6 +26,9 @@ public:
     void Start() override;
     void Clear() override;
 
+protected:
+    NamedValues StoredValues() const override;
+
 private:
     RecursiveCircles circles_;
     double radiusRatio_ = 0;

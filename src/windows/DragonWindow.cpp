@@ -29,11 +29,14 @@ DragonWindow::DragonWindow(std::function<void()> showMenu, const Clock& clock)
 
 void DragonWindow::Start()
 {
+    RecordDrawnValues();
     const std::int64_t start = clock_.DateTimeNow();
     dragon_.Draw(Surface(), DragonWalkLevel(level_));
     const std::int64_t finish = clock_.DateTimeNow();
     timing_.ShowElapsed(ElapsedDateTime(start, finish));
 }
+
+NamedValues DragonWindow::StoredValues() const { return {{"Level", level_}}; }
 
 void DragonWindow::Clear()
 {

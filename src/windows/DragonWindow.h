@@ -23,6 +23,9 @@ public:
     void Start() override;
     void Clear() override;
 
+protected:
+    NamedValues StoredValues() const override;
+
 private:
     const Clock& clock_;
     DragonCurve dragon_;

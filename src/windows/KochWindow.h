@@ -22,6 +22,9 @@ public:
     void Start() override;
     void Clear() override;
 
+protected:
+    NamedValues StoredValues() const override;
+
 private:
     const Clock& clock_;
     KochCurve koch_;

@@ -146,6 +146,7 @@ PlaneWindow::PlaneWindow(PlaneKind kind, std::function<void()> showMenu, const C
 void PlaneWindow::Start()
 {
     zoom_->Cancel(); // a drag begun on the earlier picture means nothing on the new one
+    RecordDrawnValues();
     startTime_ = clock_.TimeOfDayNow();
     Scan();
     finishTime_ = clock_.TimeOfDayNow();
@@ -171,6 +172,15 @@ void PlaneWindow::Scan()
         ScanPlane(range_, JuliaPointRule{aReal_, aImag_}, Surface());
         return;
     }
+}
+
+NamedValues PlaneWindow::StoredValues() const
+{
+    NamedValues values{{"RealMin", range_.RealMin}, {"RealMax", range_.RealMax},
+                       {"ImagMin", range_.ImagMin}, {"ImagMax", range_.ImagMax}};
+    if (kind_ == PlaneKind::Julia)
+        values.insert(values.end(), {{"AReal", aReal_}, {"AImag", aImag_}});
+    return values;
 }
 
 void PlaneWindow::Clear()

@@ -70,6 +70,7 @@ signals:
 protected:
     void AddPictureActions(QMenu& menu, QPoint pixel) override;
     void mousePressEvent(QMouseEvent* event) override;
+    NamedValues StoredValues() const override;
 
 private:
     void Scan();

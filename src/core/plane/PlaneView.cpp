@@ -10,34 +10,6 @@ namespace morvanes {
 
 namespace {
 
-// size / (to − from); bounds of opposite sign near the ends of the double range overflow the span,
-// which is then taken in halves (as the surface does).
-double UnitOf(int size, double from, double to)
-{
-    const double span = to - from;
-    if (std::isfinite(span))
-        return size / span;
-    return (size * 0.5) / (to * 0.5 - from * 0.5);
-}
-
-// (v − origin) · unit, the difference taken in halves where it overflows (as the surface does).
-double ToPixel(double v, double origin, double unit)
-{
-    const double difference = v - origin;
-    if (std::fabs(difference) <= std::numeric_limits<double>::max())
-        return difference * unit;
-    return (v * 0.5 - origin * 0.5) * (unit * 2.0);
-}
-
-// origin + position / unit, the offset taken in halves where it overflows.
-double ToUser(double position, double origin, double unit)
-{
-    const double offset = position / unit;
-    if (std::isfinite(offset))
-        return origin + offset;
-    return (origin * 0.5 + position / (unit * 2.0)) * 2.0;
-}
-
 // The pixel of a continuous coordinate, if it lies on an axis of `size` pixels.
 std::optional<int> PixelIndex(double position, int size)
 {
@@ -60,20 +32,19 @@ bool AxisResolvable(double from, double to)
 
 } // namespace
 
-PlaneView::PlaneView(const PlaneRange& range, int width, int height)
-    : range_(range), width_(width), height_(height), originX_(range.RealMin), originY_(-range.ImagMax),
-      unitX_(UnitOf(width, range.RealMin, range.RealMax)), unitY_(UnitOf(height, -range.ImagMax, -range.ImagMin))
+PlaneView::PlaneView(const PlaneRange& range, int width, int height) : range_(range), grid_(width, height)
 {
+    grid_.SetScale(range.RealMin, -range.ImagMax, range.RealMax, -range.ImagMin);
 }
 
-double PlaneView::ColumnOf(double re) const { return ToPixel(re, originX_, unitX_); }
+double PlaneView::ColumnOf(double re) const { return grid_.ToColumn(re); }
 
-double PlaneView::RowOf(double im) const { return ToPixel(-im, originY_, unitY_); }
+double PlaneView::RowOf(double im) const { return grid_.ToRow(-im); }
 
 std::optional<Pixel> PlaneView::PixelOf(PlanePoint point) const
 {
-    const std::optional<int> column = PixelIndex(ColumnOf(point.re), width_);
-    const std::optional<int> row = PixelIndex(RowOf(point.im), height_);
+    const std::optional<int> column = PixelIndex(ColumnOf(point.re), grid_.Width());
+    const std::optional<int> row = PixelIndex(RowOf(point.im), grid_.Height());
     if (!column || !row)
         return std::nullopt;
     return Pixel{*column, *row};
@@ -81,7 +52,7 @@ std::optional<Pixel> PlaneView::PixelOf(PlanePoint point) const
 
 PlanePoint PlaneView::PointAt(Pixel pixel) const
 {
-    return {ToUser(pixel.column, originX_, unitX_), -ToUser(pixel.row, originY_, unitY_)};
+    return {grid_.XAt(pixel.column), -grid_.YAt(pixel.row)};
 }
 
 PlaneRange PlaneView::Framed(Pixel corner, Pixel opposite) const

@@ -5,12 +5,12 @@
 // with, and the earlier views that "Back" walks through.
 //
 // A plane window draws `range` with the scale (RealMin, −ImagMax)–(RealMax, −ImagMin) and plots
-// every point at (re, −im). PlaneView maps with the surface's own arithmetic: a user coordinate v
-// lies at the continuous pixel coordinate (v − corner) · size / (far corner − corner), pixel i
-// covers [i − 0.5, i + 0.5), and the inverse is corner + position / unit. So a point maps to the
-// pixel the drawing puts it on, and a pixel's centre is the point shown there.
+// every point at (re, −im). PlaneView maps through a PixelGrid with that scale, the surface's own
+// mapping, so a point maps to the pixel the drawing puts it on, and a pixel's centre is the point
+// shown there.
 
 #include "core/plane/PlaneRange.h"
+#include "core/raster/PixelGrid.h"
 
 #include <optional>
 #include <string>
@@ -60,13 +60,7 @@ public:
 
 private:
     PlaneRange range_;
-    int width_;
-    int height_;
-    // Continuous pixel coordinate = (user − origin) · unit; the user y of a point is −im.
-    double originX_;
-    double originY_;
-    double unitX_;
-    double unitY_;
+    PixelGrid grid_; // the user y of a point is −im
 };
 
 // The opposite corner of a rubber band dragged from `press` to `pointer` on a picture of

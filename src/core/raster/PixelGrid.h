@@ -52,8 +52,8 @@ public:
     double UnitX() const { return unitX_; }
     double UnitY() const { return unitY_; }
     // The user coordinates of a continuous pixel position (the inverse of ToColumn and ToRow).
-    double XAt(double column) const { return originX_ + column / unitX_; }
-    double YAt(double row) const { return originY_ + row / unitY_; }
+    double XAt(double column) const { return Unmap(column, originX_, unitX_); }
+    double YAt(double row) const { return Unmap(row, originY_, unitY_); }
 
     // Whether a continuous pixel position lies on the area (rounds to one of its pixels). Under an
     // invalid scale nothing does; NaN never does.
@@ -84,6 +84,15 @@ private:
         if (std::fabs(difference) <= std::numeric_limits<double>::max()) [[likely]]
             return difference * unit;
         return (v * 0.5 - origin * 0.5) * (unit * 2.0);
+    }
+
+    // origin + position / unit, the offset taken in halves where it overflows.
+    static double Unmap(double position, double origin, double unit)
+    {
+        const double offset = position / unit;
+        if (std::isfinite(offset)) [[likely]]
+            return origin + offset;
+        return (origin * 0.5 + position / (unit * 2.0)) * 2.0;
     }
 
     int width_;

@@ -4,33 +4,10 @@
 # "End" and expect exit status 0 within a few seconds.
 set -euo pipefail
 binary="$1"
-work="$(mktemp -d)"
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [ -s "$work/app.log" ] && { echo "--- program output:" >&2; cat "$work/app.log" >&2; }
-  exit 1
-}
+source "$(dirname "$0")/xvfb_session.sh"
+start_xvfb
+start_program "$binary"
 
-# Xvfb picks a free display itself and writes its number to fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-
-"$binary" >"$work/app.log" 2>&1 &
-app_pid=$!
-
-find_window() { timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n1; }
 geometry() { eval "$(xdotool getwindowgeometry --shell "$1")"; echo "$X $Y"; }
 
 menu="$(find_window 'Menu')" || fail "no visible window titled Menu"
@@ -56,14 +33,8 @@ echo "light grey pixels: $grey, corner: $corner, below the apex: $apex, bottom m
 [ "$apex" = "192" ] || fail "row 1 is not drawn below the apex"
 [ "$bottom" = "0" ] || fail "the middle of the bottom row is not dark"
 
-# "menu" (440, 432) brings the menu forward; then "End" at (280, 384), 113 × 33.
+# "menu" (440, 432) brings the menu forward; then "End", and the program ends with status 0.
 xdotool mousemove --window "$automaton" 488 444 click 1
 sleep 0.5
-xdotool mousemove --window "$menu" 336 400 click 1
-for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$app_pid" 2>/dev/null; then fail "the program did not end within 5 s of End"; fi
-status=0
-wait "$app_pid" || status=$?
-app_pid=""
-[ "$status" -eq 0 ] || fail "exit status $status: $(cat "$work/app.log")"
+end_program "$menu"
 echo "end to end: passed"

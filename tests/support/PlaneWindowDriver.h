@@ -5,6 +5,7 @@
 
 #include "core/plane/ScanPlane.h"
 #include "core/raster/Raster.h"
+#include "support/WindowDriver.h"
 #include "windows/PlaneWindow.h"
 
 #include <QAction>
@@ -20,21 +21,14 @@ namespace morvanes::testing {
 
 inline QLineEdit* Field(QWidget& window, const char* name)
 {
-    auto* field = window.findChild<QLineEdit*>(QString::fromLatin1(name));
+    auto* field = Find<QLineEdit>(window, name);
     if (!field)
         qFatal("no field %s", name);
     return field;
 }
 
 // Types `text` into the field and presses Enter.
-inline void Type(QWidget& window, const char* field, const QString& text)
-{
-    QLineEdit* box = Field(window, field);
-    box->setFocus();
-    box->clear();
-    QTest::keyClicks(box, text);
-    QTest::keyClick(box, Qt::Key_Return);
-}
+inline void Type(QWidget& window, const char* field, const QString& text) { Commit(window, field, text); }
 
 // Commits the four bounds, typed with every digit they need.
 inline void TypeView(QWidget& window, const PlaneRange& view)
@@ -118,22 +112,7 @@ inline Raster ScannedPicture(PlaneKind kind, const PlaneRange& range, double aRe
     return raster;
 }
 
-inline int Mismatches(const QImage& picture, const Raster& expected)
-{
-    int count = 0;
-    for (int y = 0; y < expected.Height(); ++y)
-        for (int x = 0; x < expected.Width(); ++x)
-            count += picture.pixel(x, y) != expected.Pixel(x, y);
-    return count;
-}
-
-inline int Coloured(const QImage& picture)
-{
-    int count = 0;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            count += picture.pixel(x, y) != PaletteColour(0);
-    return count;
-}
+// The pixels of a plane picture that are not the black background.
+inline int Coloured(const QImage& picture) { return CountNot(picture, PaletteColour(0)); }
 
 } // namespace morvanes::testing

@@ -3,6 +3,7 @@
 #include "core/plane/ScanPlane.h"
 #include "support/FixedClock.h"
 #include "support/LayoutChecks.h"
+#include "support/PlaneWindowDriver.h"
 #include "support/WindowDriver.h"
 #include "core/raster/Raster.h"
 
@@ -39,19 +40,7 @@ void CommitView(PlaneWindow& window, PlaneKind kind, const PlaneRange& range, do
 // What ScanPlane draws for `window`'s rule on a bare raster the size of its picture.
 Raster Expected(PlaneKind kind, const PlaneRange& range, double aReal = 0, double aImag = 0)
 {
-    Raster raster(405, 405, PaletteColour(0));
-    switch (kind) {
-    case PlaneKind::Mandelbrot:
-        ScanPlane(range, MandelbrotPointRule{}, raster);
-        break;
-    case PlaneKind::Newton:
-        ScanPlane(range, NewtonPointRule{}, raster);
-        break;
-    case PlaneKind::Julia:
-        ScanPlane(range, JuliaPointRule{aReal, aImag}, raster);
-        break;
-    }
-    return raster;
+    return ScannedPicture(kind, range, aReal, aImag);
 }
 
 const char* const PanelControls[] = {"Label6", "Label7", "Label8", "Label9", "Text6", "Text7"};

@@ -108,17 +108,7 @@ void DragonCurve::Draw(Surface& canvas, int level)
     Walk(drawn, markedStart, leaf, [&](int row) {
         const PixelBox reach = DragonReachInPixels(*grid, engine_.ChildCount(row), engine_.SegStartX[row],
                                                    engine_.SegStartY[row], engine_.SegEndX[row], engine_.SegEndY[row]);
-        if (culling.Judge(reach, engine_.SegEndX[row], engine_.SegEndY[row]) == SegmentCulling::Settled::No)
-            return false;
-        // The subtree's last leaf ends exactly where the segment does (its end is the start plus
-        // (end − start)·1, and the difference of points this close is exact), on the subtree's one
-        // pixel, on a pixel drawn already, or off the area: plotting it draws what the subtree
-        // would and leaves the path where it would.
-        const double x = engine_.SegEndX[row];
-        const double y = engine_.SegEndY[row];
-        canvas.PlotPoint(x, y, black);
-        culling.Mark(x, y);
-        return true;
+        return culling.Settle(reach, engine_.SegEndX[row], engine_.SegEndY[row], start);
     });
 }
 

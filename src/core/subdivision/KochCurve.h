@@ -103,14 +103,7 @@ void KochCurve::Draw(Surface& canvas, int level)
     Walk(drawn, markedSideStart, leaf, [&](int row) {
         const PixelBox reach =
             BoxInPixels(*grid, KochReach, engine_.SegStartX[row], engine_.SegStartY[row], engine_.SegEndX[row], engine_.SegEndY[row]);
-        if (culling.Judge(reach, engine_.SegEndX[row], engine_.SegEndY[row]) == SegmentCulling::Settled::No)
-            return false;
-        // The subtree's last leaf ends where the segment does (see DragonCurve::Draw).
-        const double x = engine_.SegEndX[row];
-        const double y = engine_.SegEndY[row];
-        canvas.PlotPoint(x, y, black);
-        culling.Mark(x, y);
-        return true;
+        return culling.Settle(reach, engine_.SegEndX[row], engine_.SegEndY[row], sideStart);
     });
 }
 

@@ -185,6 +185,22 @@ public:
         return Settled::Covered;
     }
 
+    // Settles the subtree of a segment that reaches no further than `reach` and ends at (endX, endY)
+    // if it can be told what it draws: plots the end with plot(x, y) and returns true. The
+    // subtree's last leaf ends exactly where the segment does (its end is the last child's start
+    // plus (end − start)·1, and the difference of points this close is exact), on the pixel the
+    // subtree adds, on one drawn already, or off the area: plotting it draws what the subtree would
+    // and leaves the current point where the walk would.
+    template <class Plot>
+    bool Settle(PixelBox reach, double endX, double endY, Plot&& plot)
+    {
+        if (Judge(reach, endX, endY) == Settled::No)
+            return false;
+        plot(endX, endY);
+        Mark(endX, endY);
+        return true;
+    }
+
     // Notes that the pixel of a user point, if it is on the area, has been drawn.
     void Mark(double x, double y)
     {

@@ -1,4 +1,5 @@
 #include "core/raster/Raster.h"
+#include "support/InkPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +23,7 @@ int CountInk(const Raster& raster)
     return count;
 }
 
-std::set<std::pair<int, int>> InkPixels(const Raster& raster)
-{
-    std::set<std::pair<int, int>> out;
-    for (int y = 0; y < raster.Height(); ++y)
-        for (int x = 0; x < raster.Width(); ++x)
-            if (raster.Pixel(x, y) != raster.Background())
-                out.insert({x, y});
-    return out;
-}
+using testing::InkPixels;
 
 // A black area whose user units are its pixels: column = x, row = y.
 Raster PixelArea(int width, int height)

@@ -4,6 +4,7 @@
 
 #include "core/raster/Raster.h"
 #include "core/subdivision/RecursiveCircles.h"
+#include "support/InkPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,8 @@ constexpr int Side = 385;
 // Pixels per unit: 385 pixels for the 440 units from −220 to 220.
 constexpr double Unit = 385.0 / 440.0;
 
-using Pixels = std::set<std::pair<int, int>>;
+using Pixels = testing::PixelSet;
+using testing::FartherThanOnePixel;
 
 Raster FreshRaster()
 {
@@ -30,29 +32,7 @@ Raster FreshRaster()
     return raster;
 }
 
-Pixels PixelsOf(const Raster& raster)
-{
-    Pixels pixels;
-    for (int y = 0; y < Side; ++y)
-        for (int x = 0; x < Side; ++x)
-            if (raster.Pixel(x, y) != Background)
-                pixels.insert({x, y});
-    return pixels;
-}
-
-// How many pixels of `a` have no pixel of `b` within one pixel (8-neighbourhood).
-int FartherThanOnePixel(const Pixels& a, const Pixels& b)
-{
-    int count = 0;
-    for (const auto& [x, y] : a) {
-        bool near = false;
-        for (int dy = -1; dy <= 1 && !near; ++dy)
-            for (int dx = -1; dx <= 1 && !near; ++dx)
-                near = b.contains({x + dx, y + dy});
-        count += !near;
-    }
-    return count;
-}
+Pixels PixelsOf(const Raster& raster) { return testing::InkPixels(raster); }
 
 struct Figure {
     double ratio, count;

@@ -5,6 +5,7 @@
 #include "core/raster/Raster.h"
 #include "core/subdivision/DragonCurve.h"
 #include "core/subdivision/KochCurve.h"
+#include "support/InkPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <complex>
 #include <set>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -41,30 +43,26 @@ int CountInk(const Raster& raster)
     return ink;
 }
 
-// Every leaf drawn, as the curve is defined: the reference the settled walk must match.
-Raster FullDragon(int level)
+// Every leaf drawn, as the curve is defined: the reference the settled walk must match. The dragon
+// draws its leaves from the current point, the snowflake as whole lines.
+template <class Curve>
+Raster FullWalk(int level, double x1, double y1, double x2, double y2)
 {
     Raster raster = FreshRaster();
-    raster.Clear();
-    raster.SetScale(40, 400, 440, 0);
-    DragonCurve dragon;
-    dragon.Walk(
+    raster.SetScale(x1, y1, x2, y2);
+    Curve().Walk(
         level, [&](double x, double y) { raster.PlotPoint(x, y, PaletteColour(0)); },
-        [&](double, double, double x2, double y2) { raster.DrawLineTo(x2, y2, PaletteColour(0)); });
+        [&](double startX, double startY, double endX, double endY) {
+            if constexpr (std::is_same_v<Curve, DragonCurve>)
+                raster.DrawLineTo(endX, endY, PaletteColour(0));
+            else
+                raster.DrawLine(startX, startY, endX, endY, PaletteColour(0));
+        });
     return raster;
 }
 
-Raster FullKoch(int level)
-{
-    Raster raster = FreshRaster();
-    raster.Clear();
-    raster.SetScale(120, 400, 520, 0);
-    KochCurve koch;
-    koch.Walk(
-        level, [&](double x, double y) { raster.PlotPoint(x, y, PaletteColour(0)); },
-        [&](double x1, double y1, double x2, double y2) { raster.DrawLine(x1, y1, x2, y2, PaletteColour(0)); });
-    return raster;
-}
+Raster FullDragon(int level) { return FullWalk<DragonCurve>(level, 40, 400, 440, 0); }
+Raster FullKoch(int level) { return FullWalk<KochCurve>(level, 120, 400, 520, 0); }
 
 TEST(DeepCurves, ReachBoxesHoldEverySubtree)
 {
@@ -168,29 +166,8 @@ std::vector<std::complex<double>> FoldedDragon(int level)
     return points;
 }
 
-std::set<std::pair<int, int>> PixelsOf(const Raster& raster)
-{
-    std::set<std::pair<int, int>> pixels;
-    for (int y = 0; y < Side; ++y)
-        for (int x = 0; x < Side; ++x)
-            if (raster.Pixel(x, y) != Background)
-                pixels.insert({x, y});
-    return pixels;
-}
-
-// How many pixels of `a` have no pixel of `b` within one pixel (8-neighbourhood).
-int FartherThanOnePixel(const std::set<std::pair<int, int>>& a, const std::set<std::pair<int, int>>& b)
-{
-    int count = 0;
-    for (const auto& [x, y] : a) {
-        bool near = false;
-        for (int dy = -1; dy <= 1 && !near; ++dy)
-            for (int dx = -1; dx <= 1 && !near; ++dx)
-                near = b.contains({x + dx, y + dy});
-        count += !near;
-    }
-    return count;
-}
+using testing::FartherThanOnePixel;
+testing::PixelSet PixelsOf(const Raster& raster) { return testing::InkPixels(raster); }
 
 TEST(DeepCurves, FoldedDragonIsTheCurveTheWalkDraws)
 {

@@ -6,6 +6,8 @@
 // "描画時間" over Label2) shows the elapsed time alone. The panel only shows what it is given; the
 // window reads the clock.
 
+#include "core/text/Clock.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QWidget>
@@ -27,6 +29,15 @@ public:
     void ShowTimes(int start, int finish, int elapsed);
     // Elapsed-only variant: shows the panel with the elapsed time.
     void ShowElapsed(std::int64_t elapsed);
+    // Elapsed-only variant: reads the date and time, runs the drawing, reads it again and shows the
+    // difference. The panel keeps the earlier time on show until the drawing ends.
+    template <class Drawing>
+    void TimeDrawing(const Clock& clock, Drawing&& drawing)
+    {
+        const std::int64_t start = clock.DateTimeNow();
+        drawing();
+        ShowElapsed(ElapsedDateTime(start, clock.DateTimeNow()));
+    }
     void HideTimes();
 
     // The two text boxes of the full variant, which take part in the window's tab order; nullptr

@@ -30,10 +30,7 @@ DragonWindow::DragonWindow(std::function<void()> showMenu, const Clock& clock)
 void DragonWindow::Start()
 {
     RecordDrawnValues();
-    const std::int64_t start = clock_.DateTimeNow();
-    dragon_.Draw(Surface(), DragonWalkLevel(level_));
-    const std::int64_t finish = clock_.DateTimeNow();
-    timing_.ShowElapsed(ElapsedDateTime(start, finish));
+    timing_.TimeDrawing(clock_, [this] { dragon_.Draw(Surface(), DragonWalkLevel(level_)); });
 }
 
 NamedValues DragonWindow::StoredValues() const { return {{"Level", level_}}; }

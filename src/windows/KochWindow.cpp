@@ -49,11 +49,8 @@ KochWindow::KochWindow(std::function<void()> showMenu, const Clock& clock)
 void KochWindow::Start()
 {
     RecordDrawnValues();
-    // The clearing counts as part of the drawing; the panel keeps the last time until the end.
-    const std::int64_t start = clock_.DateTimeNow();
-    koch_.Draw(Surface(), level_);
-    const std::int64_t finish = clock_.DateTimeNow();
-    timing_.ShowElapsed(ElapsedDateTime(start, finish));
+    // The clearing counts as part of the drawing.
+    timing_.TimeDrawing(clock_, [this] { koch_.Draw(Surface(), level_); });
 }
 
 NamedValues KochWindow::StoredValues() const { return {{"Level", level_}}; }

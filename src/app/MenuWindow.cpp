@@ -103,8 +103,11 @@ MenuWindow::MenuWindow(std::function<void(Figure)> show, std::function<void()> e
     SetBackground(this, MenuBackground);
     constexpr Qt::Alignment Centred = Qt::AlignCenter;
 
-    AddLabel(this, "Label1", QStringLiteral(" The Collection of Morvanes "), {120, 360, 6615, 615},
-             JapaneseFont(26.25, true), Centred);
+    // The stand-in face runs wider than the one the title was set for: it is narrowed to its box
+    // rather than losing the ends of its first and last letters.
+    const QString title = QStringLiteral(" The Collection of Morvanes ");
+    const TwipsBox titleBox{120, 360, 6615, 615};
+    AddLabel(this, "Label1", title, titleBox, NarrowedToFit(JapaneseFont(26.25, true), title, Px(titleBox.width)), Centred);
     auto* japanese = AddLabel(this, "Label10", QStringLiteral("Japanese"), {4080, 1200, 2055, 375}, JapaneseFont(15.75), Centred);
 
     std::vector<QWidget*> outlines;

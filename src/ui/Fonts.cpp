@@ -1,6 +1,7 @@
 #include "ui/Fonts.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 
 #include <cmath>
 
@@ -47,5 +48,17 @@ QStringList MissingFontStandIns()
 QFont JapaneseFont(double points, bool underline) { return MakeFont(JapaneseFamily, points, underline); }
 
 QFont TitleFont(double points, bool underline) { return MakeFont(TitleFamily, points, underline); }
+
+QFont NarrowedToFit(QFont font, const QString& text, int width)
+{
+    if (QFontMetrics(font).horizontalAdvance(text) <= width)
+        return font;
+    for (int stretch = 99; stretch > 50; --stretch) {
+        font.setStretch(stretch);
+        if (QFontMetrics(font).horizontalAdvance(text) <= width)
+            break;
+    }
+    return font;
+}
 
 } // namespace morvanes

@@ -21,6 +21,9 @@ QStringList MissingFontStandIns();
 
 // Bold "ＭＳ Ｐゴシック" at the given point size.
 QFont JapaneseFont(double points, bool underline = false);
+// `font`, narrowed (by its stretch) just enough that `text` fits `width` pixels; as it is when it
+// fits already.
+QFont NarrowedToFit(QFont font, const QString& text, int width);
 // Bold "Century" at the given point size.
 QFont TitleFont(double points, bool underline = false);
 

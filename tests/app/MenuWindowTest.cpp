@@ -73,15 +73,7 @@ private slots:
             {"Label11", "Select  Please !", {360, 6120, 3015, 255}, 14.25, C},
         }));
 
-        QStringList faults = CaptionsThatDoNotFit(menu);
-        const QStringList title = CaptionFaults(*Find(menu, "Label1"));
-        for (const QString& fault : title)
-            faults.removeOne(fault);
-        VERIFY_NO_FAULTS(faults);
-        QEXPECT_FAIL("", "the stand-in for the Japanese face is wider than the face the menu was laid out for: the title "
-                         "loses the ends of its first and last letter",
-                     Continue);
-        VERIFY_NO_FAULTS(title);
+        VERIFY_NO_FAULTS(CaptionsThatDoNotFit(menu));
     }
 
     // Shape1 … Shape8 outline the choices Label2 … Label9: an oval over the label's rectangle (the

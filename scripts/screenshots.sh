@@ -13,7 +13,7 @@ mkdir -p "$out"
 scripts/setup.sh
 cmake -S . -B build >/dev/null
 cmake --build build --target morvanes -j"$(nproc)" >/dev/null
-binary="$PWD/build/src/morvanes"
+binary="$PWD/build/morvanes"
 
 source tests/e2e/xvfb_session.sh
 start_xvfb

@@ -249,8 +249,10 @@ bool IsPlaneWindow(const QString& form)
 
 // The most a start may cost, operations and work together, from the picture's size W × H. Every
 // figure clears the picture once (W × H), then:
-// - a plane window plots at most one point per grid point, and each of the two counters of its
-//   405-step grid (a step per pixel) takes at most twice its 406 nominal passes;
+// - a plane window plots at most one point per grid point of its 405-step grid (a step per pixel).
+//   A pass moves a counter by the step rounded to whole units in the last place of the counter,
+//   at least two thirds of the step or nothing (which ends the loop), so a counter takes at most
+//   1.5 × 405 + 2 passes;
 // - the automaton plots each cell of its triangle once, fewer cells than pixels;
 // - the Koch and dragon curves draw about a line per pixel they cover (a subtree whose pixels are
 //   known costs one point), the dragon's deepest levels about twice that;
@@ -265,7 +267,7 @@ std::uint64_t CostBound(const FigureWindow& window)
     const QString form = window.objectName();
     double bound = 1000 * area; // Form6
     if (IsPlaneWindow(form))
-        bound = area + 1 + (2 * (w + 1) + 1) * (2 * (h + 1) + 1);
+        bound = area + 1 + (1.5 * w + 2) * (1.5 * h + 2);
     else if (form == QLatin1String("Form7") || form == QLatin1String("Form3"))
         bound = 2 * area;
     else if (form == QLatin1String("Form8"))

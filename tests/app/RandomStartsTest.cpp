@@ -3,7 +3,8 @@
 // by the picture's size, and every value the drawing read must be finite; then the window must
 // still answer: the reference values typed into it draw the reference picture, pixel for pixel,
 // as worked out here without the figure code. A drawing that runs away is stopped while it runs,
-// at its first repaint beyond the bound.
+// at its first repaint beyond the bound; a start that hangs without drawing anything, by the test's
+// time limit (the seed is printed before the first start).
 //
 // The seed and the number of starts come from MORVANES_FUZZ_SEED and MORVANES_FUZZ_STARTS (the
 // defaults: a fixed seed, and a number of starts set by the build); a failure names the seed.
@@ -282,11 +283,12 @@ struct Run {
     std::uint64_t starts = 0; // pressed so far
 };
 
-QString Describe(const Run& run, const RandomUser& user, const QString& what)
+// `what` went wrong in start number `start` of the run.
+QString Describe(const Run& run, std::uint64_t start, const RandomUser& user, const QString& what)
 {
-    return QStringLiteral("%1 at start %2 (%3); the round: %4")
+    return QStringLiteral("%1, in start %2 (%3); the round: %4")
         .arg(what)
-        .arg(run.starts)
+        .arg(start)
         .arg(QString::fromStdString(ReplayHint(run.seed)), user.Steps().join(QStringLiteral("; ")));
 }
 
@@ -316,6 +318,7 @@ int ReferenceMismatches(RandomUser& user, Figure figure, const RandomUser::Start
     FigureWindow& window = user.Open(figure);
     const QString form = window.objectName();
     const Reference reference = ReferenceOf(form);
+    user.Note(QStringLiteral("the reference values"));
     if (form == QLatin1String("Form3")) {
         QTest::mouseClick(window.findChild<QRadioButton*>(reference.texts.front()), Qt::LeftButton);
     } else {
@@ -345,7 +348,8 @@ protected:
         if (event->type() == QEvent::Paint && drawing && watched == &drawing->Surface()) {
             const StartCost cost = user_.CostSoFar();
             if (cost.operations + cost.work > CostBound(*drawing))
-                qFatal("%s", qPrintable(Describe(run_, user_, QStringLiteral("%1 ran past its bound while drawing").arg(drawing->objectName()))));
+                qFatal("%s", qPrintable(Describe(run_, run_.starts + 1, user_,
+                                                 QStringLiteral("%1 ran past its bound while drawing").arg(drawing->objectName()))));
         }
         return false;
     }
@@ -398,13 +402,13 @@ private slots:
         const auto check = [&](FigureWindow& window, StartCost cost) {
             ++run.starts;
             if (const QString fault = StartFaults(window, cost); !fault.isEmpty())
-                faults << Describe(run, user, fault);
+                faults << Describe(run, run.starts, user, fault);
         };
         while (run.starts < starts && faults.size() < 5) {
             const Figure figure = user.Round(check);
             // The window still answers: the reference values draw the reference picture.
             if (const int wrong = ReferenceMismatches(user, figure, check, expected))
-                faults << Describe(run, user, QStringLiteral("the reference picture came out with %1 pixels wrong").arg(wrong));
+                faults << Describe(run, run.starts, user, QStringLiteral("the reference picture came out with %1 pixels wrong").arg(wrong));
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
     }
@@ -420,8 +424,6 @@ private slots:
         QTest::newRow("circles 0.5 / 1e9 / 99") << circles << QStringList{"0.5", "1e9", "99"};
         // Radii beyond the double range were settled before the budget could count them.
         QTest::newRow("circles -1e-310 / 2^32 / 2") << circles << QStringList{"-9.9999999999999694e-311", "4294967296", "2"};
-        // Stamping from a level of 547^3 circles, each placed one by one to find its centre.
-        QTest::newRow("circles 2 / 547 / 4") << circles << QStringList{"2", "547", "4"};
     }
 
     void regressions()

@@ -441,12 +441,15 @@ public:
         FigureWindow* window = windows_.Window(figure);
         if (!window || !window->isVisible() || anyway) {
             QTest::mouseClick(windows_.Menu()->findChild<QWidget*>(QString::fromLatin1(MenuChoice(figure))), Qt::LeftButton);
+            QCoreApplication::processEvents(); // the window comes up on the screen before the user goes on
             window = windows_.Window(figure);
             steps_ << QStringLiteral("chose %1 on the menu").arg(window->objectName());
         }
         return *window;
     }
 
+    // Adds a step of the caller's to the round's.
+    void Note(const QString& step) { steps_ << step; }
     // The current round's steps so far, for a failure message.
     const QStringList& Steps() const { return steps_; }
     // What the drawing under way has cost so far (or the last one, once it has ended).

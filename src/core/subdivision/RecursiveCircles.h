@@ -23,8 +23,9 @@
 //   area hides everything inside it, and one so large that rounding could move its outline by a
 //   pixel is left out with everything below it (see CircleJudge): the picture stays exact.
 // - Only a figure that none of this brings within bounds (a ratio between −1 and 0, or within a
-//   hair of 1, with many levels) is drawn to the deepest level whose whole tree fits the bounds, on
-//   every branch alike, and says so in its result.
+//   hair of 1, with many levels; hundreds of circles in every circle, whose levels are too many to
+//   place one by one and too costly to stamp) is drawn to the deepest level whose whole tree fits
+//   the bounds, on every branch alike, and says so in its result.
 // - InscribedCount or RadiusRatio 0, NaN or infinite draws the outer circle alone; a Level below 1
 //   (or NaN) too; a fractional Level draws its whole part; 100 or more draws CircleMaxLevel levels.
 //   A circle whose centre or radius is not a finite number is not drawn, and neither are the

@@ -20,5 +20,8 @@ int main(int argc, char* argv[])
     morvanes::bench::RunSurfaceCases(filter);
     morvanes::bench::RunPlaneCases(filter);
     morvanes::bench::RunSubdivisionCases(filter);
+#ifdef MORVANES_BENCH_RANDOM_STARTS
+    morvanes::bench::RunMemoryCases(filter);
+#endif
     return 0;
 }

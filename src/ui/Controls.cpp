@@ -59,7 +59,9 @@ Colour DefaultControlBackground(const QWidget* window) { return window->palette(
 
 ParamField* AddParamField(QWidget* window, double& value, const char* name, TwipsBox box, const QFont& font)
 {
-    return Place(new ParamField(value, window), name, box, font);
+    QFont own = font;
+    own.setStyleStrategy(QFont::NoFontMerging);
+    return Place(new ParamField(value, window), name, box, own);
 }
 
 void SetTabOrder(std::initializer_list<QWidget*> controls)

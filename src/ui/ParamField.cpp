@@ -23,7 +23,27 @@ void ParamField::keyPressEvent(QKeyEvent* event)
     QLineEdit::keyPressEvent(event);
 }
 
-void ParamField::Commit() { value_ = ParseLeadingNumber(text().toStdString()); }
+void ParamField::Commit()
+{
+    value_ = ParseLeadingNumber(text().toStdString());
+    ForgetEdits();
+}
+
+void ParamField::ForgetEdits()
+{
+    // Setting the text clears the undo history (and moves the cursor to the end): set the same
+    // text, then put the cursor and the selection back as they were.
+    const int cursor = cursorPosition();
+    const int selectionFrom = selectionStart();
+    const int selectionTo = selectionEnd();
+    setText(text());
+    if (selectionFrom < 0)
+        setCursorPosition(cursor);
+    else if (cursor == selectionFrom)
+        setSelection(selectionTo, selectionFrom - selectionTo); // selected backwards: the cursor at its start
+    else
+        setSelection(selectionFrom, selectionTo - selectionFrom);
+}
 
 void ChainFields(std::span<ParamField* const> fields)
 {

@@ -3,6 +3,10 @@
 // the main Return key or the keypad Enter) stores the number the text begins with in the window's
 // ParamValue and moves the focus to the next field of the window's chain. The key then goes on to
 // the text box as every key does (a one-line box inserts nothing for it).
+//
+// What Enter stores is final: the box's undo history starts afresh from the committed text. A text
+// box records every character typed, pasted or erased for undo, so a field kept open all session
+// (a window lives as long as the program) would otherwise hold every text ever entered in it.
 
 #include <QColor>
 #include <QLineEdit>
@@ -24,13 +28,16 @@ public:
     // The field that takes the focus after a commit; nullptr for the last field of a chain.
     void SetNextField(ParamField* next) { next_ = next; }
 
-    // Stores the number the text begins with in the ParamValue, as Enter does (the focus stays).
+    // Stores the number the text begins with in the ParamValue, as Enter does (the focus stays), and
+    // clears the undo history; text, cursor and selection stay as they are.
     void Commit();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void ForgetEdits();
+
     double& value_;
     ParamField* next_ = nullptr;
 };

@@ -56,6 +56,34 @@ private slots:
         QCOMPARE(last, 0.0);
     }
 
+    // After Enter the undo history starts from the committed text (a field would otherwise keep
+    // every text entered in it for the whole session); the text, cursor and selection stay put.
+    void enterStartsTheUndoHistoryAfresh()
+    {
+        QWidget window;
+        double value = 0;
+        auto* field = new ParamField(value, &window);
+        QTest::keyClicks(field, "12.5");
+        field->setCursorPosition(2);
+        QVERIFY(field->isUndoAvailable());
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(value, 12.5);
+        QVERIFY(!field->isUndoAvailable());
+        QCOMPARE(field->text(), QStringLiteral("12.5"));
+        QCOMPARE(field->cursorPosition(), 2);
+
+        QTest::keyClicks(field, "x");
+        field->setSelection(4, -3); // "2.x" selected backwards: the cursor at its start
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(value, 12.0);
+        QVERIFY(!field->isUndoAvailable());
+        QCOMPARE(field->text(), QStringLiteral("12x.5"));
+        QCOMPARE(field->selectedText(), QStringLiteral("2x."));
+        QCOMPARE(field->cursorPosition(), 1);
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier); // nothing to undo
+        QCOMPARE(field->text(), QStringLiteral("12x.5"));
+    }
+
     void readsAPeriodAsTheDecimalPointInAnyLocale()
     {
         const QLocale before;

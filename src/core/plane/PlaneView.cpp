@@ -97,17 +97,24 @@ std::string ShortestText(double value)
     return std::string(text, result.ptr);
 }
 
+void ViewHistory::Remember(const PlaneRange& view)
+{
+    if (earlier_.size() == MaxEarlierViews)
+        earlier_.pop_front();
+    earlier_.push_back(view);
+}
+
 void ViewHistory::Drawn(const PlaneRange& view)
 {
     if (current_ && *current_ != view)
-        earlier_.push_back(*current_);
+        Remember(*current_);
     current_ = view;
 }
 
 void ViewHistory::DrewNothing()
 {
     if (current_)
-        earlier_.push_back(*current_);
+        Remember(*current_);
     current_.reset();
 }
 

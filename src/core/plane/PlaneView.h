@@ -12,9 +12,10 @@
 #include "core/plane/PlaneRange.h"
 #include "core/raster/PixelGrid.h"
 
+#include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace morvanes {
 
@@ -85,8 +86,12 @@ std::string ShortestText(double value);
 // The views a window's picture has shown, for "Back". Every drawing of a view makes it the current
 // one and puts the one before it (if different) on the list of earlier views; a drawing that draws
 // nothing leaves the picture without a view, and "Back" from there returns to the last one shown.
+// The list keeps the latest MaxEarlierViews views: a window lives as long as the program, and its
+// memory should not grow with every view drawn in it.
 class ViewHistory {
 public:
+    static constexpr std::size_t MaxEarlierViews = 1000;
+
     // A drawing of `view` has completed.
     void Drawn(const PlaneRange& view);
     // A drawing has cleared the picture without drawing a view (its range could not be scanned).
@@ -99,8 +104,10 @@ public:
     std::optional<PlaneRange> Back();
 
 private:
+    void Remember(const PlaneRange& view);
+
     std::optional<PlaneRange> current_;
-    std::vector<PlaneRange> earlier_;
+    std::deque<PlaneRange> earlier_;
 };
 
 } // namespace morvanes

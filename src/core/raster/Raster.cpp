@@ -37,6 +37,8 @@ void Raster::SetScale(double x1, double y1, double x2, double y2) { grid_.SetSca
 
 void Raster::Clear()
 {
+    ++operations_;
+    work_ += pixels_.size();
     std::fill(pixels_.begin(), pixels_.end(), background_);
     currentX_ = 0.0;
     currentY_ = 0.0;
@@ -150,6 +152,7 @@ void Raster::Line(double c0, double r0, double c1, double r1, Colour colour)
 
 void Raster::DrawCircle(double cx, double cy, double r, Colour colour)
 {
+    ++operations_;
     currentX_ = cx;
     currentY_ = cy;
     ++work_;

@@ -36,16 +36,21 @@ public:
     bool ScaleValid() const { return grid_.Valid(); }
     const PixelGrid* Grid() const override { return &grid_; }
 
-    // A monotonic count of the rows and columns that lines and circles have visited: what their
-    // cost is bounded by.
+    // A monotonic count of the rows and columns that lines and circles have visited (what their
+    // cost is bounded by) and of the pixels Clear has painted.
     std::uint64_t Work() const { return work_; }
+    // A monotonic count of the drawing operations: Clear, PlotPoint, DrawLine, DrawLineTo and
+    // DrawCircle add one each. Together with Work() it measures what a drawing cost in pixels,
+    // whatever the time it took.
+    std::uint64_t Operations() const { return operations_; }
 
     void SetScale(double x1, double y1, double x2, double y2) override;
     void Clear() override;
     // Inline: a complex-plane scan or the automaton plots a pixel every nanosecond or two, so the
-    // path carries no bookkeeping beyond the current point.
+    // path carries no bookkeeping beyond the current point and the operation count.
     void PlotPoint(double x, double y, Colour colour) override
     {
+        ++operations_;
         currentX_ = x;
         currentY_ = y;
         const double c = grid_.ToColumn(x);
@@ -60,6 +65,7 @@ public:
     // the same way.
     void DrawLine(double x1, double y1, double x2, double y2, Colour colour) override
     {
+        ++operations_;
         currentX_ = x2;
         currentY_ = y2;
         const double c0 = grid_.ToColumn(x1);
@@ -99,6 +105,7 @@ private:
     double currentY_ = 0.0;
 
     std::uint64_t work_ = 0;
+    std::uint64_t operations_ = 0;
 };
 
 } // namespace morvanes

@@ -134,6 +134,8 @@ struct CircleStamps::Planes {
 
 CircleStamps::CircleStamps(const PixelGrid& grid, int margin) : grid_(grid), margin_(std::max(0, margin)) {}
 
+CircleStamps::~CircleStamps() = default;
+
 void CircleStamps::AddCentre(double column, double row)
 {
     // Fine coordinates of the region: fine cell i of an axis covers pixel positions
@@ -142,8 +144,11 @@ void CircleStamps::AddCentre(double column, double row)
     const double fineY = std::floor((row + 0.5 + margin_) * Fine);
     const double limitX = (grid_.Width() + 2.0 * margin_) * Fine;
     const double limitY = (grid_.Height() + 2.0 * margin_) * Fine;
-    if (fineX >= 0 && fineX < limitX && fineY >= 0 && fineY < limitY)
-        firstCentres_.emplace_back(static_cast<std::int64_t>(fineX), static_cast<std::int64_t>(fineY));
+    if (!(fineX >= 0 && fineX < limitX && fineY >= 0 && fineY < limitY))
+        return;
+    if (!firstCentres_)
+        firstCentres_ = std::make_unique<Planes>(grid_.Height() + 2 * margin_, grid_.Width() + 2 * margin_);
+    firstCentres_->Insert(static_cast<std::int64_t>(fineX), static_cast<std::int64_t>(fineY));
 }
 
 namespace {
@@ -207,9 +212,8 @@ void CircleStamps::Stamp(const std::vector<StampedLevel>& levels, const std::fun
     const int words = (columns + 63) / 64;
     const double planeWords = static_cast<double>(rows) * words;
 
-    Planes centres(rows, columns);
-    for (const auto& [x, y] : firstCentres_)
-        centres.Insert(x, y);
+    Planes centres = firstCentres_ ? std::move(*firstCentres_) : Planes(rows, columns);
+    firstCentres_.reset();
     Bitmap picture(rows, columns); // every pixel of the region drawn so far
     Bitmap plotted(rows, columns); // the pixels already handed to plot
 

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,9 @@ public:
     // Centres are kept over the area widened by `margin` pixels on every side; centres beyond it
     // (whose circles and children cannot reach the area) are dropped.
     CircleStamps(const PixelGrid& grid, int margin);
+    ~CircleStamps();
+    CircleStamps(const CircleStamps&) = delete;
+    CircleStamps& operator=(const CircleStamps&) = delete;
 
     // A centre of the first stamped level, in continuous pixel coordinates.
     void AddCentre(double column, double row);
@@ -57,7 +61,9 @@ private:
     struct Planes; // the F × F pixel bitmaps of one set of fine points
     const PixelGrid& grid_;
     int margin_;
-    std::vector<std::pair<std::int64_t, std::int64_t>> firstCentres_; // fine coordinates
+    // The first stamped level's centres, kept as the set they make from the first one added: a
+    // level of millions of circles lands on a few thousand fine points.
+    std::unique_ptr<Planes> firstCentres_;
 };
 
 } // namespace morvanes

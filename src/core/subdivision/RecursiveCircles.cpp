@@ -18,6 +18,9 @@ namespace {
 constexpr double WalkWorkBudget = 2.5e6 * 24;
 // The levels walked one by one above the stamped ones hold at most this many circles.
 constexpr double StampedWalkBudget = 3e5;
+// The circles placed one by one to find the first stamped level's centres, those levels included:
+// the first stamped level is the outer circle's children themselves when theirs would be more.
+constexpr double StampedPlacementBudget = 4e6;
 // The most word operations the stamping may take.
 constexpr double StampWorkBudget = 4e8;
 
@@ -75,6 +78,8 @@ public:
 
     CircleVerdict operator()(double x, double y, double radius) const
     {
+        if (!(std::isfinite(x) && std::isfinite(y) && std::isfinite(radius)))
+            return CircleVerdict::Settled; // nothing to draw, in it or inside it
         if (!grid_ || !grid_->Valid())
             return CircleVerdict::Walk;
         const double unit = std::fabs(grid_->UnitX());
@@ -201,7 +206,8 @@ CircleRun RecursiveCircles::Draw(Canvas& canvas, double radiusRatio, double insc
         // Walk the levels of up to StampedWalkBudget circles, then stamp the rest, from level 1 at
         // least: the outer circle is drawn as it is.
         int first = 1;
-        while (first < last && CirclesUpTo(children, first) <= StampedWalkBudget)
+        while (first < last && CirclesUpTo(children, first) <= StampedWalkBudget &&
+               CirclesUpTo(children, first + 1) <= StampedPlacementBudget)
             ++first;
         const auto levels = StampedLevels(*grid, radiusRatio, inscribedCount, radii, first == 1 ? 0 : first, last);
         const double reach = radiusRatio > 1 ? 1 : (-radiusRatio + 1) / (-radiusRatio - 1);
@@ -238,17 +244,17 @@ CircleRun RecursiveCircles::Draw(Canvas& canvas, double radiusRatio, double insc
 
     if (grid && grid->Valid() && std::fabs(radiusRatio) < 1) {
         // Growing circles: most of the tree encloses the area or lies beyond what double precision
-        // places, and the judge passes over it. Walk it as long as the work stays within bounds.
+        // places, and the judge passes over it. Walk it as long as the work stays within bounds. A
+        // circle passed over costs its placement, about what a circle under a pixel costs: the
+        // siblings of a circle passed over are still placed one by one, and there may be 1e300.
         double work = 0;
         bool exceeded = false;
         CircleRun run = Walk(radiusRatio, inscribedCount, last, drawCircle, [&](int, double x, double y, double radius) {
             const CircleVerdict verdict = canShow(x, y, radius);
-            if (verdict == CircleVerdict::Walk) {
-                work += CircleCost(std::fabs(radius) * unit);
-                if (work > WalkWorkBudget) {
-                    exceeded = true;
-                    return CircleVerdict::Stop;
-                }
+            work += CircleCost(verdict == CircleVerdict::Walk ? std::fabs(radius) * unit : 0);
+            if (work > WalkWorkBudget) {
+                exceeded = true;
+                return CircleVerdict::Stop;
             }
             return verdict;
         });

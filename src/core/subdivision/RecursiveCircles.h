@@ -23,8 +23,9 @@
 //   area hides everything inside it, and one so large that rounding could move its outline by a
 //   pixel is left out with everything below it (see CircleJudge): the picture stays exact.
 // - Only a figure that none of this brings within bounds (a ratio between −1 and 0, or within a
-//   hair of 1, with many levels) is drawn to the deepest level whose whole tree fits the bounds, on
-//   every branch alike, and says so in its result.
+//   hair of 1, with many levels; hundreds of circles in every circle, whose levels are too many to
+//   place one by one and too costly to stamp) is drawn to the deepest level whose whole tree fits
+//   the bounds, on every branch alike, and says so in its result.
 // - InscribedCount or RadiusRatio 0, NaN or infinite draws the outer circle alone; a Level below 1
 //   (or NaN) too; a fractional Level draws its whole part; 100 or more draws CircleMaxLevel levels.
 //   A circle whose centre or radius is not a finite number is not drawn, and neither are the
@@ -83,8 +84,10 @@ public:
     CircleRun Draw(Canvas& canvas, double radiusRatio, double inscribedCount, double level);
 
     // The walk behind Draw, with the drawing left to the caller: drawCircle(x, y, radius) for the
-    // outer circle and then every placed circle that judge(level, x, y, radius) lets through, all
-    // finite. NoAction times the bare walk.
+    // outer circle and then every placed circle that judge(level, x, y, radius) lets through. The
+    // judge is asked about every circle placed, finite or not, so that it can count them all; one
+    // whose centre or radius is not finite is never drawn, whatever the verdict, and neither is
+    // anything inside it. NoAction times the bare walk.
     template <typename DrawCircleAction, typename Judge = WalkEveryCircle>
     CircleRun Walk(double radiusRatio, double inscribedCount, double level, DrawCircleAction&& drawCircle,
                    Judge&& judge = {});
@@ -135,9 +138,10 @@ CircleRun RecursiveCircles::Walk(double radiusRatio, double inscribedCount, doub
         CircleX[k] = (radius * (radiusRatio - 1)) * std::cos(angle) + CircleX[k - 1];
         CircleY[k] = (radius * (radiusRatio - 1)) * std::sin(angle) + CircleY[k - 1];
         ++childCount_[k];
-        const CircleVerdict verdict = std::isfinite(CircleX[k]) && std::isfinite(CircleY[k]) && std::isfinite(radius)
-                                          ? judge(k, CircleX[k], CircleY[k], radius)
-                                          : CircleVerdict::Settled;
+        CircleVerdict verdict = judge(k, CircleX[k], CircleY[k], radius);
+        if (verdict == CircleVerdict::Walk &&
+            !(std::isfinite(CircleX[k]) && std::isfinite(CircleY[k]) && std::isfinite(radius)))
+            verdict = CircleVerdict::Settled;
         if (verdict == CircleVerdict::Stop) {
             std::fill(childCount_.begin() + 1, childCount_.begin() + last + 2, 0);
             return run;

@@ -282,5 +282,24 @@ TEST(ViewHistory, BackWalksTheDrawnViewsInReverse)
     EXPECT_EQ(history.Back(), a);
 }
 
+// The list holds the latest MaxEarlierViews views; the oldest ones go first.
+TEST(ViewHistory, KeepsTheLatestViewsOnly)
+{
+    const auto view = [](int i) { return PlaneRange{double(i), double(i) + 1, 0.0, 1.0}; };
+    const int drawn = int(ViewHistory::MaxEarlierViews) + 10;
+    ViewHistory history;
+    for (int i = 0; i < drawn; ++i)
+        history.Drawn(view(i));
+    int steps = 0;
+    std::optional<PlaneRange> oldest;
+    while (const auto back = history.Back()) {
+        EXPECT_EQ(*back, view(drawn - 2 - steps));
+        oldest = back;
+        ++steps;
+    }
+    EXPECT_EQ(steps, int(ViewHistory::MaxEarlierViews));
+    EXPECT_EQ(oldest, view(drawn - 1 - int(ViewHistory::MaxEarlierViews)));
+}
+
 } // namespace
 } // namespace morvanes

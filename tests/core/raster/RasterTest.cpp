@@ -335,6 +335,30 @@ TEST(Raster, HostileCoordinatesCostNoMoreThanTheirVisiblePart)
         raster.PlotPoint(p.first, p.second, Ink);
 }
 
+// What a drawing cost is read from two counters: every operation counts once, on whatever path
+// it takes (the short line within the area is drawn inline, off the counted Line()), and clearing
+// counts the pixels it paints.
+TEST(Raster, CountsEveryOperationAndThePixelsAClearPaints)
+{
+    using Cost = std::pair<std::uint64_t, std::uint64_t>; // operations, work
+    Raster raster = PixelArea(100, 80);
+    const auto costOf = [&](auto draw) {
+        const std::uint64_t operations = raster.Operations();
+        const std::uint64_t work = raster.Work();
+        draw();
+        return Cost{raster.Operations() - operations, raster.Work() - work};
+    };
+    EXPECT_EQ(costOf([&] { raster.PlotPoint(5, 5, Ink); }), Cost(1, 0));
+    EXPECT_EQ(costOf([&] { raster.PlotPoint(-500, 5, Ink); }), Cost(1, 0));
+    EXPECT_EQ(costOf([&] { raster.DrawLine(5, 5, 6, 6, Ink); }), Cost(1, 0)); // inline: its two end pixels
+    EXPECT_EQ(costOf([&] { raster.DrawLineTo(7, 6, Ink); }), Cost(1, 0));
+    EXPECT_EQ(costOf([&] { raster.DrawLine(0, 10, 99, 10, Ink); }), Cost(1, 1 + 100)); // the call and its columns
+    EXPECT_EQ(costOf([&] { raster.Clear(); }), Cost(1, 100 * 80));
+    const auto circle = costOf([&] { raster.DrawCircle(50, 40, 10, Ink); });
+    EXPECT_EQ(circle.first, 1u);
+    EXPECT_GE(circle.second, 2u * 10); // at least the rows it spans
+}
+
 TEST(Raster, LinesFromFarOutsideAreCutToTheirVisiblePart)
 {
     Raster raster = PixelArea(100, 80);

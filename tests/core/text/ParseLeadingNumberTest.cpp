@@ -1,11 +1,18 @@
 #include "core/text/ParseLeadingNumber.h"
 
+#include "support/FuzzSeed.h"
+
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
+#include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <locale>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -199,6 +206,87 @@ TEST(ParseLeadingNumber, IgnoresTheProcessLocale)
     EXPECT_EQ(comma, 1.0);
     EXPECT_EQ(exponent, -0.25);
     EXPECT_NE(std::localeconv()->decimal_point[0], ','); // restored
+}
+
+// The UTF-8 full-width form of an ASCII character of a printed number.
+std::string FullWidth(char c)
+{
+    if (c >= '0' && c <= '9')
+        return "\xEF\xBC" + std::string(1, static_cast<char>(0x90 + (c - '0'))); // U+FF10 … U+FF19
+    switch (c) {
+    case '.': return "\uFF0E";
+    case '-': return "\uFF0D";
+    case '+': return "\uFF0B";
+    case 'e': return "\uFF45";
+    default: return std::string(1, c);
+    }
+}
+
+// Any finite double printed by std::to_chars (shortest, fixed and scientific) reads back as the
+// same double: as printed, with full-width characters (all or some), with U+2212 for its minus
+// signs or in front of it, and followed by a character that cannot continue a number.
+TEST(ParseLeadingNumber, EveryPrintedDoubleReadsBack)
+{
+    const std::uint64_t seed = testing::FuzzSeed();
+    SCOPED_TRACE(testing::ReplayHint(seed));
+    std::mt19937_64 random(seed);
+    const auto chance = [&](int percent) { return std::uniform_int_distribution<int>(0, 99)(random) < percent; };
+
+    std::vector<double> values{0.0,     -0.0,    1.0,    0.1,      -2.5,           DBL_MAX,
+                               -DBL_MAX, DBL_MIN, -DBL_MIN, std::numeric_limits<double>::denorm_min(),
+                               std::nextafter(DBL_MIN, 0.0), 9007199254740993.0, 1e23, 5e-324};
+    for (int i = 0; i < 20000; ++i) {
+        if (chance(60)) {
+            // Any bit pattern: every exponent, subnormals included, equally likely.
+            const double value = std::bit_cast<double>(random());
+            if (std::isfinite(value))
+                values.push_back(value);
+        } else {
+            // The numbers people type: a few digits at a modest scale.
+            const auto digits = std::uniform_int_distribution<std::int64_t>(-99999999, 99999999)(random);
+            values.push_back(static_cast<double>(digits) / std::pow(10.0, std::uniform_int_distribution<int>(-6, 12)(random)));
+        }
+    }
+
+    const std::vector<std::string> garbage{"x", " ", ",", ".", "e", "E", "e+", "-", "+", "\uFF0C", "\u3000", "\u2212",
+                                           "\xFF", "\x01", std::string(1, '\0'), "\uFF41", "\uFF0E"};
+    char buffer[1100];
+    int failures = 0;
+    for (const double value : values) {
+        for (const auto format : {std::chars_format{}, std::chars_format::fixed, std::chars_format::scientific}) {
+            const auto printed = format == std::chars_format{} ? std::to_chars(buffer, std::end(buffer), value)
+                                                                : std::to_chars(buffer, std::end(buffer), value, format);
+            ASSERT_EQ(printed.ec, std::errc{});
+            const std::string plain(buffer, printed.ptr);
+
+            std::string text;
+            const int widths = std::uniform_int_distribution<int>(0, 2)(random); // ASCII, full width, mixed
+            const bool mathMinus = chance(50);
+            for (const char c : plain) {
+                if (c == '-' && mathMinus)
+                    text += "\u2212";
+                else if (widths == 1 || (widths == 2 && chance(50)))
+                    text += FullWidth(c);
+                else
+                    text += c;
+            }
+            double expected = value;
+            if (plain[0] != '-' && chance(25)) {
+                text = "\u2212" + text;
+                expected = -value;
+            }
+            if (chance(50))
+                text += garbage[std::uniform_int_distribution<std::size_t>(0, garbage.size() - 1)(random)];
+
+            const double plainRead = ParseLeadingNumber(plain);
+            const double variantRead = ParseLeadingNumber(text);
+            if (plainRead != value || variantRead != expected) {
+                ADD_FAILURE() << "\"" << plain << "\" reads " << plainRead << ", \"" << text << "\" reads " << variantRead
+                              << ", expected " << expected;
+                ASSERT_LT(++failures, 10);
+            }
+        }
+    }
 }
 
 } // namespace

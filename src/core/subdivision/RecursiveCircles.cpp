@@ -215,19 +215,22 @@ CircleRun RecursiveCircles::Draw(Canvas& canvas, double radiusRatio, double insc
         if (levels && margin <= 2.0 * std::max(grid->Width(), grid->Height())) {
             CircleStamps stamps(*grid, static_cast<int>(margin));
             std::vector<StampedLevel> stamped = *levels;
-            CircleRun run;
+            // From level 1 the outer circle's children may be too many to walk (a ring of a
+            // billion): their centres come from its offsets directly.
+            std::vector<std::pair<double, double>> outerOffsets;
             if (first == 1) {
-                // The outer circle's children are too many to walk (a ring of a billion): their
-                // centres come from its offsets directly.
-                run = Walk(radiusRatio, inscribedCount, 0, drawCircle);
-                run.levelsDrawn = last;
-                for (const auto& [dx, dy] : stamped.front().childOffsets)
-                    stamps.AddCentre(grid->ToColumn(0) + dx, grid->ToRow(0) + dy);
+                outerOffsets = std::move(stamped.front().childOffsets);
                 stamped.erase(stamped.begin());
             }
             const double atFirst = std::min(std::pow(children, first), 1e15);
             if (stamps.EstimatedWork(stamped, static_cast<std::uint64_t>(atFirst)) <= StampWorkBudget) {
-                if (first > 1)
+                CircleRun run;
+                if (first == 1) {
+                    run = Walk(radiusRatio, inscribedCount, 0, drawCircle);
+                    run.levelsDrawn = last;
+                    for (const auto& [dx, dy] : outerOffsets)
+                        stamps.AddCentre(grid->ToColumn(0) + dx, grid->ToRow(0) + dy);
+                } else {
                     run = Walk(radiusRatio, inscribedCount, last, drawCircle, [&](int k, double x, double y, double radius) {
                         const CircleVerdict verdict = canShow(x, y, radius);
                         if (verdict != CircleVerdict::Walk || k < first)
@@ -235,10 +238,10 @@ CircleRun RecursiveCircles::Draw(Canvas& canvas, double radiusRatio, double insc
                         stamps.AddCentre(grid->ToColumn(x), grid->ToRow(y));
                         return CircleVerdict::Settled;
                     });
+                }
                 stamps.Stamp(stamped, [&](int column, int row) { canvas.PlotPoint(grid->XAt(column), grid->YAt(row), black); });
                 return run;
             }
-            canvas.Clear();
         }
     }
 

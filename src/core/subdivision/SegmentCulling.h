@@ -132,8 +132,6 @@ public:
     {
     }
 
-    const PixelGrid& Grid() const { return grid_; }
-
     enum class Settled {
         No,       // walk it
         Outside,  // every leaf is clipped away

@@ -57,13 +57,6 @@ DrawingSurface* AddPicture(QWidget* window, TwipsBox box, DrawingSurface::Border
 
 Colour DefaultControlBackground(const QWidget* window) { return window->palette().color(QPalette::Window).rgb(); }
 
-ParamField* AddParamField(QWidget* window, double& value, const char* name, TwipsBox box, const QFont& font)
-{
-    QFont own = font;
-    own.setStyleStrategy(QFont::NoFontMerging);
-    return Place(new ParamField(value, window), name, box, own);
-}
-
 void SetTabOrder(std::initializer_list<QWidget*> controls)
 {
     QWidget* previous = nullptr;

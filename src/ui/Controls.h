@@ -3,7 +3,6 @@
 // caption and its rectangle in twips, so a window's constructor reads like its layout table.
 
 #include "ui/DrawingSurface.h"
-#include "ui/ParamField.h"
 #include "ui/Twips.h"
 
 #include <QColor>
@@ -40,8 +39,6 @@ QPushButton* AddButton(QWidget* parent, const char* name, const QString& caption
 DrawingSurface* AddPicture(QWidget* window, TwipsBox box, DrawingSurface::Border border, Colour background);
 // The platform's default control background, which the borderless drawing areas show.
 Colour DefaultControlBackground(const QWidget* window);
-// A parameter field that stores into `value` when Enter is pressed in it.
-ParamField* AddParamField(QWidget* window, double& value, const char* name, TwipsBox box, const QFont& font);
 
 // Chains the focus through the controls in the order given (increasing tab index).
 void SetTabOrder(std::initializer_list<QWidget*> controls);

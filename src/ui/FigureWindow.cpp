@@ -1,5 +1,6 @@
 #include "ui/FigureWindow.h"
 
+#include "core/text/ShortestText.h"
 #include "ui/Fonts.h"
 #include "ui/Program.h"
 
@@ -17,8 +18,6 @@
 #include <QShortcut>
 #include <QStandardPaths>
 
-#include <array>
-#include <charconv>
 
 namespace morvanes {
 
@@ -35,14 +34,6 @@ QString& LastSaveFolder()
     return folder;
 }
 
-// The shortest text that reads back as the same double: "0.1", "-2", "1e+300".
-QString RoundTripText(double value)
-{
-    std::array<char, 32> text{};
-    const std::to_chars_result end = std::to_chars(text.data(), text.data() + text.size(), value);
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(end.ptr - text.data()));
-}
-
 } // namespace
 
 FigureWindow::FigureWindow(const FrameLayout& layout, std::function<void()> showMenu) : showMenu_(std::move(showMenu))
@@ -55,11 +46,11 @@ FigureWindow::FigureWindow(const FrameLayout& layout, std::function<void()> show
     start_ = AddButton(this, layout.start.name, QStringLiteral("start"), layout.start.box, buttonFont);
     clear_ = AddButton(this, layout.clear.name, QStringLiteral("clear"), layout.clear.box, buttonFont);
     menu_ = AddButton(this, layout.menu.name, QStringLiteral("menu"), layout.menu.box, buttonFont);
-    connect(start_, &QPushButton::clicked, this, [this] { Start(); });
-    connect(clear_, &QPushButton::clicked, this, [this] {
-        Clear();
-        drawnValues_.reset();
-    });
+    start_->setProperty(RoleProperty, QStringLiteral("start"));
+    clear_->setProperty(RoleProperty, QStringLiteral("clear"));
+    menu_->setProperty(RoleProperty, QStringLiteral("menu"));
+    connect(start_, &QPushButton::clicked, this, &FigureWindow::Start);
+    connect(clear_, &QPushButton::clicked, this, &FigureWindow::Clear);
     connect(menu_, &QPushButton::clicked, this, [this] { showMenu_(); });
 
     picture_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -68,6 +59,35 @@ FigureWindow::FigureWindow(const FrameLayout& layout, std::function<void()> show
     connect(new QShortcut(QKeySequence::Copy, this), &QShortcut::activated, this, &FigureWindow::CopyImage);
     for (const QKeySequence& keys : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)})
         connect(new QShortcut(keys, this), &QShortcut::activated, this, &FigureWindow::OpenMenuFromKeyboard);
+}
+
+void FigureWindow::Start()
+{
+    drawnValues_ = StoredValues();
+    Draw();
+}
+
+void FigureWindow::Clear()
+{
+    Wipe();
+    picture_->Clear();
+    for (ParamField* field : fields_)
+        field->clear();
+    drawnValues_.reset();
+}
+
+ParamField* FigureWindow::AddParamField(const char* role, const char* name, TwipsBox box, const QFont& font,
+                                        std::function<void(double)> store)
+{
+    QFont own = font;
+    own.setStyleStrategy(QFont::NoFontMerging);
+    auto* field = Place(new ParamField(this), name, box, own);
+    field->setProperty(RoleProperty, QString::fromLatin1(role));
+    connect(field, &ParamField::committed, this, std::move(store));
+    if (!fields_.empty())
+        fields_.back()->SetNextField(field);
+    fields_.push_back(field);
+    return field;
 }
 
 void FigureWindow::OpenMenuFromKeyboard()
@@ -129,7 +149,7 @@ QImage FigureWindow::PictureImage() const
         return image;
     }
     for (const auto& [name, value] : *drawnValues_)
-        image.setText(QString::fromLatin1(name), RoundTripText(value));
+        image.setText(QString::fromLatin1(name), QString::fromStdString(ShortestText(value)));
     return image;
 }
 

@@ -1,8 +1,13 @@
 #pragma once
 // FigureWindow: the frame every figure window shares. It places the window on the screen with its
-// caption, the title label Label1, the drawing area Picture1 and the three buttons "start", "clear"
-// and "menu", and wires them: "start" runs Start(), "clear" runs Clear(), "menu" brings the menu
-// forward. A window class adds its own controls and its two handlers, nothing else.
+// caption, the title label, the drawing area and the three buttons "start", "clear" and "menu", and
+// wires them: "start" runs Start(), "clear" runs Clear(), "menu" brings the menu forward.
+//
+// A window class keeps its values in one parameter struct, adds its own controls (its fields through
+// AddParamField, which the frame keeps in their chain order) and draws in Draw(). The frame owns the
+// two handlers: Start() records the values the picture is drawn from and calls Draw(); Clear() wipes
+// the picture, empties every field, calls the window's Wipe() for anything else it shows (its
+// timing) and forgets the drawn values. A stored value survives "clear".
 //
 // The frame also keeps the picture: the drawing area's context menu (right click, or the Menu key
 // or Shift+F10 anywhere in the window) offers "Save Image…" and "Copy Image", also on Ctrl+S and
@@ -15,6 +20,7 @@
 
 #include "ui/Controls.h"
 #include "ui/DrawingSurface.h"
+#include "ui/ParamField.h"
 
 #include <QImage>
 #include <QMenu>
@@ -31,25 +37,30 @@
 namespace morvanes {
 
 struct FrameButton {
-    const char* name; // Command1, Command2 or Command3: the windows number their buttons differently
+    const char* name; // the object name: the windows number their buttons differently
     TwipsBox box;
 };
 
 // Everything that sets one window's frame apart, as its layout table gives it.
 struct FrameLayout {
-    const char* name;  // the window's object name, Form2 … Form8
-    QString caption;   // the window caption
-    TwipsBox client;   // the client area on the screen
-    QString title;     // Label1, in the title face
+    const char* name; // the window's object name
+    QString caption;  // the window caption
+    TwipsBox client;  // the client area on the screen
+    QString title;    // the title label, in the title face
     TwipsBox titleBox;
-    bool titleUnderlined;
-    TwipsBox pictureBox; // Picture1's outer rectangle
-    DrawingSurface::Border border;
+    bool titleUnderlined = false;
+    TwipsBox pictureBox; // the drawing area's outer rectangle
+    DrawingSurface::Border border = DrawingSurface::Border::None;
     std::optional<Colour> background; // none: the platform's default control background
     FrameButton start;
     FrameButton clear;
     FrameButton menu;
 };
+
+// The dynamic property that names a control's role ("start", "clear", "menu", or the name of the
+// value a field shows, as "RealMin"): what code and tests find a control by. The object names are
+// the historical control names, kept for the layout tables.
+inline constexpr char RoleProperty[] = "role";
 
 // One stored value by the name the window gives it, e.g. {"RealMin", -2.0}.
 using NamedValues = std::vector<std::pair<const char*, double>>;
@@ -61,10 +72,12 @@ public:
     DrawingSurface& Surface() { return *picture_; }
     const DrawingSurface& Surface() const { return *picture_; }
 
-    // The "start" handler: draws the figure of the stored values. Also driven by the benchmark.
-    virtual void Start() = 0;
-    // The "clear" handler.
-    virtual void Clear() = 0;
+    // The "start" handler: records the stored values as the picture's and draws the figure of them.
+    // Also driven by the benchmark.
+    void Start();
+    // The "clear" handler: wipes the picture, empties the fields and hides what the window shows of
+    // the last drawing; the stored values stay.
+    void Clear();
 
     // The stored values the picture was drawn from, as the last "start" read them; empty while the
     // picture is blank (before the first "start", and after "clear").
@@ -88,10 +101,19 @@ protected:
     // in the picture's client-area pixels. The frame's own entries come first.
     virtual void AddPictureActions(QMenu& menu, QPoint pixel);
 
+    // Draws the figure of the stored values ("start", after the values were recorded).
+    virtual void Draw() = 0;
+    // Hides what the window shows besides the picture and the fields ("clear"); nothing by default.
+    virtual void Wipe() {}
     // The stored values a drawing starts from, by name; none by default.
     virtual NamedValues StoredValues() const { return {}; }
-    // Every Start() calls this before it draws: it keeps StoredValues() as the picture's values.
-    void RecordDrawnValues() { drawnValues_ = StoredValues(); }
+
+    // A parameter field showing the value named `role`, placed by its layout row. The frame keeps the
+    // fields in the order they are added: the Enter chain, and the order "clear" empties them in.
+    // `store` keeps each committed value in the window's parameter struct.
+    ParamField* AddParamField(const char* role, const char* name, TwipsBox box, const QFont& font,
+                              std::function<void(double)> store);
+    const std::vector<ParamField*>& Fields() const { return fields_; }
 
     QPushButton* StartButton() const { return start_; }
     QPushButton* ClearButton() const { return clear_; }
@@ -115,6 +137,7 @@ private:
     QPushButton* start_ = nullptr;
     QPushButton* clear_ = nullptr;
     QPushButton* menu_ = nullptr;
+    std::vector<ParamField*> fields_;
     std::optional<NamedValues> drawnValues_;
     bool watchingTextBoxes_ = false;
 };

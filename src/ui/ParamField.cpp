@@ -1,12 +1,13 @@
 #include "ui/ParamField.h"
 
 #include "core/text/ParseLeadingNumber.h"
+#include "core/text/ShortestText.h"
 
 #include <QKeyEvent>
 
 namespace morvanes {
 
-ParamField::ParamField(double& value, QWidget* parent) : QLineEdit(parent), value_(value)
+ParamField::ParamField(QWidget* parent) : QLineEdit(parent)
 {
     QPalette colours = palette();
     colours.setColor(QPalette::Base, FieldGrey);
@@ -25,8 +26,15 @@ void ParamField::keyPressEvent(QKeyEvent* event)
 
 void ParamField::Commit()
 {
-    value_ = ParseLeadingNumber(text().toStdString());
+    const double value = ParseLeadingNumber(text().toStdString());
     ForgetEdits();
+    emit committed(value);
+}
+
+void ParamField::Show(double value)
+{
+    setText(QString::fromStdString(ShortestText(value)));
+    setCursorPosition(0); // a long number shows its beginning
 }
 
 void ParamField::ForgetEdits()
@@ -43,12 +51,6 @@ void ParamField::ForgetEdits()
         setSelection(selectionTo, selectionFrom - selectionTo); // selected backwards: the cursor at its start
     else
         setSelection(selectionFrom, selectionTo - selectionFrom);
-}
-
-void ChainFields(std::span<ParamField* const> fields)
-{
-    for (std::size_t i = 0; i + 1 < fields.size(); ++i)
-        fields[i]->SetNextField(fields[i + 1]);
 }
 
 } // namespace morvanes

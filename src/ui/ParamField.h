@@ -1,17 +1,18 @@
 #pragma once
-// ParamField: a one-line text box for one number. Typing changes only the text; Enter (key code 13,
-// the main Return key or the keypad Enter) stores the number the text begins with in the window's
-// ParamValue and moves the focus to the next field of the window's chain. The key then goes on to
-// the text box as every key does (a one-line box inserts nothing for it).
+// ParamField: a one-line text box showing one number of its window. Typing changes only the text;
+// Enter (key code 13, the main Return key or the keypad Enter) reads the number the text begins with
+// (ParseLeadingNumber) and reports it with `committed`, and the focus moves to the next field of the
+// window's chain. The key then goes on to the text box as every key does (a one-line box inserts
+// nothing for it). The field holds no value of its own: the window keeps its values in its parameter
+// struct, stores what a field commits and, when it sets a value itself (a zoom, Back), shows it with
+// Show.
 //
-// What Enter stores is final: the box's undo history starts afresh from the committed text. A text
+// What Enter commits is final: the box's undo history starts afresh from the committed text. A text
 // box records every character typed, pasted or erased for undo, so a field kept open all session
 // (a window lives as long as the program) would otherwise hold every text ever entered in it.
 
 #include <QColor>
 #include <QLineEdit>
-
-#include <span>
 
 namespace morvanes {
 
@@ -22,15 +23,21 @@ class ParamField final : public QLineEdit {
     Q_OBJECT
 
 public:
-    // `value` is the window's ParamValue for this field; it must outlive the field.
-    ParamField(double& value, QWidget* parent);
+    explicit ParamField(QWidget* parent);
 
     // The field that takes the focus after a commit; nullptr for the last field of a chain.
     void SetNextField(ParamField* next) { next_ = next; }
 
-    // Stores the number the text begins with in the ParamValue, as Enter does (the focus stays), and
-    // clears the undo history; text, cursor and selection stay as they are.
+    // Commits the number the text begins with, as Enter does (the focus stays), and clears the undo
+    // history; text, cursor and selection stay as they are.
     void Commit();
+
+    // Shows a value the window set itself, as its shortest round-trip text from its beginning; the
+    // undo history starts afresh. Commits nothing.
+    void Show(double value);
+
+signals:
+    void committed(double value);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -38,11 +45,7 @@ protected:
 private:
     void ForgetEdits();
 
-    double& value_;
     ParamField* next_ = nullptr;
 };
-
-// Chains the fields in the order given: Enter in each moves the focus to the next; the last keeps it.
-void ChainFields(std::span<ParamField* const> fields);
 
 } // namespace morvanes

@@ -1,5 +1,7 @@
 #include "ui/TimingPanel.h"
 
+#include "ui/ParamField.h"
+
 #include "core/text/Clock.h"
 #include "ui/Controls.h"
 #include "ui/Fonts.h"

@@ -5,10 +5,18 @@ namespace morvanes {
 namespace {
 
 const FrameLayout Layout{
-    "Form7", QStringLiteral("Cellular Automata"), {1650, 345, 8295, 7050},
-    QStringLiteral("   Cellular  Automata   "), {240, 120, 7815, 735}, true,
-    {120, 1800, 8055, 3975}, DrawingSurface::Border::Sunken, PaletteColour(0),
-    {"Command2", {3000, 6480, 1455, 375}}, {"Command3", {4800, 6480, 1455, 375}}, {"Command1", {6600, 6480, 1455, 375}},
+    .name = "Form7",
+    .caption = QStringLiteral("Cellular Automata"),
+    .client = {1650, 345, 8295, 7050},
+    .title = QStringLiteral("   Cellular  Automata   "),
+    .titleBox = {240, 120, 7815, 735},
+    .titleUnderlined = true,
+    .pictureBox = {120, 1800, 8055, 3975},
+    .border = DrawingSurface::Border::Sunken,
+    .background = PaletteColour(0),
+    .start = {"Command2", {3000, 6480, 1455, 375}},
+    .clear = {"Command3", {4800, 6480, 1455, 375}},
+    .menu = {"Command1", {6600, 6480, 1455, 375}},
 };
 
 } // namespace
@@ -19,12 +27,6 @@ AutomatonWindow::AutomatonWindow(std::function<void()> showMenu) : FigureWindow(
     Surface().setFocus();
 }
 
-void AutomatonWindow::Start()
-{
-    RecordDrawnValues(); // none: the figure has no parameters
-    automaton_.Start(Surface());
-}
-
-void AutomatonWindow::Clear() { Surface().Clear(); }
+void AutomatonWindow::Draw() { automaton_.Start(Surface()); }
 
 } // namespace morvanes

@@ -12,9 +12,8 @@ class AutomatonWindow final : public FigureWindow {
 public:
     explicit AutomatonWindow(std::function<void()> showMenu);
 
-    void Start() override;
-    // Wipes the picture and nothing else.
-    void Clear() override;
+protected:
+    void Draw() override;
 
 private:
     CellularAutomaton automaton_;

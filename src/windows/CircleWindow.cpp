@@ -7,10 +7,18 @@ namespace morvanes {
 namespace {
 
 const FrameLayout Layout{
-    "Form6", QStringLiteral("Recursive Figure"), {1650, 525, 8295, 7050},
-    QStringLiteral("   Recursive Figure   "), {360, 120, 7575, 735}, true,
-    {240, 960, 5775, 5775}, DrawingSurface::Border::None, std::nullopt,
-    {"Command2", {6480, 4560, 1575, 495}}, {"Command3", {6480, 5400, 1575, 495}}, {"Command1", {6480, 6240, 1575, 495}},
+    .name = "Form6",
+    .caption = QStringLiteral("Recursive Figure"),
+    .client = {1650, 525, 8295, 7050},
+    .title = QStringLiteral("   Recursive Figure   "),
+    .titleBox = {360, 120, 7575, 735},
+    .titleUnderlined = true,
+    .pictureBox = {240, 960, 5775, 5775},
+    .border = DrawingSurface::Border::None,
+    .background = std::nullopt, // the platform's control background
+    .start = {"Command2", {6480, 4560, 1575, 495}},
+    .clear = {"Command3", {6480, 5400, 1575, 495}},
+    .menu = {"Command1", {6480, 6240, 1575, 495}},
 };
 
 } // namespace
@@ -29,19 +37,20 @@ CircleWindow::CircleWindow(std::function<void()> showMenu) : FigureWindow(Layout
     AddLabel(this, "Label4", QStringLiteral("レベル数"), {6600, 3480, 1335, 255}, labelFont, Qt::AlignCenter);
 
     const QFont fieldFont = JapaneseFont(12);
-    fields_ = {AddParamField(this, radiusRatio_, "Text1", {6600, 2040, 1335, 375}, fieldFont),
-               AddParamField(this, inscribedCount_, "Text2", {6600, 2880, 1335, 375}, fieldFont),
-               AddParamField(this, level_, "Text3", {6600, 3720, 1335, 375}, fieldFont)};
-    // Enter moves on Text1 → Text2 → Text3, where the focus stays.
-    ChainFields(fields_);
+    // Enter moves on from the ratio to the count to the level, where the focus stays.
+    ParamField* ratio = AddParamField("RadiusRatio", "Text1", {6600, 2040, 1335, 375}, fieldFont,
+                                      [this](double value) { radiusRatio_ = value; });
+    ParamField* count = AddParamField("InscribedCount", "Text2", {6600, 2880, 1335, 375}, fieldFont,
+                                      [this](double value) { inscribedCount_ = value; });
+    ParamField* level = AddParamField("Level", "Text3", {6600, 3720, 1335, 375}, fieldFont,
+                                      [this](double value) { level_ = value; });
 
-    SetTabOrder({ClearButton(), StartButton(), MenuButton(), &Surface(), fields_[0], fields_[1], fields_[2]});
+    SetTabOrder({ClearButton(), StartButton(), MenuButton(), &Surface(), ratio, count, level});
     ClearButton()->setFocus();
 }
 
-void CircleWindow::Start()
+void CircleWindow::Draw()
 {
-    RecordDrawnValues();
     // The figure settles the values that would divide by zero, overrun the tables or never end
     // (see RecursiveCircles.h). A figure too large to draw whole says how deep it was drawn.
     lastRun_ = circles_.Draw(Surface(), radiusRatio_, inscribedCount_, level_);
@@ -54,13 +63,6 @@ void CircleWindow::Start()
 NamedValues CircleWindow::StoredValues() const
 {
     return {{"RadiusRatio", radiusRatio_}, {"InscribedCount", inscribedCount_}, {"Level", level_}};
-}
-
-void CircleWindow::Clear()
-{
-    Surface().Clear();
-    for (ParamField* field : fields_)
-        field->clear();
 }
 
 } // namespace morvanes

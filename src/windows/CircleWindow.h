@@ -4,9 +4,6 @@
 
 #include "core/subdivision/RecursiveCircles.h"
 #include "ui/FigureWindow.h"
-#include "ui/ParamField.h"
-
-#include <array>
 
 namespace morvanes {
 
@@ -23,10 +20,8 @@ public:
     // What the last "start" drew.
     CircleRun LastRun() const { return lastRun_; }
 
-    void Start() override;
-    void Clear() override;
-
 protected:
+    void Draw() override;
     NamedValues StoredValues() const override;
 
 private:
@@ -35,7 +30,6 @@ private:
     double inscribedCount_ = 0;
     double level_ = 0;
     CircleRun lastRun_;
-    std::array<ParamField*, 3> fields_{}; // Text1 … Text3
 };
 
 } // namespace morvanes

@@ -7,10 +7,18 @@ namespace morvanes {
 namespace {
 
 const FrameLayout Layout{
-    "Form8", QStringLiteral("Dragon Curve"), {1470, 525, 8295, 7050},
-    QStringLiteral("   Dragon  Curve   "), {360, 120, 7575, 735}, true,
-    {120, 1080, 5775, 5775}, DrawingSurface::Border::None, std::nullopt,
-    {"Command2", {6360, 4560, 1575, 495}}, {"Command3", {6360, 5400, 1575, 495}}, {"Command1", {6360, 6240, 1575, 495}},
+    .name = "Form8",
+    .caption = QStringLiteral("Dragon Curve"),
+    .client = {1470, 525, 8295, 7050},
+    .title = QStringLiteral("   Dragon  Curve   "),
+    .titleBox = {360, 120, 7575, 735},
+    .titleUnderlined = true,
+    .pictureBox = {120, 1080, 5775, 5775},
+    .border = DrawingSurface::Border::None,
+    .background = std::nullopt, // the platform's control background
+    .start = {"Command2", {6360, 4560, 1575, 495}},
+    .clear = {"Command3", {6360, 5400, 1575, 495}},
+    .menu = {"Command1", {6360, 6240, 1575, 495}},
 };
 
 } // namespace
@@ -21,25 +29,20 @@ DragonWindow::DragonWindow(std::function<void()> showMenu, const Clock& clock)
     AddLabel(this, "Label4", QStringLiteral("Level"), {6480, 2760, 855, 375}, JapaneseFont(15.75),
              Qt::AlignLeft | Qt::AlignTop);
     // The one field of the window: Enter stores the level and the focus stays.
-    levelField_ = AddParamField(this, level_, "Text1", {7320, 2760, 495, 375}, JapaneseFont(12));
+    ParamField* level = AddParamField("Level", "Text1", {7320, 2760, 495, 375}, JapaneseFont(12),
+                                      [this](double value) { level_ = value; });
 
-    SetTabOrder({ClearButton(), StartButton(), MenuButton(), &Surface(), levelField_});
+    SetTabOrder({ClearButton(), StartButton(), MenuButton(), &Surface(), level});
     ClearButton()->setFocus();
 }
 
-void DragonWindow::Start()
+void DragonWindow::Draw()
 {
-    RecordDrawnValues();
     timing_.TimeDrawing(clock_, [this] { dragon_.Draw(Surface(), DragonWalkLevel(level_)); });
 }
 
 NamedValues DragonWindow::StoredValues() const { return {{"Level", level_}}; }
 
-void DragonWindow::Clear()
-{
-    Surface().Clear();
-    timing_.HideTimes();
-    levelField_->clear();
-}
+void DragonWindow::Wipe() { timing_.HideTimes(); }
 
 } // namespace morvanes

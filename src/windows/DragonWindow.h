@@ -5,7 +5,6 @@
 #include "core/subdivision/DragonCurve.h"
 #include "core/text/Clock.h"
 #include "ui/FigureWindow.h"
-#include "ui/ParamField.h"
 #include "ui/TimingPanel.h"
 
 namespace morvanes {
@@ -20,17 +19,15 @@ public:
     // The level last committed with Enter in Text1 (0 before that); "clear" keeps it.
     double Level() const { return level_; }
 
-    void Start() override;
-    void Clear() override;
-
 protected:
+    void Draw() override;
+    void Wipe() override;
     NamedValues StoredValues() const override;
 
 private:
     const Clock& clock_;
     DragonCurve dragon_;
     double level_ = 0;
-    ParamField* levelField_ = nullptr;
     TimingPanel timing_;
 };
 

@@ -10,10 +10,18 @@ namespace morvanes {
 namespace {
 
 const FrameLayout Layout{
-    "Form3", QStringLiteral("Koch Curve"), {1290, 345, 8295, 7050},
-    QStringLiteral("   Koch  Curve   "), {360, 120, 7575, 735}, true,
-    {360, 960, 5775, 5775}, DrawingSurface::Border::None, std::nullopt,
-    {"Command2", {6480, 4440, 1575, 495}}, {"Command3", {6480, 5280, 1575, 495}}, {"Command1", {6480, 6120, 1575, 495}},
+    .name = "Form3",
+    .caption = QStringLiteral("Koch Curve"),
+    .client = {1290, 345, 8295, 7050},
+    .title = QStringLiteral("   Koch  Curve   "),
+    .titleBox = {360, 120, 7575, 735},
+    .titleUnderlined = true,
+    .pictureBox = {360, 960, 5775, 5775},
+    .border = DrawingSurface::Border::None,
+    .background = std::nullopt, // the platform's control background
+    .start = {"Command2", {6480, 4440, 1575, 495}},
+    .clear = {"Command3", {6480, 5280, 1575, 495}},
+    .menu = {"Command1", {6480, 6120, 1575, 495}},
 };
 
 struct LevelOption {
@@ -46,19 +54,14 @@ KochWindow::KochWindow(std::function<void()> showMenu, const Clock& clock)
     Surface().setFocus();
 }
 
-void KochWindow::Start()
+void KochWindow::Draw()
 {
-    RecordDrawnValues();
     // The clearing counts as part of the drawing.
     timing_.TimeDrawing(clock_, [this] { koch_.Draw(Surface(), level_); });
 }
 
 NamedValues KochWindow::StoredValues() const { return {{"Level", level_}}; }
 
-void KochWindow::Clear()
-{
-    Surface().Clear();
-    timing_.HideTimes();
-}
+void KochWindow::Wipe() { timing_.HideTimes(); }
 
 } // namespace morvanes

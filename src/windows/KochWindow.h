@@ -19,10 +19,9 @@ public:
     // 0 until an option button is clicked, then 4, 7 or 10; "clear" keeps it.
     int Level() const { return level_; }
 
-    void Start() override;
-    void Clear() override;
-
 protected:
+    void Draw() override;
+    void Wipe() override;
     NamedValues StoredValues() const override;
 
 private:

@@ -23,11 +23,18 @@ constexpr Qt::Alignment LeftAligned = Qt::AlignLeft | Qt::AlignVCenter;
 FrameLayout FrameOf(const char* name, const QString& caption, TwipsBox client, const QString& title, TwipsBox titleBox,
                     int buttonsTop)
 {
-    return {name, caption, client, title, titleBox, false,
-            {120, 720, 6135, 6135}, DrawingSurface::Border::Sunken, PaletteColour(0),
-            {"Command1", {6600, buttonsTop, 1455, 375}},
-            {"Command3", {6600, buttonsTop + 600, 1455, 375}},
-            {"Command2", {6600, buttonsTop + 1200, 1455, 375}}};
+    return {.name = name,
+            .caption = caption,
+            .client = client,
+            .title = title,
+            .titleBox = titleBox,
+            .titleUnderlined = false,
+            .pictureBox = {120, 720, 6135, 6135},
+            .border = DrawingSurface::Border::Sunken,
+            .background = PaletteColour(0),
+            .start = {"Command1", {6600, buttonsTop, 1455, 375}},
+            .clear = {"Command3", {6600, buttonsTop + 600, 1455, 375}},
+            .menu = {"Command2", {6600, buttonsTop + 1200, 1455, 375}}};
 }
 
 FrameLayout FrameOf(PlaneKind kind)
@@ -63,14 +70,6 @@ QString NoDeeper() { return QStringLiteral("Cannot zoom in further: double preci
 
 Pixel ToPixel(QPoint point) { return {point.x(), point.y()}; }
 
-// Writes `value` into `field` as its shortest round-trip text and commits it as Enter does.
-void Write(ParamField& field, double value)
-{
-    field.setText(QString::fromStdString(ShortestText(value)));
-    field.setCursorPosition(0); // a long number shows its beginning
-    field.Commit();
-}
-
 } // namespace
 
 PlaneWindow::PlaneWindow(PlaneKind kind, std::function<void()> showMenu, const Clock& clock)
@@ -80,35 +79,32 @@ PlaneWindow::PlaneWindow(PlaneKind kind, std::function<void()> showMenu, const C
     if (kind != PlaneKind::Julia) {
         const QFont fieldFont = JapaneseFont(14.25);
         AddLabel(this, "Label2", QStringLiteral("*** 実部 ***"), {6360, 600, 1815, 375}, JapaneseFont(14.25), Qt::AlignCenter);
-        fields_.push_back(AddParamField(this, range_.RealMin, "Text1", {6720, 960, 1455, 375}, fieldFont));
+        AddParamField("RealMin", "Text1", {6720, 960, 1455, 375}, fieldFont, [this](double v) { params_.Range.RealMin = v; });
         AddLabel(this, "Label4", QStringLiteral("～"), {6360, 1440, 375, 375}, JapaneseFont(15.75), Qt::AlignCenter);
-        fields_.push_back(AddParamField(this, range_.RealMax, "Text2", {6720, 1440, 1455, 375}, fieldFont));
+        AddParamField("RealMax", "Text2", {6720, 1440, 1455, 375}, fieldFont, [this](double v) { params_.Range.RealMax = v; });
         AddLabel(this, "Label3", QStringLiteral("*** 虚部 ***"), {6360, 2040, 1815, 375}, JapaneseFont(14.25), Qt::AlignCenter);
-        fields_.push_back(AddParamField(this, range_.ImagMin, "Text3", {6720, 2400, 1455, 375}, fieldFont));
+        AddParamField("ImagMin", "Text3", {6720, 2400, 1455, 375}, fieldFont, [this](double v) { params_.Range.ImagMin = v; });
         AddLabel(this, "Label5", QStringLiteral("～"), {6360, 2880, 375, 375}, JapaneseFont(15.75), LeftAligned);
-        fields_.push_back(AddParamField(this, range_.ImagMax, "Text4", {6720, 2880, 1455, 375}, fieldFont));
+        AddParamField("ImagMax", "Text4", {6720, 2880, 1455, 375}, fieldFont, [this](double v) { params_.Range.ImagMax = v; });
     } else {
         const QFont fieldFont = JapaneseFont(11.25);
         QLabel* formula = AddLabel(this, "Label11", QStringLiteral("f(z)=z**2+A"), {6360, 120, 1815, 375},
                                    JapaneseFont(14.25), Qt::AlignCenter, LabelBorder::FlatSingle);
         SetBackground(formula, FieldGrey);
         AddLabel(this, "Label2", QStringLiteral("*** 実部 ***"), {6360, 600, 1815, 255}, JapaneseFont(12), Qt::AlignCenter);
-        fields_.push_back(AddParamField(this, range_.RealMin, "Text1", {6840, 840, 1215, 330}, fieldFont));
+        AddParamField("RealMin", "Text1", {6840, 840, 1215, 330}, fieldFont, [this](double v) { params_.Range.RealMin = v; });
         AddLabel(this, "Label4", QStringLiteral("～"), {6480, 1200, 375, 375}, JapaneseFont(15.75), Qt::AlignCenter);
-        fields_.push_back(AddParamField(this, range_.RealMax, "Text2", {6840, 1200, 1215, 330}, fieldFont));
+        AddParamField("RealMax", "Text2", {6840, 1200, 1215, 330}, fieldFont, [this](double v) { params_.Range.RealMax = v; });
         AddLabel(this, "Label3", QStringLiteral("*** 虚部 ***"), {6360, 1680, 1815, 255}, JapaneseFont(12), Qt::AlignCenter);
-        fields_.push_back(AddParamField(this, range_.ImagMin, "Text3", {6840, 1920, 1215, 330}, fieldFont));
+        AddParamField("ImagMin", "Text3", {6840, 1920, 1215, 330}, fieldFont, [this](double v) { params_.Range.ImagMin = v; });
         AddLabel(this, "Label5", QStringLiteral("～"), {6480, 2280, 375, 375}, JapaneseFont(15.75), LeftAligned);
-        fields_.push_back(AddParamField(this, range_.ImagMax, "Text4", {6840, 2280, 1215, 330}, fieldFont));
+        AddParamField("ImagMax", "Text4", {6840, 2280, 1215, 330}, fieldFont, [this](double v) { params_.Range.ImagMax = v; });
         AddLabel(this, "Label12", QStringLiteral("A ="), {6480, 2760, 615, 375}, JapaneseFont(15.75), LeftAligned);
-        fields_.push_back(AddParamField(this, aReal_, "Text5", {7080, 2760, 855, 315}, fieldFont));
+        AddParamField("AReal", "Text5", {7080, 2760, 855, 315}, fieldFont, [this](double v) { params_.AReal = v; });
         AddLabel(this, "Label13", QStringLiteral("+"), {6840, 3120, 255, 255}, JapaneseFont(14.25), LeftAligned);
-        fields_.push_back(AddParamField(this, aImag_, "Text8", {7080, 3120, 855, 315}, fieldFont));
+        AddParamField("AImag", "Text8", {7080, 3120, 855, 315}, fieldFont, [this](double v) { params_.AImag = v; });
         AddLabel(this, "Label14", QStringLiteral("i"), {8040, 3120, 255, 375}, JapaneseFont(14.25), LeftAligned);
     }
-    // The Enter chain: each field hands the focus to the next; the last one keeps it.
-    ChainFields(fields_);
-
     // Label10 ("描画中...") belongs to the window but nothing ever shows it.
     const TwipsBox busyBox{kind == PlaneKind::Mandelbrot ? 6480 : 6600, PanelTop(kind), 1575, 375};
     AddLabel(this, "Label10", QStringLiteral("描画中..."), busyBox, JapaneseFont(18), Qt::AlignCenter)->hide();
@@ -120,18 +116,19 @@ PlaneWindow::PlaneWindow(PlaneKind kind, std::function<void()> showMenu, const C
     QPushButton* const menu = MenuButton();
     QLineEdit* const startBox = timing_.StartBox();
     QLineEdit* const finishBox = timing_.FinishBox();
+    const std::vector<ParamField*>& fields = Fields();
     switch (kind) {
     case PlaneKind::Mandelbrot:
-        SetTabOrder({clear, finishBox, startBox, fields_[3], fields_[2], fields_[1], fields_[0], menu, start, picture});
+        SetTabOrder({clear, finishBox, startBox, fields[3], fields[2], fields[1], fields[0], menu, start, picture});
         clear->setFocus();
         break;
     case PlaneKind::Newton:
-        SetTabOrder({picture, start, menu, fields_[0], fields_[1], fields_[2], fields_[3], startBox, finishBox, clear});
+        SetTabOrder({picture, start, menu, fields[0], fields[1], fields[2], fields[3], startBox, finishBox, clear});
         picture->setFocus();
         break;
     case PlaneKind::Julia:
-        SetTabOrder({picture, start, menu, fields_[0], fields_[1], fields_[2], fields_[3], startBox, finishBox, clear,
-                     fields_[4], fields_[5]});
+        SetTabOrder({picture, start, menu, fields[0], fields[1], fields[2], fields[3], startBox, finishBox, clear,
+                     fields[4], fields[5]});
         picture->setFocus();
         break;
     }
@@ -143,17 +140,16 @@ PlaneWindow::PlaneWindow(PlaneKind kind, std::function<void()> showMenu, const C
     connect(new QShortcut(BackKeys(), this), &QShortcut::activated, this, &PlaneWindow::Back);
 }
 
-void PlaneWindow::Start()
+void PlaneWindow::Draw()
 {
     zoom_->Cancel(); // a drag begun on the earlier picture means nothing on the new one
-    RecordDrawnValues();
     startTime_ = clock_.TimeOfDayNow();
     Scan();
     finishTime_ = clock_.TimeOfDayNow();
     elapsedTime_ = ElapsedTimeOfDay(startTime_, finishTime_);
     timing_.ShowTimes(startTime_, finishTime_, elapsedTime_);
-    if (IsScannable(range_))
-        history_.Drawn(range_);
+    if (IsScannable(params_.Range))
+        history_.Drawn(params_.Range);
     else
         history_.DrewNothing();
 }
@@ -163,40 +159,37 @@ void PlaneWindow::Scan()
 {
     switch (kind_) {
     case PlaneKind::Mandelbrot:
-        ScanPlane(range_, MandelbrotPointRule{}, Surface());
+        ScanPlane(params_.Range, MandelbrotPointRule{}, Surface());
         return;
     case PlaneKind::Newton:
-        ScanPlane(range_, NewtonPointRule{}, Surface());
+        ScanPlane(params_.Range, NewtonPointRule{}, Surface());
         return;
     case PlaneKind::Julia:
-        ScanPlane(range_, JuliaPointRule{aReal_, aImag_}, Surface());
+        ScanPlane(params_.Range, JuliaPointRule{params_.AReal, params_.AImag}, Surface());
         return;
     }
 }
 
 NamedValues PlaneWindow::StoredValues() const
 {
-    NamedValues values{{"RealMin", range_.RealMin}, {"RealMax", range_.RealMax},
-                       {"ImagMin", range_.ImagMin}, {"ImagMax", range_.ImagMax}};
+    const PlaneRange& range = params_.Range;
+    NamedValues values{{"RealMin", range.RealMin}, {"RealMax", range.RealMax},
+                       {"ImagMin", range.ImagMin}, {"ImagMax", range.ImagMax}};
     if (kind_ == PlaneKind::Julia)
-        values.insert(values.end(), {{"AReal", aReal_}, {"AImag", aImag_}});
+        values.insert(values.end(), {{"AReal", params_.AReal}, {"AImag", params_.AImag}});
     return values;
 }
 
-void PlaneWindow::Clear()
-{
-    timing_.HideTimes();
-    Surface().Clear();
-    for (ParamField* field : fields_)
-        field->clear();
-}
+void PlaneWindow::Wipe() { timing_.HideTimes(); }
 
 void PlaneWindow::ShowJuliaSet(double aReal, double aImag)
 {
     if (kind_ != PlaneKind::Julia)
         return;
-    Write(*fields_[4], aReal);
-    Write(*fields_[5], aImag);
+    params_.AReal = aReal;
+    params_.AImag = aImag;
+    Fields()[4]->Show(aReal);
+    Fields()[5]->Show(aImag);
     ShowView(FullViewOf(kind_));
 }
 
@@ -278,10 +271,12 @@ void PlaneWindow::FullView() { ShowView(FullViewOf(kind_)); }
 
 void PlaneWindow::ShowView(const PlaneRange& view)
 {
-    Write(*fields_[0], view.RealMin);
-    Write(*fields_[1], view.RealMax);
-    Write(*fields_[2], view.ImagMin);
-    Write(*fields_[3], view.ImagMax);
+    params_.Range = view;
+    const std::vector<ParamField*>& fields = Fields();
+    fields[0]->Show(view.RealMin);
+    fields[1]->Show(view.RealMax);
+    fields[2]->Show(view.ImagMin);
+    fields[3]->Show(view.ImagMax);
     Start();
 }
 

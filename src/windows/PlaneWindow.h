@@ -15,9 +15,8 @@
 // The mouse explores the view the picture shows (that of the last drawing): a dragged rectangle
 // becomes the view, the wheel zooms in or out by 2 around the pointer, and the picture's menu
 // offers "Back" (also Alt+Left and the mouse's back button) and "Full View"; on the Mandelbrot
-// window also "Julia Set of This Point". Each of them writes its bounds into the fields as if they
-// had been typed and committed with Enter (the shortest text that reads back as the same double)
-// and then runs "start" itself. Zooming in stops, with a tooltip saying so, where double precision
+// window also "Julia Set of This Point". Each of them sets the window's values, shows them in the
+// fields (the shortest text that reads back as the same double) and then runs "start" itself. Zooming in stops, with a tooltip saying so, where double precision
 // can no longer give every pixel a point of its own (IsResolvable); before anything is drawn the
 // mouse does nothing.
 //
@@ -29,10 +28,8 @@
 #include "core/plane/PlaneView.h"
 #include "core/text/Clock.h"
 #include "ui/FigureWindow.h"
-#include "ui/ParamField.h"
 #include "ui/TimingPanel.h"
 
-#include <vector>
 
 namespace morvanes {
 
@@ -51,16 +48,14 @@ public:
     // `clock` is read at the beginning and end of every "start"; it must outlive the window.
     PlaneWindow(PlaneKind kind, std::function<void()> showMenu, const Clock& clock);
 
-    // The committed values (0 until their field is first committed with Enter).
-    const PlaneRange& Range() const { return range_; }
-    double AReal() const { return aReal_; }
-    double AImag() const { return aImag_; }
+    // The stored values (0 until their field is first committed with Enter).
+    const PlaneParams& Params() const { return params_; }
+    const PlaneRange& Range() const { return params_.Range; }
+    double AReal() const { return params_.AReal; }
+    double AImag() const { return params_.AImag; }
 
-    void Start() override;
-    void Clear() override;
-
-    // Form5: draws the Julia set of A = aReal + aImag·i. Writes and commits Text5 and Text8, then
-    // shows the full view.
+    // "Complex Numbers": draws the Julia set of A = aReal + aImag·i at the full view, the values
+    // shown in the fields as if typed.
     void ShowJuliaSet(double aReal, double aImag);
 
 signals:
@@ -70,6 +65,8 @@ signals:
 protected:
     void AddPictureActions(QMenu& menu, QPoint pixel) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void Draw() override;
+    void Wipe() override;
     NamedValues StoredValues() const override;
 
 private:
@@ -81,7 +78,7 @@ private:
     void ZoomAround(Pixel pixel, int steps);
     void Back();
     void FullView();
-    // Writes and commits the four bounds, then draws as "start" does.
+    // Makes `view` the stored view, shows its bounds in the fields, then draws as "start" does.
     void ShowView(const PlaneRange& view);
     // Says why the mouse changed nothing, in a tooltip at `pixel` of the picture.
     void Tell(const QString& text, Pixel pixel);
@@ -89,17 +86,12 @@ private:
     PlaneKind kind_;
     const Clock& clock_;
 
-    PlaneRange range_;
-    double aReal_ = 0.0;
-    double aImag_ = 0.0;
+    PlaneParams params_;
     // The times of the last "start", in seconds of the day (elapsed: seconds).
     int startTime_ = 0;
     int finishTime_ = 0;
     int elapsedTime_ = 0;
 
-    // Text1 … Text4, then Text5 and Text8 on Form5: the Enter chain, and the order in which "clear"
-    // empties them.
-    std::vector<ParamField*> fields_;
     TimingPanel timing_;
 
     PictureZoom* zoom_ = nullptr;

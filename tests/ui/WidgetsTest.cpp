@@ -10,6 +10,18 @@
 
 using namespace morvanes;
 
+namespace {
+
+// A field whose committed values are stored in `value`, as a window stores them in its parameters.
+ParamField* FieldStoringIn(double& value, QWidget* parent)
+{
+    auto* field = new ParamField(parent);
+    QObject::connect(field, &ParamField::committed, parent, [&value](double committed) { value = committed; });
+    return field;
+}
+
+} // namespace
+
 class WidgetsTest : public QObject {
     Q_OBJECT
 
@@ -20,9 +32,9 @@ private slots:
     {
         QWidget window;
         double first = 0, second = 0, last = 0;
-        auto* a = new ParamField(first, &window);
-        auto* b = new ParamField(second, &window);
-        auto* c = new ParamField(last, &window);
+        auto* a = FieldStoringIn(first, &window);
+        auto* b = FieldStoringIn(second, &window);
+        auto* c = FieldStoringIn(last, &window);
         a->SetNextField(b);
         b->SetNextField(c);
         window.show();
@@ -62,7 +74,7 @@ private slots:
     {
         QWidget window;
         double value = 0;
-        auto* field = new ParamField(value, &window);
+        auto* field = FieldStoringIn(value, &window);
         QTest::keyClicks(field, "12.5");
         field->setCursorPosition(2);
         QVERIFY(field->isUndoAvailable());
@@ -84,6 +96,24 @@ private slots:
         QCOMPARE(field->text(), QStringLiteral("12x.5"));
     }
 
+    // A value the window sets itself is shown from its beginning, as the text that reads back as
+    // the same double, and nothing is committed.
+    void showsAValueWithoutCommittingIt()
+    {
+        QWidget window;
+        double value = 7.0;
+        auto* field = FieldStoringIn(value, &window);
+        QTest::keyClicks(field, "12");
+        field->Show(-0.1234567890123456789);
+        QCOMPARE(field->text(), QStringLiteral("-0.12345678901234568"));
+        QCOMPARE(field->cursorPosition(), 0);
+        QVERIFY(!field->isUndoAvailable());
+        QCOMPARE(value, 7.0);
+        field->Show(1e300);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(value, 1e300);
+    }
+
     void readsAPeriodAsTheDecimalPointInAnyLocale()
     {
         const QLocale before;
@@ -91,7 +121,7 @@ private slots:
         const bool german = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
         QWidget window;
         double value = 0;
-        auto* field = new ParamField(value, &window);
+        auto* field = FieldStoringIn(value, &window);
         for (const auto& [text, expected] : {std::pair{QStringLiteral("1.5"), 1.5}, std::pair{QStringLiteral("2,5"), 2.0},
                                              std::pair{QStringLiteral("\u3000－１．５"), -1.5}}) {
             field->setText(text);

@@ -14,6 +14,13 @@ struct PlaneRange {
     friend bool operator==(const PlaneRange&, const PlaneRange&) = default;
 };
 
+// Everything a plane picture is drawn from: the view and, for the Julia set, its constant A.
+struct PlaneParams {
+    PlaneRange Range;
+    double AReal = 0.0;
+    double AImag = 0.0;
+};
+
 constexpr int GridSteps = 405;
 
 // (to − from) / GridSteps. When the difference itself overflows (bounds of opposite sign near the

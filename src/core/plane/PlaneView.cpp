@@ -1,7 +1,6 @@
 #include "core/plane/PlaneView.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -87,14 +86,6 @@ Pixel DragCorner(Pixel press, Pixel pointer, int width, int height, bool square)
 bool IsResolvable(const PlaneRange& range)
 {
     return AxisResolvable(range.RealMin, range.RealMax) && AxisResolvable(range.ImagMin, range.ImagMax);
-}
-
-std::string ShortestText(double value)
-{
-    // 24 characters hold any double's shortest form ("-2.2250738585072014e-308" is the longest).
-    char text[32];
-    const std::to_chars_result result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
 }
 
 void ViewHistory::Remember(const PlaneRange& view)

@@ -15,7 +15,6 @@
 #include <cstddef>
 #include <deque>
 #include <optional>
-#include <string>
 
 namespace morvanes {
 
@@ -79,9 +78,6 @@ Pixel DragCorner(Pixel press, Pixel pointer, int width, int height, bool square)
 constexpr double RelativeResolution = 1e-13;
 constexpr double SmallestSpan = 1e-300;
 bool IsResolvable(const PlaneRange& range);
-
-// The shortest decimal text that reads back as exactly `value` ("-0.5", "1e-07", "1e+300").
-std::string ShortestText(double value);
 
 // The views a window's picture has shown, for "Back". Every drawing of a view makes it the current
 // one and puts the one before it (if different) on the list of earlier views; a drawing that draws

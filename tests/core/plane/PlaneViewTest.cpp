@@ -3,6 +3,7 @@
 #include "core/plane/ScanPlane.h"
 #include "core/raster/Raster.h"
 #include "core/text/ParseLeadingNumber.h"
+#include "core/text/ShortestText.h"
 
 #include <gtest/gtest.h>
 

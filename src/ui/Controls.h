@@ -15,6 +15,11 @@
 
 namespace morvanes {
 
+// The dynamic property that names a control's role ("start", "clear", "menu", or the name of the
+// value a field shows, as "RealMin", or "StartTime"): what code and tests find a control by. The object names are
+// the historical control names, kept for the layout tables.
+inline constexpr char RoleProperty[] = "role";
+
 enum class LabelBorder { None, FlatSingle, SunkenSingle };
 
 // Names a control, places it by its rectangle in twips within its parent and sets its font.

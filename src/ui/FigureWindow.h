@@ -57,11 +57,6 @@ struct FrameLayout {
     FrameButton menu;
 };
 
-// The dynamic property that names a control's role ("start", "clear", "menu", or the name of the
-// value a field shows, as "RealMin"): what code and tests find a control by. The object names are
-// the historical control names, kept for the layout tables.
-inline constexpr char RoleProperty[] = "role";
-
 // One stored value by the name the window gives it, e.g. {"RealMin", -2.0}.
 using NamedValues = std::vector<std::pair<const char*, double>>;
 

@@ -45,6 +45,7 @@ KochWindow::KochWindow(std::function<void()> showMenu, const Clock& clock)
         const LevelOption& choice = LevelOptions[i];
         auto* option = Place(new QRadioButton(QString::fromLatin1(choice.caption), frame), choice.name,
                              {120, choice.top, 1335, 255}, frameFont);
+        option->setProperty(RoleProperty, QStringLiteral("Level%1").arg(choice.level));
         // Clicking stores the level; only the next "start" draws it.
         connect(option, &QRadioButton::clicked, this, [this, level = choice.level] { level_ = level; });
         options[i] = option;

@@ -1,6 +1,8 @@
 #pragma once
-// Drives a window as a user does, by the object names of its controls, and reads its picture:
-// find a control, click a button, type a value and press Enter, walk the Tab key, count pixels.
+// Drives a window as a user does and reads its picture: find a control, click a button, type a
+// value and press Enter, walk the Tab key, count pixels. Controls are found by their role ("start",
+// "clear", "menu", the name of a field's value as "RealMin", "StartTime"); the object names (the
+// historical control names) are for the layout checks.
 
 #include "core/raster/Raster.h"
 
@@ -31,15 +33,25 @@ Control* Find(const QWidget& window, const char* name)
     return Find<Control>(window, QString::fromLatin1(name));
 }
 
-inline void Click(const QWidget& window, const char* button)
+// The window's control with that role; a missing one ends the test program at once, naming it.
+template <class Control = QWidget>
+Control* ByRole(const QWidget& window, const char* role)
 {
-    QTest::mouseClick(Find<QAbstractButton>(window, button), Qt::LeftButton);
+    for (Control* control : window.findChildren<Control*>())
+        if (control->property("role").toString() == QLatin1String(role))
+            return control;
+    qFatal("no control with the role %s in %s", role, qPrintable(window.windowTitle()));
 }
 
-// Empties the field, types `text` into it and presses Enter.
-inline void Commit(const QWidget& window, const char* field, const QString& text)
+inline void Click(const QWidget& window, const char* role)
 {
-    auto* box = Find<QLineEdit>(window, field);
+    QTest::mouseClick(ByRole<QAbstractButton>(window, role), Qt::LeftButton);
+}
+
+// Empties the field with that role, types `text` into it and presses Enter.
+inline void Commit(const QWidget& window, const char* role, const QString& text)
+{
+    auto* box = ByRole<QLineEdit>(window, role);
     box->setFocus();
     box->clear();
     QTest::keyClicks(box, text);

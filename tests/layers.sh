@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Checks that the includes under a source folder point one way, down the layers:
+# Checks that the includes under a source folder point one way, down the layers. The build already
+# refuses an include that climbs a layer (each layer's library sees only its own folder and the ones
+# below); this check adds the finer rules inside a layer and runs without a compiler:
 #
 #   app  →  windows  →  ui  →  core
 #   inside core:  plane, subdivision, automaton  →  raster, text

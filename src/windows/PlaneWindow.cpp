@@ -3,7 +3,7 @@
 #include "core/plane/PointRules.h"
 #include "core/plane/ScanPlane.h"
 #include "ui/Fonts.h"
-#include "ui/PictureZoom.h"
+#include "windows/PictureZoom.h"
 
 #include <QMouseEvent>
 #include <QShortcut>

@@ -1,4 +1,4 @@
-#include "ui/PictureZoom.h"
+#include "windows/PictureZoom.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
-// Form1, the menu: seven choices and "End", each a label with a coloured outline drawn above it,
-// and a prompt that Timer1 blinks once a second. The menu is driven by the mouse alone: a click in
+// The menu: seven choices and "End", each a label with a coloured outline drawn above it,
+// and a prompt that a timer blinks once a second. The menu is driven by the mouse alone: a click in
 // a choice's label rectangle runs it; the outlines take no clicks.
 
 #include <QLabel>
@@ -13,13 +13,13 @@ namespace morvanes {
 
 // The seven figures, one window each; the comment names the window.
 enum class Figure {
-    Mandelbrot,        // Form2, "Mandelbrot Set"
-    Koch,              // Form3, "Koch Curve"
-    NewtonBasins,      // Form4, "Julia Set"
-    Julia,             // Form5, "Complex Numbers"
-    RecursiveCircles,  // Form6, "Recursive Figure"
-    CellularAutomaton, // Form7, "Cellular Automata"
-    Dragon,            // Form8, "Dragon Curve"
+    Mandelbrot,        // "Mandelbrot Set"
+    Koch,              // "Koch Curve"
+    NewtonBasins,      // "Julia Set"
+    Julia,             // "Complex Numbers"
+    RecursiveCircles,  // "Recursive Figure"
+    CellularAutomaton, // "Cellular Automata"
+    Dragon,            // "Dragon Curve"
 };
 inline constexpr int FigureCount = 7;
 
@@ -75,8 +75,8 @@ protected:
 private:
     std::function<void(Figure)> show_;
     std::function<void()> end_;
-    QLabel* prompt_ = nullptr; // Label11
-    QTimer timer_;             // Timer1
+    QLabel* prompt_ = nullptr;
+    QTimer timer_; // blinks the prompt
 };
 
 } // namespace morvanes

@@ -23,7 +23,7 @@ public:
     Windows(const Windows&) = delete;
     Windows& operator=(const Windows&) = delete;
 
-    // Shows the menu window (Form1), creating it the first time.
+    // Shows the menu window, creating it the first time.
     MenuWindow* ShowMenu();
     // Shows a figure's window, creating it the first time.
     FigureWindow* ShowWindow(Figure figure);

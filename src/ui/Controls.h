@@ -40,7 +40,7 @@ QLabel* AddLabel(QWidget* parent, const char* name, const QString& caption, Twip
                  Qt::Alignment alignment, LabelBorder border = LabelBorder::None);
 QPushButton* AddButton(QWidget* parent, const char* name, const QString& caption, TwipsBox box, const QFont& font);
 
-// Picture1, the window's drawing area, with its outer rectangle in twips.
+// The window's drawing area, with its outer rectangle in twips.
 DrawingSurface* AddPicture(QWidget* window, TwipsBox box, DrawingSurface::Border border, Colour background);
 // The platform's default control background, which the borderless drawing areas show.
 Colour DefaultControlBackground(const QWidget* window);

@@ -1,5 +1,5 @@
 #pragma once
-// DrawingSurface: the drawing area of a figure window (the control Picture1).
+// DrawingSurface: the drawing area of a figure window.
 //
 // The Raster is the picture; this widget shows it. Figures draw through the Canvas interface inside
 // a "start" handler that never returns to the event loop, so the widget pushes the picture to the

@@ -1,9 +1,9 @@
 #pragma once
 // TimingPanel: how long the last drawing took, hidden until a drawing completes.
 //
-// The full variant (Label7 "Start" + Text6, Label8 "Finish" + Text7, Label6 "描画時間" over Label9)
-// shows the start and finish time of day and the elapsed time; the elapsed-only variant (Label3
-// "描画時間" over Label2) shows the elapsed time alone. The panel only shows what it is given; the
+// The full variant ("Start" and its time box, "Finish" and its time box, "描画時間" over the elapsed
+// time) shows the start and finish time of day and the elapsed time; the elapsed-only variant
+// ("描画時間" over the elapsed time) shows the elapsed time alone. The panel only shows what it is given; the
 // window reads the clock.
 
 #include "core/text/Clock.h"
@@ -20,9 +20,9 @@ namespace morvanes {
 
 class TimingPanel {
 public:
-    // The full variant; `top` is the twips row of Label7 and Text6 (3600, or 3720 on Form5).
+    // The full variant; `top` is the twips row of "Start" and its time box (3600, or 3720 on "Complex Numbers").
     static TimingPanel Full(QWidget* window, int top);
-    // The elapsed-only variant with Label3 at (left, top) and Label2 360 twips below it.
+    // The elapsed-only variant with its title at (left, top) and the elapsed time 360 twips below it.
     static TimingPanel ElapsedOnly(QWidget* window, int left, int top);
 
     // Full variant: shows the panel with the start and finish times of day and the elapsed time.
@@ -47,15 +47,16 @@ public:
 
 private:
     struct FullControls {
-        // Label6, Label7, Label8, Label9, Text6, Text7: the order in which they are shown and hidden.
+        // The title, the two captions, the elapsed time and the two time boxes: the order in which
+        // they are shown and hidden.
         std::array<QWidget*, 6> all;
-        QLabel* elapsed;     // Label9
-        QLineEdit* start;    // Text6
-        QLineEdit* finish;   // Text7
+        QLabel* elapsed;
+        QLineEdit* start;
+        QLineEdit* finish;
     };
     struct ElapsedControls {
-        QLabel* title;   // Label3
-        QLabel* elapsed; // Label2
+        QLabel* title;
+        QLabel* elapsed;
     };
 
     explicit TimingPanel(std::variant<FullControls, ElapsedControls> controls) : controls_(controls) {}

@@ -1,5 +1,5 @@
 #pragma once
-// Form7, "Cellular Automata": grows the rule-90 triangle on a black surface; no parameters.
+// "Cellular Automata": grows the rule-90 triangle on a black surface; no parameters.
 
 #include "core/automaton/CellularAutomaton.h"
 #include "ui/FigureWindow.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Form6, "Recursive Figure": circles inscribed in circles for a typed ratio of radii, number of
+// "Recursive Figure": circles inscribed in circles for a typed ratio of radii, number of
 // inscribed circles and number of levels. No timing display.
 
 #include "core/subdivision/RecursiveCircles.h"

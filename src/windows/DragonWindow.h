@@ -1,5 +1,5 @@
 #pragma once
-// Form8, "Dragon Curve": the dragon curve of a typed level, drawn as one path, and the time the
+// "Dragon Curve": the dragon curve of a typed level, drawn as one path, and the time the
 // drawing took.
 
 #include "core/subdivision/DragonCurve.h"
@@ -16,7 +16,7 @@ public:
     // `clock` gives the start and finish readings of a drawing; it must outlive the window.
     DragonWindow(std::function<void()> showMenu, const Clock& clock);
 
-    // The level last committed with Enter in Text1 (0 before that); "clear" keeps it.
+    // The level last committed with Enter in its field (0 before that); "clear" keeps it.
     double Level() const { return level_; }
 
 protected:

@@ -27,7 +27,7 @@ const FrameLayout Layout{
 struct LevelOption {
     const char* name;
     const char* caption;
-    int top; // twips within Frame1
+    int top; // twips within the "Level" frame
     int level;
 };
 constexpr LevelOption LevelOptions[] = {

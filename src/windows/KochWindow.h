@@ -1,5 +1,5 @@
 #pragma once
-// Form3, "Koch Curve": the Koch snowflake at level 4, 7 or 10, chosen with three option buttons,
+// "Koch Curve": the Koch snowflake at level 4, 7 or 10, chosen with three option buttons,
 // and the time the drawing took.
 
 #include "core/subdivision/KochCurve.h"

@@ -53,7 +53,7 @@ FrameLayout FrameOf(PlaneKind kind)
                    QStringLiteral("Complex  Numbers"), {120, 0, 6135, 735}, 5280);
 }
 
-// Form5 sets everything from the range fields down 120 twips lower than Form2 and Form4.
+// "Complex Numbers" sets everything from the range fields down 120 twips lower than the other two.
 int PanelTop(PlaneKind kind) { return kind == PlaneKind::Julia ? 3720 : 3600; }
 
 // The view that shows the whole figure.
@@ -105,7 +105,7 @@ PlaneWindow::PlaneWindow(PlaneKind kind, std::function<void()> showMenu, const C
         AddParamField("AImag", "Text8", {7080, 3120, 855, 315}, fieldFont, [this](double v) { params_.AImag = v; });
         AddLabel(this, "Label14", QStringLiteral("i"), {8040, 3120, 255, 375}, JapaneseFont(14.25), LeftAligned);
     }
-    // Label10 ("描画中...") belongs to the window but nothing ever shows it.
+    // The busy label ("描画中...") belongs to the window but nothing ever shows it.
     const TwipsBox busyBox{kind == PlaneKind::Mandelbrot ? 6480 : 6600, PanelTop(kind), 1575, 375};
     AddLabel(this, "Label10", QStringLiteral("描画中..."), busyBox, JapaneseFont(18), Qt::AlignCenter)->hide();
 

@@ -3,9 +3,9 @@
 // "Complex Numbers" window two more for the constant A), "start", "clear" and "menu", and the full
 // timing panel. One frame, three windows; they differ only in layout details and point rule:
 //
-//   Form2 "Mandelbrot Set"   PlaneKind::Mandelbrot   MandelbrotPointRule
-//   Form4 "Julia Set"        PlaneKind::Newton       NewtonPointRule (the basins of z³ = 1)
-//   Form5 "Complex Numbers"  PlaneKind::Julia        JuliaPointRule{AReal, AImag}
+//   "Mandelbrot Set"   PlaneKind::Mandelbrot   MandelbrotPointRule
+//   "Julia Set"        PlaneKind::Newton       NewtonPointRule (the basins of z³ = 1)
+//   "Complex Numbers"  PlaneKind::Julia        JuliaPointRule{AReal, AImag}
 //
 // "start" reads the clock, scans the committed rectangle onto the picture, reads the clock again
 // and shows the three times. A range with equal bounds or a zero step on either axis (a fresh
@@ -36,9 +36,9 @@ namespace morvanes {
 class PictureZoom;
 
 enum class PlaneKind {
-    Mandelbrot, // Form2, "Mandelbrot Set"
-    Newton,     // Form4, "Julia Set"
-    Julia,      // Form5, "Complex Numbers"
+    Mandelbrot, // "Mandelbrot Set"
+    Newton,     // "Julia Set"
+    Julia,      // "Complex Numbers"
 };
 
 class PlaneWindow final : public FigureWindow {
@@ -59,7 +59,7 @@ public:
     void ShowJuliaSet(double aReal, double aImag);
 
 signals:
-    // Form2: "Julia Set of This Point" was chosen on the picture at the point (re, im).
+    // "Mandelbrot Set": "Julia Set of This Point" was chosen on the picture at the point (re, im).
     void juliaSetRequested(double re, double im);
 
 protected:

@@ -357,7 +357,7 @@ TEST(PlaneRenderCancel, FromTheOwnerStopsWithinAColumn)
                                if (reports.fetch_add(1) == 0)
                                    firstReport.set_value();
                            });
-        ASSERT_EQ(render.Bands(), 9); // 8 bands of 50 grid columns and one of 6
+        EXPECT_EQ(render.Bands(), 9); // 8 bands of 50 grid columns and one of 6 (the gate opens whatever fails)
         firstReport.get_future().wait();
         render.Cancel();
         cancelReturned = true;

@@ -25,7 +25,9 @@
 //     the cancellation before their next grid column, so they stop within one column of work each.
 //   - Wait() returns when every worker has ended; after it nothing of the render runs. The destructor
 //     is Cancel() followed by Wait(), so dropping a render costs the caller at most the column each
-//     worker is in the middle of.
+//     worker is in the middle of. Cancel() itself waits for no worker (only for a BandDone call in
+//     progress), so a caller that must not wait even that long cancels now and drops the render
+//     later.
 //   - The render owns what it works on: a copy of the job (its grid and evaluator) and its picture,
 //     held by shared_ptr. A window can cancel a drawing and start the next one (with a picture of
 //     its own) at once; a cancelled render's workers touch nothing but their own render.

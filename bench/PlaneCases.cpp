@@ -1,12 +1,17 @@
 // Cases for the three complex-plane windows: the real window's "start" handler at the full view of
 // its figure (clear, scale, scan, plot, clock readings and the timing panel) against the bare scan
-// of the same rule recording its pass counts.
+// of the same rule recording its pass counts. Then the plane render: the Mandelbrot full view on
+// every worker thread (MORVANES_THREADS or the machine's count) against the same render on one
+// thread, and that one-thread render against the bare scan, at the window's 405 × 405 pixels and
+// into a 4000 × 4000 picture.
 
 #include "Bench.h"
 #include "Cases.h"
 
 #include "windows/PlaneWindow.h"
 #include "core/plane/ScanPlane.h"
+#include "core/render/PlaneRender.h"
+#include "core/render/ThreadCount.h"
 #include "core/text/Clock.h"
 
 #include <string>
@@ -48,10 +53,48 @@ void PlaneStart(const char* filter, const char* name, PlaneKind kind, const Plan
     Report(name, t, "points=" + std::to_string(counts.size()));
 }
 
+// The Mandelbrot full view rendered on `threads` workers into a picture of side × side pixels.
+IndexImage RenderMandelbrot(int side, int threads)
+{
+    return RenderPlaneNow({PlaneGridFor({-2.0, 1.0, -1.5, 1.5}, side, side),
+                           ScalarColumnEvaluator(MandelbrotPointRule{}), threads, DefaultBandColumns});
+}
+
+void RenderCases(const char* filter)
+{
+    const int threads = RenderThreadCount();
+    const std::string threadText = "threads=" + std::to_string(threads);
+    const auto sink = [](const IndexImage& image) {
+        g_sink = image.Data()[static_cast<std::size_t>(image.Width()) * static_cast<std::size_t>(image.Height()) / 2];
+    };
+    if (Selected("plane_mandelbrot_banded", filter)) {
+        const Timing t = Compare([&] { sink(RenderMandelbrot(405, threads)); },
+                                 [&] { sink(RenderMandelbrot(405, 1)); }, 31);
+        Report("plane_mandelbrot_banded", t, threadText + " bare=one_thread pixels=405x405");
+    }
+    if (Selected("plane_mandelbrot_scalar", filter)) {
+        std::vector<int> counts;
+        counts.reserve(406 * 406);
+        const Timing t = Compare([&] { sink(RenderMandelbrot(405, 1)); },
+                                 [&] {
+                                     ScanPassCounts({-2.0, 1.0, -1.5, 1.5}, MandelbrotPointRule{}, counts);
+                                     g_sink = static_cast<std::uint32_t>(counts[counts.size() / 2]);
+                                 },
+                                 31);
+        Report("plane_mandelbrot_scalar", t, "threads=1 bare=scan_pass_counts pixels=405x405");
+    }
+    if (Selected("plane_mandelbrot_banded_4000", filter)) {
+        const Timing t = Compare([&] { sink(RenderMandelbrot(4000, threads)); },
+                                 [&] { sink(RenderMandelbrot(4000, 1)); }, 5);
+        Report("plane_mandelbrot_banded_4000", t, threadText + " bare=one_thread pixels=4000x4000");
+    }
+}
+
 } // namespace
 
 void RunPlaneCases(const char* filter)
 {
+    RenderCases(filter);
     PlaneStart(filter, "plane_mandelbrot_start", PlaneKind::Mandelbrot, {-2.0, 1.0, -1.5, 1.5}, {}, MandelbrotPointRule{},
                31);
     PlaneStart(filter, "plane_julia_start", PlaneKind::Julia, {-1.6, 1.6, -1.0, 1.0}, {-0.8, 0.156},

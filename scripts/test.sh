@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: in the normal build and in an
 # AddressSanitizer + UndefinedBehaviorSanitizer build, where any sanitizer report fails the run.
-# Both builds treat warnings as errors. The normal build also compiles the benchmark (not part of the
+# A third, ThreadSanitizer build runs the tests of drawing on worker threads and cancelling (the
+# targets in tsan_targets, their tests labelled `threads`), where any report fails the run too.
+# All builds treat warnings as errors. The normal build also compiles the benchmark (not part of the
 # default build) so that it keeps up with the code.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,3 +28,11 @@ export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:detect_stack_use_after_retu
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DMORVANES_SANITIZE=ON -DMORVANES_WERROR=ON
+
+echo "== ThreadSanitizer build (tests labelled threads) =="
+# Test programs whose tests draw on worker threads; each labels those tests `threads`.
+tsan_targets=(render_test)
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANES_SANITIZE=thread -DMORVANES_WERROR=ON >/dev/null
+cmake --build build-tsan -j"$jobs" --target "${tsan_targets[@]}"
+ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L threads --no-tests=error

@@ -4,7 +4,7 @@
 # below); this check adds the finer rules inside a layer and runs without a compiler:
 #
 #   app  →  windows  →  ui  →  core
-#   inside core:  plane, subdivision, automaton  →  raster, text
+#   inside core:  render  →  plane, subdivision, automaton  →  raster, text
 #
 # A file may include from its own folder and from the folders below it, nothing else:
 #   - a core file includes no Qt header and nothing outside core;
@@ -32,6 +32,7 @@ core_rank() {
   case "$1" in
     raster | text) echo 0 ;;
     plane | subdivision | automaton) echo 1 ;;
+    render) echo 2 ;;
     *) echo -1 ;;
   esac
 }
@@ -93,12 +94,13 @@ self_test() {
   trap 'rm -rf "$scratch"' RETURN
   # file=include pairs; the first case is clean.
   local cases=(
-    'core/plane/A.h=core/raster/Canvas.h|windows/AWindow.cpp=windows/AWindow.h|app/Main.cpp=windows/AWindow.h'
+    'core/plane/A.h=core/raster/Canvas.h|core/render/B.h=core/plane/A.h|windows/AWindow.cpp=windows/AWindow.h|app/Main.cpp=windows/AWindow.h'
     'core/raster/A.h=<QImage>'
     'core/text/A.h=<QtCore/QString>'
     'core/plane/A.h=ui/Fonts.h'
     'core/plane/A.h=core/subdivision/KochCurve.h'
     'core/raster/A.h=core/plane/ScanPlane.h'
+    'core/plane/A.h=core/render/PlaneRender.h'
     'core/raster/A.h=core/text/Clock.h'
     'ui/A.h=windows/KochWindow.h'
     'windows/AWindow.h=app/MenuWindow.h'

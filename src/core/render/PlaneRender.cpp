@@ -1,0 +1,217 @@
+// The plane render's bands, workers, reports and cancellation.
+
+#include "core/render/PlaneRender.h"
+
+#include "core/plane/ScanPlane.h"
+#include "core/render/ThreadCount.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace morvanes {
+
+std::vector<RenderBand> PlaneBands(const PlaneGrid& grid, int bandColumns)
+{
+    bandColumns = std::max(bandColumns, 1);
+    std::vector<int> visible; // the grid columns on the picture, in scan order
+    for (std::size_t g = 0; g < grid.column.size(); ++g)
+        if (grid.column[g] >= 0)
+            visible.push_back(static_cast<int>(g));
+    std::vector<RenderBand> bands;
+    const std::size_t m = visible.size();
+    if (m == 0)
+        return bands;
+    const auto pixelColumn = [&](std::size_t k) { return grid.column[static_cast<std::size_t>(visible[k])]; };
+
+    // The lowest and highest pixel column up to each grid column and from each one on. The scan's
+    // columns run one way, so these are the first and last ones, but a cut is only made where the two
+    // sides cannot share a pixel column, whatever the mapping does.
+    std::vector<int> prefixMin(m), prefixMax(m), suffixMin(m), suffixMax(m);
+    for (std::size_t k = 0; k < m; ++k) {
+        prefixMin[k] = k == 0 ? pixelColumn(k) : std::min(prefixMin[k - 1], pixelColumn(k));
+        prefixMax[k] = k == 0 ? pixelColumn(k) : std::max(prefixMax[k - 1], pixelColumn(k));
+    }
+    for (std::size_t k = m; k-- > 0;) {
+        suffixMin[k] = k == m - 1 ? pixelColumn(k) : std::min(suffixMin[k + 1], pixelColumn(k));
+        suffixMax[k] = k == m - 1 ? pixelColumn(k) : std::max(suffixMax[k + 1], pixelColumn(k));
+    }
+    const auto canCutBefore = [&](std::size_t k) {
+        return prefixMax[k - 1] < suffixMin[k] || prefixMin[k - 1] > suffixMax[k];
+    };
+    const auto addBand = [&](std::size_t first, std::size_t end) {
+        RenderBand band;
+        band.index = static_cast<int>(bands.size());
+        band.firstGridColumn = visible[first];
+        band.endGridColumn = visible[end - 1] + 1;
+        band.firstColumn = pixelColumn(first);
+        band.endColumn = pixelColumn(first);
+        for (std::size_t k = first; k < end; ++k) {
+            band.firstColumn = std::min(band.firstColumn, pixelColumn(k));
+            band.endColumn = std::max(band.endColumn, pixelColumn(k));
+        }
+        ++band.endColumn;
+        bands.push_back(band);
+    };
+
+    std::size_t start = 0;
+    int columns = 1; // pixel columns started in the current band
+    for (std::size_t k = 1; k < m; ++k) {
+        if (pixelColumn(k) == pixelColumn(k - 1))
+            continue;
+        if (columns >= bandColumns && canCutBefore(k)) {
+            addBand(start, k);
+            start = k;
+            columns = 1;
+        } else {
+            ++columns;
+        }
+    }
+    addBand(start, m);
+    return bands;
+}
+
+namespace {
+
+// The render whose BandDone this thread is running, if any (its report lock is held).
+thread_local const void* t_reporting = nullptr;
+
+} // namespace
+
+struct PlaneRender::State {
+    PlaneJob job;
+    BandDone bandDone;
+    std::vector<RenderBand> bands;
+    // The grid rows that land on the picture, in scan order, and their pixel rows.
+    std::vector<double> rowIm;
+    std::vector<int> rowPixel;
+    std::shared_ptr<IndexImage> image;
+
+    std::atomic<bool> cancelled{false};
+    std::atomic<std::size_t> nextBand{0};
+    std::atomic<int> bandsDone{0};
+    // Serialises the reports with each other and with Cancel().
+    std::mutex reportMutex;
+    std::vector<std::thread> workers;
+
+    void Work();
+    void Report(const RenderBand& band);
+};
+
+void PlaneRender::State::Work()
+{
+    const PlaneGrid& grid = job.grid;
+    IndexImage& picture = *image;
+    std::vector<int> passes(rowIm.size());
+    const std::span<const double> ims(rowIm);
+    for (;;) {
+        if (cancelled.load(std::memory_order_relaxed))
+            return;
+        const std::size_t b = nextBand.fetch_add(1, std::memory_order_relaxed);
+        if (b >= bands.size())
+            return;
+        const RenderBand& band = bands[b];
+        for (int g = band.firstGridColumn; g < band.endGridColumn; ++g) {
+            if (cancelled.load(std::memory_order_relaxed))
+                return;
+            const int column = grid.column[static_cast<std::size_t>(g)];
+            if (column < 0)
+                continue;
+            job.evaluate(grid.re[static_cast<std::size_t>(g)], ims, passes);
+            for (std::size_t k = 0; k < passes.size(); ++k)
+                if (passes[k] >= 1)
+                    picture.Set(column, rowPixel[k], static_cast<std::uint8_t>(PassPaletteIndex(passes[k])));
+        }
+        Report(band);
+    }
+}
+
+void PlaneRender::State::Report(const RenderBand& band)
+{
+    const std::lock_guard lock(reportMutex);
+    if (cancelled.load(std::memory_order_relaxed))
+        return;
+    const int done = bandsDone.load(std::memory_order_relaxed) + 1;
+    bandsDone.store(done, std::memory_order_release);
+    if (!bandDone)
+        return;
+    t_reporting = this;
+    bandDone(BandReport{band, done, static_cast<int>(bands.size())});
+    t_reporting = nullptr;
+}
+
+PlaneRender::PlaneRender(PlaneJob job, BandDone bandDone) : state_(std::make_shared<State>())
+{
+    State& s = *state_;
+    s.job = std::move(job);
+    s.bandDone = std::move(bandDone);
+    const PlaneGrid& grid = s.job.grid;
+    s.image = std::make_shared<IndexImage>(grid.width, grid.height);
+    for (std::size_t k = 0; k < grid.row.size(); ++k) {
+        if (grid.row[k] >= 0) {
+            s.rowIm.push_back(grid.im[k]);
+            s.rowPixel.push_back(grid.row[k]);
+        }
+    }
+    s.bands = PlaneBands(grid, s.job.bandColumns);
+    if (!s.job.evaluate)
+        s.bands.clear();
+    const int threads = s.job.threads == 0 ? RenderThreadCount() : std::clamp(s.job.threads, 1, MaxRenderThreads);
+    const std::size_t workers = std::min(static_cast<std::size_t>(threads), s.bands.size());
+    try {
+        for (std::size_t i = 0; i < workers; ++i)
+            s.workers.emplace_back([&s] { s.Work(); });
+    } catch (...) {
+        Cancel();
+        Wait();
+        throw;
+    }
+}
+
+PlaneRender::~PlaneRender()
+{
+    Cancel();
+    Wait();
+}
+
+void PlaneRender::Cancel()
+{
+    State& s = *state_;
+    if (t_reporting == &s) { // inside this render's own BandDone, under its lock
+        s.cancelled.store(true, std::memory_order_relaxed);
+        return;
+    }
+    const std::lock_guard lock(s.reportMutex);
+    s.cancelled.store(true, std::memory_order_relaxed);
+}
+
+void PlaneRender::Wait()
+{
+    for (std::thread& worker : state_->workers)
+        if (worker.joinable())
+            worker.join();
+}
+
+bool PlaneRender::Cancelled() const { return state_->cancelled.load(std::memory_order_relaxed); }
+
+bool PlaneRender::Finished() const
+{
+    return state_->bandsDone.load(std::memory_order_acquire) == static_cast<int>(state_->bands.size());
+}
+
+int PlaneRender::Threads() const { return static_cast<int>(state_->workers.size()); }
+
+int PlaneRender::Bands() const { return static_cast<int>(state_->bands.size()); }
+
+std::shared_ptr<const IndexImage> PlaneRender::Image() const { return state_->image; }
+
+IndexImage RenderPlaneNow(PlaneJob job)
+{
+    PlaneRender render(std::move(job), {});
+    render.Wait();
+    return *render.Image();
+}
+
+} // namespace morvanes

@@ -3,6 +3,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -89,6 +91,17 @@ void DrawingSurface::SetScale(double x1, double y1, double x2, double y2) { rast
 void DrawingSurface::Clear()
 {
     raster_.Clear();
+    Drawn();
+}
+
+void DrawingSurface::ShowColumns(const IndexImage& picture, int first, int end)
+{
+    const int rows = std::min(picture.Height(), raster_.Height());
+    end = std::min({end, picture.Width(), raster_.Width()});
+    for (int column = std::max(first, 0); column < end; ++column)
+        for (int row = 0; row < rows; ++row)
+            if (const int index = picture.At(column, row))
+                raster_.PutPixel(column, row, PaletteColour(index));
     Drawn();
 }
 

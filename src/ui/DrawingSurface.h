@@ -15,6 +15,7 @@
 
 #include "core/raster/Canvas.h"
 #include "core/raster/Raster.h"
+#include "core/render/IndexImage.h"
 #include "ui/FlushTicker.h"
 
 #include <QFrame>
@@ -56,6 +57,10 @@ public:
         Drawn();
     }
     void DrawCircle(double cx, double cy, double r, Colour colour) override;
+    // Shows pixel columns [first, end) of a picture of palette indices, its size the client area's:
+    // every pixel of index 1 … 15 in that palette colour; index 0 (the background) leaves the pixel
+    // as it is.
+    void ShowColumns(const IndexImage& picture, int first, int end);
     const PixelGrid* Grid() const override { return raster_.Grid(); }
 
 protected:

@@ -74,6 +74,10 @@ public:
     // the last drawing; the stored values stay.
     void Clear();
 
+    // Whether a drawing begun by "start" is still under way on worker threads; never on a window
+    // that draws inside the click.
+    virtual bool Drawing() const { return false; }
+
     // The stored values the picture was drawn from, as the last "start" read them; empty while the
     // picture is blank (before the first "start", and after "clear").
     const std::optional<NamedValues>& DrawnValues() const { return drawnValues_; }

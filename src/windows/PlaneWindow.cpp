@@ -2,6 +2,7 @@
 
 #include "core/plane/PointRules.h"
 #include "core/plane/ScanPlane.h"
+#include "core/render/PlaneGrid.h"
 #include "ui/Fonts.h"
 #include "windows/PictureZoom.h"
 
@@ -11,6 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 
 namespace morvanes {
 
@@ -63,6 +67,10 @@ PlaneRange FullViewOf(PlaneKind kind)
         return {-2.0, 1.0, -1.5, 1.5};
     return {-2.0, 2.0, -1.5, 1.5};
 }
+
+// How long "start" waits for its drawing before it lets the window take input again: a drawing
+// this short is drawn, timed and shown within the click, as every drawing once was.
+constexpr std::chrono::milliseconds SynchronousBudget{40};
 
 QKeySequence BackKeys() { return QKeySequence(Qt::ALT | Qt::Key_Left); }
 
@@ -140,34 +148,106 @@ PlaneWindow::PlaneWindow(PlaneKind kind, std::function<void()> showMenu, const C
     connect(new QShortcut(BackKeys(), this), &QShortcut::activated, this, &PlaneWindow::Back);
 }
 
+// The reports of one drawing's workers, handed from them to the window's thread: "start" waits on
+// `arrived` within its budget; after that a queued call shows what came.
+struct PlaneWindow::BandFeed {
+    std::mutex lock;
+    std::condition_variable arrived;
+    std::deque<BandReport> reports;
+    bool showPosted = false;
+};
+
 void PlaneWindow::Draw()
 {
     zoom_->Cancel(); // a drag begun on the earlier picture means nothing on the new one
+    CancelDrawing();
     startTime_ = clock_.TimeOfDayNow();
-    Scan();
-    finishTime_ = clock_.TimeOfDayNow();
-    elapsedTime_ = ElapsedTimeOfDay(startTime_, finishTime_);
-    timing_.ShowTimes(startTime_, finishTime_, elapsedTime_);
+    PreparePlaneCanvas(params_.Range, Surface());
     if (IsScannable(params_.Range))
         history_.Drawn(params_.Range);
     else
         history_.DrewNothing();
-}
 
-// Clears and scales the picture, then plots every grid point the window's rule colours.
-void PlaneWindow::Scan()
-{
-    switch (kind_) {
-    case PlaneKind::Mandelbrot:
-        ScanPlane(params_.Range, MandelbrotPointRule{}, Surface());
-        return;
-    case PlaneKind::Newton:
-        ScanPlane(params_.Range, NewtonPointRule{}, Surface());
-        return;
-    case PlaneKind::Julia:
-        ScanPlane(params_.Range, JuliaPointRule{params_.AReal, params_.AImag}, Surface());
+    auto feed = std::make_shared<BandFeed>();
+    feed_ = feed;
+    render_ = std::make_unique<PlaneRender>(Job(), [this, feed](const BandReport& report) {
+        // On a worker thread: keep the report and make sure the window's thread will look at it.
+        const std::lock_guard hold(feed->lock);
+        feed->reports.push_back(report);
+        feed->arrived.notify_one();
+        if (!feed->showPosted) {
+            feed->showPosted = true;
+            QMetaObject::invokeMethod(
+                this, [this, feed] { if (feed == feed_) ShowReportedBands(); }, Qt::QueuedConnection);
+        }
+    });
+    if (render_->Bands() == 0) {
+        FinishDrawing();
         return;
     }
+    const auto deadline = std::chrono::steady_clock::now() + SynchronousBudget;
+    while (render_) {
+        {
+            std::unique_lock hold(feed->lock);
+            if (!feed->arrived.wait_until(hold, deadline, [&] { return !feed->reports.empty(); }))
+                return; // the rest is shown as it comes
+        }
+        ShowReportedBands();
+    }
+}
+
+PlaneJob PlaneWindow::Job() const
+{
+    const Raster& picture = Surface().Picture();
+    PlaneJob job{.grid = ScanPlaneGrid(params_.Range, picture.Width(), picture.Height()), .evaluate = {}};
+    switch (kind_) {
+    case PlaneKind::Mandelbrot:
+        job.evaluate = ScalarColumnEvaluator(MandelbrotPointRule{});
+        break;
+    case PlaneKind::Newton:
+        job.evaluate = ScalarColumnEvaluator(NewtonPointRule{});
+        break;
+    case PlaneKind::Julia:
+        job.evaluate = ScalarColumnEvaluator(JuliaPointRule{params_.AReal, params_.AImag});
+        break;
+    }
+    return job;
+}
+
+void PlaneWindow::ShowReportedBands()
+{
+    std::deque<BandReport> reports;
+    {
+        const std::lock_guard hold(feed_->lock);
+        reports.swap(feed_->reports);
+        feed_->showPosted = false;
+    }
+    const std::shared_ptr<const IndexImage> picture = render_->Image();
+    for (const BandReport& report : reports) {
+        Surface().ShowColumns(*picture, report.band.firstColumn, report.band.endColumn);
+        if (report.bandsDone == report.bandsTotal) {
+            FinishDrawing();
+            return;
+        }
+    }
+}
+
+void PlaneWindow::FinishDrawing()
+{
+    render_.reset();
+    feed_.reset();
+    finishTime_ = clock_.TimeOfDayNow();
+    elapsedTime_ = ElapsedTimeOfDay(startTime_, finishTime_);
+    timing_.ShowTimes(startTime_, finishTime_, elapsedTime_);
+}
+
+void PlaneWindow::CancelDrawing()
+{
+    if (!render_)
+        return;
+    render_->Cancel();
+    render_.reset(); // its workers were stopping anyway: this waits for the column each is in
+    feed_.reset();
 }
 
 NamedValues PlaneWindow::StoredValues() const
@@ -180,7 +260,11 @@ NamedValues PlaneWindow::StoredValues() const
     return values;
 }
 
-void PlaneWindow::Wipe() { timing_.HideTimes(); }
+void PlaneWindow::Wipe()
+{
+    CancelDrawing();
+    timing_.HideTimes();
+}
 
 void PlaneWindow::ShowJuliaSet(double aReal, double aImag)
 {

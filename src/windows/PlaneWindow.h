@@ -8,7 +8,11 @@
 //   "Complex Numbers"  PlaneKind::Julia        JuliaPointRule{AReal, AImag}
 //
 // "start" reads the clock, scans the committed rectangle onto the picture, reads the clock again
-// and shows the three times. A range with equal bounds or a zero step on either axis (a fresh
+// and shows the three times. The scan runs on worker threads in bands of columns (see PlaneRender);
+// the window shows each band as it is finished. "start" waits for the drawing up to
+// SynchronousBudget, so a drawing that short looks and times as one drawn inside the click; a
+// longer one goes on while the window takes input, and a new drawing, "clear" or a zoom cancels it
+// (a cancelled drawing shows no times). Going to the menu or closing the window lets it finish. A range with equal bounds or a zero step on either axis (a fresh
 // window, where every bound reads 0) clears the picture, draws nothing and shows its times as any
 // other drawing does.
 //
@@ -25,10 +29,14 @@
 // step, and "clear" keeps the list. The Julia constant is no part of a view.
 
 #include "core/plane/PlaneRange.h"
+#include "core/render/PlaneRender.h"
 #include "core/plane/PlaneView.h"
 #include "core/text/Clock.h"
 #include "ui/FigureWindow.h"
 #include "ui/TimingPanel.h"
+
+#include <chrono>
+#include <memory>
 
 
 namespace morvanes {
@@ -54,6 +62,9 @@ public:
     double AReal() const { return params_.AReal; }
     double AImag() const { return params_.AImag; }
 
+    // Whether a drawing is under way (begun by "start" and neither finished nor cancelled).
+    bool Drawing() const override { return render_ != nullptr; }
+
     // "Complex Numbers": draws the Julia set of A = aReal + aImag·i at the full view, the values
     // shown in the fields as if typed.
     void ShowJuliaSet(double aReal, double aImag);
@@ -70,7 +81,15 @@ protected:
     NamedValues StoredValues() const override;
 
 private:
-    void Scan();
+    struct BandFeed;
+
+    // The job of a drawing of the stored values: the scan's grid on the picture and the rule.
+    PlaneJob Job() const;
+    // Shows the bands the workers have reported since the last call; ends the drawing after the last.
+    void ShowReportedBands();
+    void FinishDrawing();
+    // Cancels the drawing under way, if any: nothing more of it reaches the picture.
+    void CancelDrawing();
 
     // The picture's view, if it shows one.
     std::optional<PlaneView> PictureView() const;
@@ -96,6 +115,10 @@ private:
 
     PictureZoom* zoom_ = nullptr;
     ViewHistory history_;
+
+    // The drawing under way: the render and the reports its workers hand to this thread.
+    std::shared_ptr<BandFeed> feed_;
+    std::unique_ptr<PlaneRender> render_;
 };
 
 } // namespace morvanes

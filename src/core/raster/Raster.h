@@ -89,6 +89,16 @@ public:
     void DrawLineTo(double x, double y, Colour colour) override { DrawLine(currentX_, currentY_, x, y, colour); }
     void DrawCircle(double cx, double cy, double r, Colour colour) override;
 
+    // Paints the pixel in column `column` of row `row`, a pixel whose colour was worked out elsewhere
+    // (a band of a plane picture computed on worker threads): one operation, the current point stays.
+    // Pixels off the area are left alone.
+    void PutPixel(int column, int row, Colour colour)
+    {
+        ++operations_;
+        if (column >= 0 && column < width_ && row >= 0 && row < height_)
+            Set(column, row, colour);
+    }
+
 private:
     void Line(double c0, double r0, double c1, double r1, Colour colour);
     void Set(int column, int row, Colour colour)

@@ -16,10 +16,20 @@ inline bool Selected(const std::string& name, const char* filter) { return name.
 // A sink the optimiser cannot see through.
 inline volatile std::uint32_t g_sink;
 
-// Puts `text` into the window's field and presses Enter in it, as the user commits a value.
-inline void Commit(QWidget& window, const char* field, const QString& text)
+// The window's control with that role ("start", "Level10", the name of a field's value as "RealMin").
+template <class Control>
+Control* ByRole(const QWidget& window, const char* role)
 {
-    auto* box = window.findChild<QLineEdit*>(QString::fromLatin1(field));
+    for (Control* control : window.findChildren<Control*>())
+        if (control->property("role").toString() == QLatin1String(role))
+            return control;
+    qFatal("no control with the role %s in %s", role, qPrintable(window.windowTitle()));
+}
+
+// Puts `text` into the window's field with that role and presses Enter in it, as the user commits a value.
+inline void Commit(QWidget& window, const char* role, const QString& text)
+{
+    auto* box = ByRole<QLineEdit>(window, role);
     box->setText(text);
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     QCoreApplication::sendEvent(box, &enter);

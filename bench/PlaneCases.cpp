@@ -32,13 +32,13 @@ void PlaneStart(const char* filter, const char* name, PlaneKind kind, const Plan
     PlaneWindow window(kind, [] {}, clock);
     window.show();
     QCoreApplication::processEvents();
-    Commit(window, "Text1", QString::number(range.RealMin));
-    Commit(window, "Text2", QString::number(range.RealMax));
-    Commit(window, "Text3", QString::number(range.ImagMin));
-    Commit(window, "Text4", QString::number(range.ImagMax));
+    Commit(window, "RealMin", QString::number(range.RealMin));
+    Commit(window, "RealMax", QString::number(range.RealMax));
+    Commit(window, "ImagMin", QString::number(range.ImagMin));
+    Commit(window, "ImagMax", QString::number(range.ImagMax));
     if (kind == PlaneKind::Julia) {
-        Commit(window, "Text5", QString::number(constant.first));
-        Commit(window, "Text8", QString::number(constant.second));
+        Commit(window, "AReal", QString::number(constant.first));
+        Commit(window, "AImag", QString::number(constant.second));
     }
     QCoreApplication::processEvents();
 

@@ -49,7 +49,7 @@ void KochStart(const char* filter)
     SystemClock clock;
     KochWindow window([] {}, clock);
     Show(window);
-    window.findChild<QRadioButton*>(QStringLiteral("Option3"))->click();
+    ByRole<QRadioButton>(window, "Level10")->click();
     KochCurve bare;
     const Timing t = Compare([&] { window.Start(); },
                              [&] {
@@ -71,7 +71,7 @@ void DragonStart(const char* name, const char* typed, int level, const char* fil
     SystemClock clock;
     DragonWindow window([] {}, clock);
     Show(window);
-    Commit(window, "Text1", typed);
+    Commit(window, "Level", typed);
     DragonCurve bare;
     const Timing t = Compare([&] { window.Start(); },
                              [&] {
@@ -98,9 +98,9 @@ void CirclesStart(const char* name, const char* ratio, const char* count, const 
         return;
     CircleWindow window([] {});
     Show(window);
-    Commit(window, "Text1", ratio);
-    Commit(window, "Text2", count);
-    Commit(window, "Text3", level);
+    Commit(window, "RadiusRatio", ratio);
+    Commit(window, "InscribedCount", count);
+    Commit(window, "Level", level);
     window.Start();
     std::vector<double> times;
     for (int round = 0; round < 11; ++round)

@@ -57,8 +57,8 @@ private slots:
             QVERIFY(julia->isVisible());
             QTRY_COMPARE(QApplication::activeWindow(), julia);
 
-            QCOMPARE(Field(*julia, "Text5")->text(), step.aReal);
-            QCOMPARE(Field(*julia, "Text8")->text(), step.aImag);
+            QCOMPARE(Field(*julia, "AReal")->text(), step.aReal);
+            QCOMPARE(Field(*julia, "AImag")->text(), step.aImag);
             QCOMPARE(julia->AReal(), step.aReal.toDouble());
             QCOMPARE(julia->AImag(), step.aImag.toDouble());
             QCOMPARE(RangeTexts(*julia), (QStringList{"-2", "2", "-1.5", "1.5"}));
@@ -67,7 +67,7 @@ private slots:
             const QImage picture = julia->Surface().Image();
             QCOMPARE(Mismatches(picture, ScannedPicture(PlaneKind::Julia, JuliaFullView, julia->AReal(), julia->AImag())), 0);
             QVERIFY(Coloured(picture) > 1000);
-            QVERIFY(Field(*julia, "Text6")->isVisible()); // drawn by "start": the panel shows its times
+            QVERIFY(Field(*julia, "StartTime")->isVisible()); // drawn by "start": the panel shows its times
 
             // The Mandelbrot window is left as it was.
             QCOMPARE(mandelbrot->Range(), Exact);

@@ -176,13 +176,14 @@ private slots:
         auto* automaton = qobject_cast<AutomatonWindow*>(windows.ShowWindow(Figure::CellularAutomaton));
         QVERIFY(automaton && automaton->isVisible());
         QVERIFY(menu->isVisible()); // the menu stays open beside it
-        Click(*automaton, "Command2");
+        Click(*automaton, "start");
         const QImage drawn = automaton->Surface().Image();
 
         // "menu" brings the menu forward; the figure window stays open behind it.
-        Click(*automaton, "Command1");
+        Click(*automaton, "menu");
         QVERIFY(automaton->isVisible());
-        Find(*automaton, "Command3")->setFocus();
+        QWidget* clear = ByRole(*automaton, "clear");
+        clear->setFocus();
 
         // Closing a figure window hides it with its state; choosing it again shows it as it was.
         automaton->close();
@@ -190,7 +191,7 @@ private slots:
         QCOMPARE(windows.ShowWindow(Figure::CellularAutomaton), automaton);
         QVERIFY(automaton->isVisible());
         QCOMPARE(automaton->Surface().Image(), drawn);
-        QCOMPARE(automaton->focusWidget()->objectName(), QStringLiteral("Command3"));
+        QCOMPARE(automaton->focusWidget(), clear);
 
         windows.End();
         QCOMPARE(quits, 1);
@@ -223,11 +224,12 @@ private slots:
         QVERIFY(!window->parentWidget()); // a top-level window of its own, never modal
         QVERIFY(!window->isModal());
         // "menu" brings the menu forward and leaves the figure window open.
-        auto* menuButton = window->findChild<QPushButton*>(
-            figure == int(Figure::Mandelbrot) || figure == int(Figure::NewtonBasins) || figure == int(Figure::Julia) ? "Command2"
-                                                                                                             : "Command1");
-        QVERIFY(menuButton);
+        auto* menuButton = ByRole<QPushButton>(*window, "menu");
         QCOMPARE(menuButton->text(), QStringLiteral("menu"));
+        // The button keeps its historical name, which the plane windows number differently.
+        const bool plane =
+            figure == int(Figure::Mandelbrot) || figure == int(Figure::NewtonBasins) || figure == int(Figure::Julia);
+        QCOMPARE(menuButton->objectName(), QString::fromLatin1(plane ? "Command2" : "Command1"));
         QTest::mouseClick(menuButton, Qt::LeftButton);
         QVERIFY(windows.Menu() && windows.Menu()->isVisible());
         QVERIFY(window->isVisible());

@@ -188,7 +188,25 @@ Raster AutomatonPicture(const Raster& like)
     return picture;
 }
 
-// A window's reference: the texts typed into its fields (or the option clicked) and its picture.
+// The figure a window draws, known by its caption.
+Figure FigureOf(const QWidget& window)
+{
+    static const std::map<QString, Figure> figures{
+        {QStringLiteral("Mandelbrot Set"), Figure::Mandelbrot},
+        {QStringLiteral("Julia Set"), Figure::NewtonBasins},
+        {QStringLiteral("Complex Numbers"), Figure::Julia},
+        {QStringLiteral("Koch Curve"), Figure::Koch},
+        {QStringLiteral("Recursive Figure"), Figure::RecursiveCircles},
+        {QStringLiteral("Cellular Automata"), Figure::CellularAutomaton},
+        {QStringLiteral("Dragon Curve"), Figure::Dragon},
+    };
+    const auto figure = figures.find(window.windowTitle());
+    if (figure == figures.end())
+        qFatal("no figure is drawn in a window captioned %s", qPrintable(window.windowTitle()));
+    return figure->second;
+}
+
+// A window's reference: the texts typed into its fields (or the role of the option clicked) and its picture.
 struct Reference {
     QStringList texts;
     std::function<Raster(const Raster&)> picture;
@@ -206,26 +224,26 @@ QStringList RangeTexts(const PlaneReference& view)
     return texts;
 }
 
-Reference ReferenceOf(const QString& form)
+Reference ReferenceOf(Figure figure)
 {
-    if (form == QLatin1String("Form2"))
+    if (figure == Figure::Mandelbrot)
         return {RangeTexts(MandelbrotView), [](const Raster& like) {
                     return PlanePicture(like, MandelbrotView, [](double re, double im) { return EscapePass(0, {re, im}, 100); });
                 }};
-    if (form == QLatin1String("Form4"))
+    if (figure == Figure::NewtonBasins)
         return {RangeTexts(NewtonView), [](const Raster& like) { return PlanePicture(like, NewtonView, NewtonPass); }};
-    if (form == QLatin1String("Form5"))
+    if (figure == Figure::Julia)
         return {RangeTexts(JuliaView) << QStringLiteral("-0.8") << QStringLiteral("0.156"), [](const Raster& like) {
                     return PlanePicture(like, JuliaView, [](double re, double im) {
                         return EscapePass({re, im}, {JuliaView.aReal, JuliaView.aImag}, 30);
                     });
                 }};
-    if (form == QLatin1String("Form3"))
-        return {{QStringLiteral("Option1")}, [](const Raster& like) { return KochPicture(like, 4); }};
-    if (form == QLatin1String("Form6"))
+    if (figure == Figure::Koch)
+        return {{QStringLiteral("Level4")}, [](const Raster& like) { return KochPicture(like, 4); }};
+    if (figure == Figure::RecursiveCircles)
         return {{QStringLiteral("3"), QStringLiteral("6"), QStringLiteral("2")},
                 [](const Raster& like) { return CirclePicture(like, 3, 6, 2); }};
-    if (form == QLatin1String("Form7"))
+    if (figure == Figure::CellularAutomaton)
         return {{}, AutomatonPicture};
     return {{QStringLiteral("10")}, [](const Raster& like) { return DragonPicture(like, 10); }};
 }
@@ -243,9 +261,9 @@ int Mismatches(const Raster& picture, const Raster& expected)
 
 // ---- What a start may cost ---------------------------------------------------------------------
 
-bool IsPlaneWindow(const QString& form)
+bool IsPlaneWindow(Figure figure)
 {
-    return form == QLatin1String("Form2") || form == QLatin1String("Form4") || form == QLatin1String("Form5");
+    return figure == Figure::Mandelbrot || figure == Figure::NewtonBasins || figure == Figure::Julia;
 }
 
 // The most a start may cost, operations and work together, from the picture's size W × H. Every
@@ -265,13 +283,13 @@ std::uint64_t CostBound(const FigureWindow& window)
     const double w = picture.Width();
     const double h = picture.Height();
     const double area = w * h;
-    const QString form = window.objectName();
-    double bound = 1000 * area; // Form6
-    if (IsPlaneWindow(form))
+    const Figure figure = FigureOf(window);
+    double bound = 1000 * area; // the circle figure
+    if (IsPlaneWindow(figure))
         bound = area + 1 + (1.5 * w + 2) * (1.5 * h + 2);
-    else if (form == QLatin1String("Form7") || form == QLatin1String("Form3"))
+    else if (figure == Figure::CellularAutomaton || figure == Figure::Koch)
         bound = 2 * area;
-    else if (form == QLatin1String("Form8"))
+    else if (figure == Figure::Dragon)
         bound = 4 * area;
     return static_cast<std::uint64_t>(bound);
 }
@@ -299,28 +317,27 @@ QString StartFaults(FigureWindow& window, StartCost cost)
     const std::uint64_t bound = CostBound(window);
     if (cost.operations + cost.work > bound)
         faults << QStringLiteral("%1 cost %2 operations and %3 work, over its bound %4")
-                      .arg(window.objectName())
+                      .arg(window.windowTitle())
                       .arg(cost.operations)
                       .arg(cost.work)
                       .arg(bound);
     if (const auto& values = window.DrawnValues())
         for (const auto& [name, value] : *values)
             if (!std::isfinite(value))
-                faults << QStringLiteral("%1 drew with %2 = %3").arg(window.objectName(), QLatin1String(name)).arg(value);
+                faults << QStringLiteral("%1 drew with %2 = %3").arg(window.windowTitle(), QLatin1String(name)).arg(value);
     return faults.join(QStringLiteral("; "));
 }
 
 // Types the window's reference values (or clicks its option) and presses "start"; returns how many
 // pixels of the picture differ from the reference picture, which `expected` keeps per window.
 int ReferenceMismatches(RandomUser& user, Figure figure, const RandomUser::StartCheck& check,
-                        std::map<QString, Raster>& expected)
+                        std::map<Figure, Raster>& expected)
 {
     FigureWindow& window = user.Open(figure);
-    const QString form = window.objectName();
-    const Reference reference = ReferenceOf(form);
+    const Reference reference = ReferenceOf(figure);
     user.Note(QStringLiteral("the reference values"));
-    if (form == QLatin1String("Form3")) {
-        QTest::mouseClick(window.findChild<QRadioButton*>(reference.texts.front()), Qt::LeftButton);
+    if (figure == Figure::Koch) {
+        QTest::mouseClick(ByRole<QRadioButton>(window, qPrintable(reference.texts.front())), Qt::LeftButton);
     } else {
         const std::vector<ParamField*> fields = FieldsOf(window);
         for (std::size_t i = 0; i < fields.size(); ++i)
@@ -328,9 +345,9 @@ int ReferenceMismatches(RandomUser& user, Figure figure, const RandomUser::Start
     }
     user.Start(window, check);
     const Raster& picture = window.Surface().Picture();
-    auto known = expected.find(form);
+    auto known = expected.find(figure);
     if (known == expected.end())
-        known = expected.emplace(form, reference.picture(picture)).first;
+        known = expected.emplace(figure, reference.picture(picture)).first;
     return Mismatches(picture, known->second);
 }
 
@@ -349,7 +366,7 @@ protected:
             const StartCost cost = user_.CostSoFar();
             if (cost.operations + cost.work > CostBound(*drawing))
                 qFatal("%s", qPrintable(Describe(run_, run_.starts + 1, user_,
-                                                 QStringLiteral("%1 ran past its bound while drawing").arg(drawing->objectName()))));
+                                                 QStringLiteral("%1 ran past its bound while drawing").arg(drawing->windowTitle()))));
         }
         return false;
     }
@@ -396,7 +413,7 @@ private slots:
         windows.ShowMenu();
         RandomUser user(windows, run.seed);
         RunawayGuard guard(user, run);
-        std::map<QString, Raster> expected;
+        std::map<Figure, Raster> expected;
 
         QStringList faults;
         const auto check = [&](FigureWindow& window, StartCost cost) {
@@ -445,7 +462,7 @@ private slots:
                 faults << fault;
         };
         user.Start(window, check);
-        std::map<QString, Raster> expected;
+        std::map<Figure, Raster> expected;
         QCOMPARE(ReferenceMismatches(user, Figure(figure), check, expected), 0);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }

@@ -19,30 +19,25 @@
 
 namespace morvanes::testing {
 
-inline QLineEdit* Field(QWidget& window, const char* name)
-{
-    auto* field = Find<QLineEdit>(window, name);
-    if (!field)
-        qFatal("no field %s", name);
-    return field;
-}
+// The window's text box with that role ("RealMin" … "ImagMax", "AReal", "AImag", "StartTime", "FinishTime").
+inline QLineEdit* Field(QWidget& window, const char* role) { return ByRole<QLineEdit>(window, role); }
 
-// Types `text` into the field and presses Enter.
-inline void Type(QWidget& window, const char* field, const QString& text) { Commit(window, field, text); }
+// Types `text` into the field with that role and presses Enter.
+inline void Type(QWidget& window, const char* role, const QString& text) { Commit(window, role, text); }
 
 // Commits the four bounds, typed with every digit they need.
 inline void TypeView(QWidget& window, const PlaneRange& view)
 {
-    Type(window, "Text1", QString::number(view.RealMin, 'g', 17));
-    Type(window, "Text2", QString::number(view.RealMax, 'g', 17));
-    Type(window, "Text3", QString::number(view.ImagMin, 'g', 17));
-    Type(window, "Text4", QString::number(view.ImagMax, 'g', 17));
+    Type(window, "RealMin", QString::number(view.RealMin, 'g', 17));
+    Type(window, "RealMax", QString::number(view.RealMax, 'g', 17));
+    Type(window, "ImagMin", QString::number(view.ImagMin, 'g', 17));
+    Type(window, "ImagMax", QString::number(view.ImagMax, 'g', 17));
 }
 
 inline QStringList RangeTexts(QWidget& window)
 {
-    return {Field(window, "Text1")->text(), Field(window, "Text2")->text(), Field(window, "Text3")->text(),
-            Field(window, "Text4")->text()};
+    return {Field(window, "RealMin")->text(), Field(window, "RealMax")->text(), Field(window, "ImagMin")->text(),
+            Field(window, "ImagMax")->text()};
 }
 
 // The picture widget's position of a client-area pixel.

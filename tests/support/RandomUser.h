@@ -16,12 +16,12 @@
 #include "app/MenuWindow.h"
 #include "app/Windows.h"
 #include "ui/FigureWindow.h"
+#include "support/WindowDriver.h"
 #include "ui/ParamField.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
 #include <QTest>
@@ -51,16 +51,8 @@ inline StartCost CostSince(const Raster& picture, StartCost before)
 
 inline StartCost Counters(const Raster& picture) { return {picture.Operations(), picture.Work()}; }
 
-// The window's button with this caption ("start", "clear", "menu"): each window numbers them its own way.
-inline QPushButton* ButtonCaptioned(const QWidget& window, const QString& caption)
-{
-    for (QPushButton* button : window.findChildren<QPushButton*>())
-        if (button->text() == caption)
-            return button;
-    qFatal("no button \"%s\" in %s", qPrintable(caption), qPrintable(window.objectName()));
-}
-
-// The window's parameter fields, Text1 … Text8, in the order of their names.
+// The window's parameter fields, in the order of their object names (the order the rounds of a
+// seed have always typed them in).
 inline std::vector<ParamField*> FieldsOf(const QWidget& window)
 {
     QList<ParamField*> fields = window.findChildren<ParamField*>();
@@ -138,14 +130,19 @@ inline QString Shown(const QString& text)
 // What a field stores: the windows' fields fall into these kinds.
 enum class FieldRole { Bound, Constant, Ratio, Count, Level };
 
-inline FieldRole RoleOf(const QWidget& window, const QString& field)
+// The field's role property names the value it shows.
+inline QString RoleName(const QWidget& control) { return control.property("role").toString(); }
+
+inline FieldRole RoleOf(const QWidget& field)
 {
-    const QString form = window.objectName();
-    if (form == QLatin1String("Form5") && (field == QLatin1String("Text5") || field == QLatin1String("Text8")))
+    const QString role = RoleName(field);
+    if (role == QLatin1String("AReal") || role == QLatin1String("AImag"))
         return FieldRole::Constant;
-    if (form == QLatin1String("Form6"))
-        return field == QLatin1String("Text1") ? FieldRole::Ratio : field == QLatin1String("Text2") ? FieldRole::Count : FieldRole::Level;
-    if (form == QLatin1String("Form8"))
+    if (role == QLatin1String("RadiusRatio"))
+        return FieldRole::Ratio;
+    if (role == QLatin1String("InscribedCount"))
+        return FieldRole::Count;
+    if (role == QLatin1String("Level"))
         return FieldRole::Level;
     return FieldRole::Bound;
 }
@@ -407,12 +404,12 @@ public:
         steps_.clear();
         const auto figure = static_cast<Figure>(texts_.Between(0, FigureCount - 1));
         FigureWindow& window = Open(figure, texts_.Chance(0.1));
-        steps_ << QStringLiteral("in %1").arg(window.objectName());
+        steps_ << QStringLiteral("in %1").arg(window.windowTitle());
 
-        TypeValues(window);
+        TypeValues(figure, window);
         Start(window, afterStart);
         if (texts_.Chance(0.15)) {
-            Press(window, QStringLiteral("clear"));
+            Press(window, "clear");
             if (texts_.Chance(0.4))
                 Start(window, afterStart);
         }
@@ -423,11 +420,11 @@ public:
                 ParamField* field = fields[static_cast<std::size_t>(texts_.Between(0, static_cast<int>(fields.size()) - 1))];
                 QTest::mouseClick(field, Qt::LeftButton);
                 QTest::keyClicks(field, QStringLiteral("7"));
-                steps_ << QStringLiteral("typed 7 into %1 without Enter").arg(field->objectName());
+                steps_ << QStringLiteral("typed 7 into %1 without Enter").arg(RoleName(*field));
             }
         }
         if (texts_.Chance(0.1))
-            Press(window, QStringLiteral("menu"));
+            Press(window, "menu");
         if (texts_.Chance(0.05)) {
             window.close();
             steps_ << QStringLiteral("closed the window");
@@ -443,7 +440,7 @@ public:
             QTest::mouseClick(windows_.Menu()->findChild<QWidget*>(QString::fromLatin1(MenuChoice(figure))), Qt::LeftButton);
             QCoreApplication::processEvents(); // the window comes up on the screen before the user goes on
             window = windows_.Window(figure);
-            steps_ << QStringLiteral("chose %1 on the menu").arg(window->objectName());
+            steps_ << QStringLiteral("chose %1 on the menu").arg(window->windowTitle());
         }
         return *window;
     }
@@ -461,16 +458,17 @@ public:
     {
         drawing_ = &window;
         before_ = Counters(window.Surface().Picture());
-        Press(window, QStringLiteral("start"));
+        Press(window, "start");
         const StartCost cost = CostSoFar();
         drawing_ = nullptr;
         afterStart(window, cost);
     }
 
-    void Press(FigureWindow& window, const QString& caption)
+    // Clicks the button with that role ("start", "clear", "menu").
+    void Press(FigureWindow& window, const char* role)
     {
-        steps_ << caption;
-        QTest::mouseClick(ButtonCaptioned(window, caption), Qt::LeftButton);
+        steps_ << QString::fromLatin1(role);
+        Click(window, role);
         QCoreApplication::processEvents(); // what returning to the event loop would do
     }
 
@@ -480,25 +478,26 @@ public:
         const Typing typing = text.size() > 80 || texts_.Chance(0.1) ? Typing::Paste
                               : texts_.Chance(0.2)                   ? Typing::InputMethod
                                                                      : Typing::Keys;
-        steps_ << QStringLiteral("%1 %2 %3").arg(field->objectName(), typing == Typing::Paste ? QStringLiteral("pasted") : QStringLiteral("typed"), Shown(text));
+        steps_ << QStringLiteral("%1 %2 %3").arg(RoleName(*field), typing == Typing::Paste ? QStringLiteral("pasted") : QStringLiteral("typed"), Shown(text));
         EnterText(field, text, typing);
     }
 
 private:
-    void TypeValues(FigureWindow& window)
+    void TypeValues(Figure figure, FigureWindow& window)
     {
-        if (window.objectName() == QLatin1String("Form3")) {
+        if (figure == Figure::Koch) {
             if (texts_.Chance(0.75)) {
-                const QString option = QStringLiteral("Option%1").arg(texts_.Between(1, 3));
-                QTest::mouseClick(window.findChild<QRadioButton*>(option), Qt::LeftButton);
-                steps_ << QStringLiteral("clicked %1").arg(option);
+                constexpr std::array<const char*, 3> Options{"Level4", "Level7", "Level10"};
+                const char* option = Options[static_cast<std::size_t>(texts_.Between(1, 3) - 1)];
+                QTest::mouseClick(ByRole<QRadioButton>(window, option), Qt::LeftButton);
+                steps_ << QStringLiteral("clicked %1").arg(QLatin1String(option));
             }
             return;
         }
         const std::vector<ParamField*> fields = FieldsOf(window);
         std::vector<QString> texts;
         for (ParamField* field : fields)
-            texts.push_back(texts_.ForField(RoleOf(window, field->objectName())));
+            texts.push_back(texts_.ForField(RoleOf(*field)));
         if (fields.size() >= 4 && texts_.Chance(0.35)) {
             const std::array<QString, 4> range = texts_.ForRange();
             std::copy(range.begin(), range.end(), texts.begin());

@@ -1,6 +1,7 @@
 #include "ui/Fonts.h"
 #include "ui/ParamField.h"
 #include "ui/TimingPanel.h"
+#include "support/WindowDriver.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -9,6 +10,7 @@
 #include <clocale>
 
 using namespace morvanes;
+using morvanes::testing::ByRole;
 
 namespace {
 
@@ -148,7 +150,7 @@ private slots:
             QVERIFY2(window.findChild<QWidget*>(name)->isVisible(), qPrintable(name));
         QCOMPARE(panel.StartBox()->text(), QStringLiteral("09:59:59"));
         QCOMPARE(panel.FinishBox()->text(), QStringLiteral("10:00:01"));
-        QCOMPARE(window.findChild<QLabel*>("Label9")->text(), QStringLiteral("0:00:02"));
+        QCOMPARE(ByRole<QLabel>(window, "ElapsedTime")->text(), QStringLiteral("0:00:02"));
         QCOMPARE(window.findChild<QLabel*>("Label7")->text(), QStringLiteral("Start"));
         QCOMPARE(window.findChild<QLabel*>("Label8")->text(), QStringLiteral("Finish"));
         QCOMPARE(window.findChild<QLabel*>("Label6")->text(), QStringLiteral("描画時間"));

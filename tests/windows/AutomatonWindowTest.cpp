@@ -50,7 +50,7 @@ private slots:
         AutomatonWindow window([&] { ++menuShown; });
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        Click(window, "Command2");
+        Click(window, "start");
         const QImage picture = window.Surface().Image();
         // The window shows exactly what the automaton draws on a bare raster of its size.
         Raster expected(533, 261, PaletteColour(0));
@@ -63,12 +63,12 @@ private slots:
         const int grey = 533 * 261 - CountNot(picture, PaletteColour(7));
         QVERIFY2(grey > 6000 && grey <= 6674, qPrintable(QString::number(grey)));
 
-        Click(window, "Command3");
+        Click(window, "clear");
         QVERIFY(IsBlank(window.Surface().Image(), PaletteColour(0)));
 
-        Click(window, "Command2");
+        Click(window, "start");
         QCOMPARE(window.Surface().Image(), picture); // every run draws the same picture
-        Click(window, "Command1");
+        Click(window, "menu");
         QCOMPARE(menuShown, 1);
     }
 };

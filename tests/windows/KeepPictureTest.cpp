@@ -9,6 +9,7 @@
 #include "windows/KochWindow.h"
 #include "windows/PlaneWindow.h"
 #include "support/FixedClock.h"
+#include "support/WindowDriver.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -28,44 +29,14 @@
 #include <memory>
 
 using namespace morvanes;
+using morvanes::testing::ByRole;
+using morvanes::testing::Click;
+using morvanes::testing::Commit;
 using morvanes::testing::FixedClock;
 
 namespace {
 
 using Texts = QList<QPair<QString, QString>>;
-
-template <class T = QWidget>
-T* Find(QWidget& window, const char* name)
-{
-    T* control = window.findChild<T*>(QString::fromLatin1(name));
-    if (!control)
-        qFatal("no control %s", name);
-    return control;
-}
-
-// Types `text` into the field and presses Enter, as a user does.
-void Commit(QWidget& window, const char* field, const QString& text)
-{
-    auto* box = Find<QLineEdit>(window, field);
-    box->setFocus();
-    box->clear();
-    QTest::keyClicks(box, text);
-    QTest::keyClick(box, Qt::Key_Return);
-}
-
-void Click(QWidget& window, const char* button) { QTest::mouseClick(Find<QAbstractButton>(window, button), Qt::LeftButton); }
-
-// Clicks the push button with this caption ("start", "clear", "menu"): the windows name them
-// differently.
-void Press(QWidget& window, const char* caption)
-{
-    for (QPushButton* button : window.findChildren<QPushButton*>())
-        if (button->text() == QLatin1String(caption)) {
-            QTest::mouseClick(button, Qt::LeftButton);
-            return;
-        }
-    qFatal("no button %s", caption);
-}
 
 // One figure window: how to make it, what the user does before "start" and after it, and what a
 // saved picture must then carry. Sizes and texts are written out by hand.
@@ -83,63 +54,63 @@ const Case Cases[] = {
     {"Mandelbrot",
      [](const Clock& clock) { return std::make_unique<PlaneWindow>(PlaneKind::Mandelbrot, [] {}, clock); },
      [](FigureWindow& w) {
-         Commit(w, "Text1", "-2.1");
-         Commit(w, "Text2", "0.6");
-         Commit(w, "Text3", "-1.2");
-         Commit(w, "Text4", "1.2000000000000002"); // the double after 1.2: needs all 17 digits
+         Commit(w, "RealMin", "-2.1");
+         Commit(w, "RealMax", "0.6");
+         Commit(w, "ImagMin", "-1.2");
+         Commit(w, "ImagMax", "1.2000000000000002"); // the double after 1.2: needs all 17 digits
      },
-     [](FigureWindow& w) { Commit(w, "Text1", "-1"); },
+     [](FigureWindow& w) { Commit(w, "RealMin", "-1"); },
      {405, 405},
      "Mandelbrot Set",
      {{"RealMin", "-2.1"}, {"RealMax", "0.6"}, {"ImagMin", "-1.2"}, {"ImagMax", "1.2000000000000002"}}},
     {"Julia",
      [](const Clock& clock) { return std::make_unique<PlaneWindow>(PlaneKind::Julia, [] {}, clock); },
      [](FigureWindow& w) {
-         Commit(w, "Text1", "-1.6");
-         Commit(w, "Text2", "1.6");
-         Commit(w, "Text3", "-1");
-         Commit(w, "Text4", "1");
-         Commit(w, "Text5", "-0.8");
-         Commit(w, "Text8", "1.56e-1");
+         Commit(w, "RealMin", "-1.6");
+         Commit(w, "RealMax", "1.6");
+         Commit(w, "ImagMin", "-1");
+         Commit(w, "ImagMax", "1");
+         Commit(w, "AReal", "-0.8");
+         Commit(w, "AImag", "1.56e-1");
      },
-     [](FigureWindow& w) { Commit(w, "Text8", "0.3"); },
+     [](FigureWindow& w) { Commit(w, "AImag", "0.3"); },
      {405, 405},
      "Complex Numbers",
      {{"RealMin", "-1.6"}, {"RealMax", "1.6"}, {"ImagMin", "-1"}, {"ImagMax", "1"}, {"AReal", "-0.8"}, {"AImag", "0.156"}}},
     {"Newton",
      [](const Clock& clock) { return std::make_unique<PlaneWindow>(PlaneKind::Newton, [] {}, clock); },
      [](FigureWindow& w) {
-         Commit(w, "Text1", "-2");
-         Commit(w, "Text2", "2");
-         Commit(w, "Text3", "-2");
-         Commit(w, "Text4", "2");
+         Commit(w, "RealMin", "-2");
+         Commit(w, "RealMax", "2");
+         Commit(w, "ImagMin", "-2");
+         Commit(w, "ImagMax", "2");
      },
-     [](FigureWindow& w) { Commit(w, "Text4", "7"); },
+     [](FigureWindow& w) { Commit(w, "ImagMax", "7"); },
      {405, 405},
      "Julia Set",
      {{"RealMin", "-2"}, {"RealMax", "2"}, {"ImagMin", "-2"}, {"ImagMax", "2"}}},
     {"Koch",
      [](const Clock& clock) { return std::make_unique<KochWindow>([] {}, clock); },
-     [](FigureWindow& w) { Click(w, "Option1"); },
-     [](FigureWindow& w) { Click(w, "Option3"); },
+     [](FigureWindow& w) { Click(w, "Level4"); },
+     [](FigureWindow& w) { Click(w, "Level10"); },
      {385, 385},
      "Koch Curve",
      {{"Level", "4"}}},
     {"Dragon",
      [](const Clock& clock) { return std::make_unique<DragonWindow>([] {}, clock); },
-     [](FigureWindow& w) { Commit(w, "Text1", "12"); },
-     [](FigureWindow& w) { Commit(w, "Text1", "3"); },
+     [](FigureWindow& w) { Commit(w, "Level", "12"); },
+     [](FigureWindow& w) { Commit(w, "Level", "3"); },
      {385, 385},
      "Dragon Curve",
      {{"Level", "12"}}},
     {"Circles",
      [](const Clock&) { return std::make_unique<CircleWindow>([] {}); },
      [](FigureWindow& w) {
-         Commit(w, "Text1", "3");
-         Commit(w, "Text2", "6");
-         Commit(w, "Text3", "3");
+         Commit(w, "RadiusRatio", "3");
+         Commit(w, "InscribedCount", "6");
+         Commit(w, "Level", "3");
      },
-     [](FigureWindow& w) { Commit(w, "Text1", "2.5"); },
+     [](FigureWindow& w) { Commit(w, "RadiusRatio", "2.5"); },
      {385, 385},
      "Recursive Figure",
      {{"RadiusRatio", "3"}, {"InscribedCount", "6"}, {"Level", "3"}}},
@@ -269,7 +240,7 @@ private slots:
 
         // Drawn: the picture as drawn, with the values "start" read, not those committed since.
         c.before(*window);
-        Press(*window, "start");
+        Click(*window, "start");
         c.after(*window);
         const WindowState before = WindowState::Of(*window);
         const QString path = dir.filePath(c.caption + ".png");
@@ -281,7 +252,7 @@ private slots:
         QCOMPARE(WindowState::Of(*window), before);
 
         // "clear" wipes the picture, and its values go with it.
-        Press(*window, "clear");
+        Click(*window, "clear");
         QVERIFY(window->SaveImageTo(dir.filePath("cleared.png")));
         saved = Read(dir.filePath("cleared.png"));
         QCOMPARE(saved.image, window->Surface().Image());
@@ -314,8 +285,8 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         Cases[0].before(window);
-        Press(window, "start");
-        Commit(window, "Text2", "0.25"); // stored after the drawing; stays stored
+        Click(window, "start");
+        Commit(window, "RealMax", "0.25"); // stored after the drawing; stays stored
         const PlaneRange range = window.Range();
         const WindowState before = WindowState::Of(window);
 
@@ -346,7 +317,7 @@ private slots:
         PlaneWindow plane(PlaneKind::Mandelbrot, [] {}, clock);
         plane.show();
         QVERIFY(QTest::qWaitForWindowActive(&plane));
-        Press(plane, "start");
+        Click(plane, "start");
         const WindowState before = WindowState::Of(plane);
 
         QTest::keyClick(&plane, Qt::Key_S, Qt::ControlModifier);
@@ -380,7 +351,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         Cases[1].before(window);
-        Press(window, "start");
+        Click(window, "start");
         const WindowState before = WindowState::Of(window);
         QClipboard* clipboard = QGuiApplication::clipboard();
 
@@ -388,7 +359,7 @@ private slots:
         QCOMPARE(clipboard->image().convertToFormat(QImage::Format_RGB32), window.Surface().Image());
         QCOMPARE(WindowState::Of(window), before);
 
-        auto* field = Find<QLineEdit>(window, "Text5");
+        auto* field = ByRole<QLineEdit>(window, "AReal");
         field->setFocus();
         field->selectAll();
         QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
@@ -421,10 +392,10 @@ private slots:
         DragonWindow window([] {}, clock);
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        Commit(window, "Text1", "6");
-        Press(window, "start");
+        Commit(window, "Level", "6");
+        Click(window, "start");
         if (inTextBox)
-            Find(window, "Text1")->setFocus();
+            ByRole(window, "Level")->setFocus();
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         const WindowState before = WindowState::Of(window);
 

@@ -54,8 +54,8 @@ struct Shown {
         if (!QTest::qWaitForWindowActive(&window))
             qFatal("the window did not come up");
         if (kind == PlaneKind::Julia) {
-            Type(window, "Text5", QString::number(aReal));
-            Type(window, "Text8", QString::number(aImag));
+            Type(window, "AReal", QString::number(aReal));
+            Type(window, "AImag", QString::number(aImag));
         }
         if (view) {
             TypeView(window, *view);
@@ -89,13 +89,15 @@ private slots:
         QTest::addColumn<bool>("shift");
         QTest::addColumn<QStringList>("texts"); // RealMin, RealMax, ImagMin, ImagMax
         // The pointer ends at (200, 160): 100 across, 110 down; the square takes 110 each way.
-        QTest::newRow("Form2 square") << PlaneKind::Mandelbrot << Exact << Pixel{100, 50} << Pixel{200, 160} << false
-                                      << QStringList{"-0.80078125", "0.05859375", "0.33203125", "1.19140625"};
-        QTest::newRow("Form5 free with Shift") << PlaneKind::Julia << Exact << Pixel{100, 50} << Pixel{200, 160} << true
-                                               << QStringList{"-0.80078125", "-0.01953125", "0.33203125", "1.19140625"};
+        QTest::newRow("Mandelbrot Set, square")
+            << PlaneKind::Mandelbrot << Exact << Pixel{100, 50} << Pixel{200, 160} << false
+            << QStringList{"-0.80078125", "0.05859375", "0.33203125", "1.19140625"};
+        QTest::newRow("Complex Numbers, free with Shift")
+            << PlaneKind::Julia << Exact << Pixel{100, 50} << Pixel{200, 160} << true
+            << QStringList{"-0.80078125", "-0.01953125", "0.33203125", "1.19140625"};
         // Upwards and to the left on a view that runs the other way on both axes: the rectangle's
         // left column still gives RealMin and its top row ImagMax, so the new view is reversed too.
-        QTest::newRow("Form4 reversed, dragged up-left")
+        QTest::newRow("Julia Set, reversed, dragged up-left")
             << PlaneKind::Newton << ExactReversed << Pixel{300, 300} << Pixel{250, 200} << false
             << QStringList{"0.01953125", "-0.76171875", "0.76171875", "-0.01953125"};
     }
@@ -118,11 +120,11 @@ private slots:
         QVERIFY(Coloured(window.Surface().Image()) > 1000);
         // Drawn by "start" itself: the panel shows the second drawing's times.
         QCOMPARE(shown.clock.Drawings(), 2);
-        QCOMPARE(Field(window, "Text6")->text(), QStringLiteral("00:00:02"));
+        QCOMPARE(Field(window, "StartTime")->text(), QStringLiteral("00:00:02"));
         QCOMPARE(QApplication::focusWidget(), &window.Surface()); // where the press put it, not in a field
         if (kind == PlaneKind::Julia) { // the constant is no part of the view
             QCOMPARE(window.AReal(), -0.8);
-            QCOMPARE(Field(window, "Text5")->text(), QStringLiteral("-0.8"));
+            QCOMPARE(Field(window, "AReal")->text(), QStringLiteral("-0.8"));
         }
     }
 
@@ -303,9 +305,9 @@ private slots:
     {
         QTest::addColumn<PlaneKind>("kind");
         QTest::addColumn<QStringList>("full");
-        QTest::newRow("Form2") << PlaneKind::Mandelbrot << QStringList{"-2", "1", "-1.5", "1.5"};
-        QTest::newRow("Form4") << PlaneKind::Newton << QStringList{"-2", "2", "-1.5", "1.5"};
-        QTest::newRow("Form5") << PlaneKind::Julia << QStringList{"-2", "2", "-1.5", "1.5"};
+        QTest::newRow("Mandelbrot Set") << PlaneKind::Mandelbrot << QStringList{"-2", "1", "-1.5", "1.5"};
+        QTest::newRow("Julia Set") << PlaneKind::Newton << QStringList{"-2", "2", "-1.5", "1.5"};
+        QTest::newRow("Complex Numbers") << PlaneKind::Julia << QStringList{"-2", "2", "-1.5", "1.5"};
     }
 
     void fullViewAndBackFromThePictureMenu()
@@ -353,7 +355,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QTest::keyClick(&window, Qt::Key_Left, Qt::AltModifier);
         QCOMPARE(shown.clock.Drawings(), 8);
-        QCOMPARE(Field(window, "Text6")->text(), QStringLiteral("00:00:14"));
+        QCOMPARE(Field(window, "StartTime")->text(), QStringLiteral("00:00:14"));
     }
 
     // After a drawing of a range that cannot be scanned the picture shows no view: the mouse does
@@ -362,7 +364,7 @@ private slots:
     {
         Shown shown(PlaneKind::Mandelbrot, Exact);
         PlaneWindow& window = shown.window;
-        Type(window, "Text2", QStringLiteral("-1.58203125")); // RealMax = RealMin
+        Type(window, "RealMax", QStringLiteral("-1.58203125")); // RealMax = RealMin
         window.Start();
         QCOMPARE(Coloured(window.Surface().Image()), 0);
         Drag(window, {100, 100}, {200, 200});

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <vector>
 
 using namespace morvanes;
 using namespace morvanes::testing;
@@ -24,16 +25,16 @@ namespace {
 
 constexpr int TenToTen = 9 * 3600 + 59 * 60 + 59; // 09:59:59
 
-// Commits the four bounds, and on Form5 the constant A as well.
+// Commits the four bounds, and on "Complex Numbers" the constant A as well.
 void CommitView(PlaneWindow& window, PlaneKind kind, const PlaneRange& range, double aReal = -0.8, double aImag = 0.156)
 {
-    Commit(window, "Text1", QString::number(range.RealMin));
-    Commit(window, "Text2", QString::number(range.RealMax));
-    Commit(window, "Text3", QString::number(range.ImagMin));
-    Commit(window, "Text4", QString::number(range.ImagMax));
+    Commit(window, "RealMin", QString::number(range.RealMin));
+    Commit(window, "RealMax", QString::number(range.RealMax));
+    Commit(window, "ImagMin", QString::number(range.ImagMin));
+    Commit(window, "ImagMax", QString::number(range.ImagMax));
     if (kind == PlaneKind::Julia) {
-        Commit(window, "Text5", QString::number(aReal));
-        Commit(window, "Text8", QString::number(aImag));
+        Commit(window, "AReal", QString::number(aReal));
+        Commit(window, "AImag", QString::number(aImag));
     }
 }
 
@@ -43,22 +44,23 @@ Raster Expected(PlaneKind kind, const PlaneRange& range, double aReal = 0, doubl
     return ScannedPicture(kind, range, aReal, aImag);
 }
 
-const char* const PanelControls[] = {"Label6", "Label7", "Label8", "Label9", "Text6", "Text7"};
+// The timing panel: its three captions, known by their names alone, and the three times.
+QList<QWidget*> PanelControls(PlaneWindow& window)
+{
+    return {Find(window, "Label6"),        Find(window, "Label7"),         Find(window, "Label8"),
+            ByRole(window, "StartTime"), ByRole(window, "FinishTime"), ByRole(window, "ElapsedTime")};
+}
 
 bool PanelShown(PlaneWindow& window)
 {
-    for (const char* name : PanelControls)
-        if (Find(window, name)->isHidden())
-            return false;
-    return true;
+    const QList<QWidget*> panel = PanelControls(window);
+    return std::none_of(panel.begin(), panel.end(), [](const QWidget* control) { return control->isHidden(); });
 }
 
 bool PanelHidden(PlaneWindow& window)
 {
-    for (const char* name : PanelControls)
-        if (!Find(window, name)->isHidden())
-            return false;
-    return true;
+    const QList<QWidget*> panel = PanelControls(window);
+    return std::all_of(panel.begin(), panel.end(), [](const QWidget* control) { return control->isHidden(); });
 }
 
 const PlaneRange MandelbrotView{-2.0, 1.0, -1.5, 1.5};
@@ -69,9 +71,9 @@ const PlaneRange JuliaView{-1.6, 1.6, -1.0, 1.0};
 void EachWindow()
 {
     QTest::addColumn<PlaneKind>("kind");
-    QTest::newRow("Form2") << PlaneKind::Mandelbrot;
-    QTest::newRow("Form4") << PlaneKind::Newton;
-    QTest::newRow("Form5") << PlaneKind::Julia;
+    QTest::newRow("Mandelbrot Set") << PlaneKind::Mandelbrot;
+    QTest::newRow("Julia Set") << PlaneKind::Newton;
+    QTest::newRow("Complex Numbers") << PlaneKind::Julia;
 }
 
 } // namespace
@@ -171,7 +173,7 @@ private slots:
         QCOMPARE(formula->frameShape(), QFrame::Box);
         QCOMPARE(formula->frameShadow(), QFrame::Plain);
         QCOMPARE(formula->lineWidth(), 1);
-        QCOMPARE(Find<QLabel>(window, QStringLiteral("Label9"))->frameShadow(), QFrame::Sunken);
+        QCOMPARE(ByRole<QLabel>(window, "ElapsedTime")->frameShadow(), QFrame::Sunken);
     }
 
     void focusStartsLowestAndTabsInIndexOrder_data()
@@ -179,19 +181,22 @@ private slots:
         QTest::addColumn<PlaneKind>("kind");
         QTest::addColumn<QStringList>("panelHidden"); // the whole Tab cycle from the initial focus
         QTest::addColumn<QStringList>("panelShown");
-        QTest::newRow("Form2") << PlaneKind::Mandelbrot
-                               << QStringList{"Command3", "Text4", "Text3", "Text2", "Text1", "Command2", "Command1", "Picture1"}
-                               << QStringList{"Command3", "Text7", "Text6", "Text4", "Text3",   "Text2",
-                                              "Text1",    "Command2", "Command1", "Picture1"};
-        QTest::newRow("Form4") << PlaneKind::Newton
-                               << QStringList{"Picture1", "Command1", "Command2", "Text1", "Text2", "Text3", "Text4", "Command3"}
-                               << QStringList{"Picture1", "Command1", "Command2", "Text1", "Text2",
-                                              "Text3",    "Text4",    "Text6",    "Text7", "Command3"};
-        QTest::newRow("Form5") << PlaneKind::Julia
-                               << QStringList{"Picture1", "Command1", "Command2", "Text1", "Text2",
-                                              "Text3",    "Text4",    "Command3", "Text5", "Text8"}
-                               << QStringList{"Picture1", "Command1", "Command2", "Text1", "Text2", "Text3",
-                                              "Text4",    "Text6",    "Text7",    "Command3", "Text5", "Text8"};
+        QTest::newRow("Mandelbrot Set")
+            << PlaneKind::Mandelbrot
+            << QStringList{"Command3", "Text4", "Text3", "Text2", "Text1", "Command2", "Command1", "Picture1"}
+            << QStringList{"Command3", "Text7", "Text6", "Text4", "Text3",
+                           "Text2",    "Text1", "Command2", "Command1", "Picture1"};
+        QTest::newRow("Julia Set")
+            << PlaneKind::Newton
+            << QStringList{"Picture1", "Command1", "Command2", "Text1", "Text2", "Text3", "Text4", "Command3"}
+            << QStringList{"Picture1", "Command1", "Command2", "Text1", "Text2",
+                           "Text3",    "Text4",    "Text6",    "Text7", "Command3"};
+        QTest::newRow("Complex Numbers")
+            << PlaneKind::Julia
+            << QStringList{"Picture1", "Command1", "Command2", "Text1", "Text2",
+                           "Text3",    "Text4",    "Command3", "Text5", "Text8"}
+            << QStringList{"Picture1", "Command1", "Command2", "Text1", "Text2", "Text3",
+                           "Text4",    "Text6",    "Text7",    "Command3", "Text5", "Text8"};
     }
 
     void focusStartsLowestAndTabsInIndexOrder()
@@ -222,18 +227,19 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
 
-        QStringList chain{"Text1", "Text2", "Text3", "Text4"};
+        QList<QWidget*> chain{ByRole(window, "RealMin"), ByRole(window, "RealMax"), ByRole(window, "ImagMin"),
+                              ByRole(window, "ImagMax")};
         const QStringList typed{"-2", "1", "-1.5", "1.5", "-0.8", "0.156"};
         if (kind == PlaneKind::Julia)
-            chain << "Text5" << "Text8";
-        Find(window, chain.front())->setFocus();
+            chain << ByRole(window, "AReal") << ByRole(window, "AImag");
+        chain.front()->setFocus();
         for (qsizetype i = 0; i < chain.size(); ++i) {
             QWidget* field = QApplication::focusWidget();
-            QCOMPARE(field->objectName(), chain[i]);
+            QCOMPARE(field, chain[i]);
             QTest::keyClicks(field, typed[i]);
             QTest::keyClick(field, Qt::Key_Return);
         }
-        QCOMPARE(QApplication::focusWidget()->objectName(), chain.back()); // the last field keeps the focus
+        QCOMPARE(QApplication::focusWidget(), chain.back()); // the last field keeps the focus
         QCOMPARE(window.Range().RealMin, -2.0);
         QCOMPARE(window.Range().RealMax, 1.0);
         QCOMPARE(window.Range().ImagMin, -1.5);
@@ -248,9 +254,9 @@ private slots:
         QTest::addColumn<PlaneRange>("range");
         QTest::addColumn<double>("aReal");
         QTest::addColumn<double>("aImag");
-        QTest::newRow("Form2 Mandelbrot") << PlaneKind::Mandelbrot << MandelbrotView << 0.0 << 0.0;
-        QTest::newRow("Form4 Newton") << PlaneKind::Newton << NewtonView << 0.0 << 0.0;
-        QTest::newRow("Form5 Julia") << PlaneKind::Julia << JuliaView << -0.8 << 0.156;
+        QTest::newRow("Mandelbrot Set") << PlaneKind::Mandelbrot << MandelbrotView << 0.0 << 0.0;
+        QTest::newRow("Julia Set") << PlaneKind::Newton << NewtonView << 0.0 << 0.0;
+        QTest::newRow("Complex Numbers") << PlaneKind::Julia << JuliaView << -0.8 << 0.156;
     }
 
     void startDrawsWhatTheScanDrawsAndShowsTheTimes()
@@ -265,7 +271,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         CommitView(window, kind, range, aReal, aImag);
-        Click(window, "Command1");
+        Click(window, "start");
 
         const QImage picture = window.Surface().Image();
         QCOMPARE(Mismatches(picture, Expected(kind, range, aReal, aImag)), 0);
@@ -276,9 +282,9 @@ private slots:
             QVERIFY(Mismatches(picture, Expected(kind, range)) > 1000);
 
         QVERIFY(PanelShown(window));
-        QCOMPARE(Find<QLineEdit>(window, QStringLiteral("Text6"))->text(), QStringLiteral("09:59:59"));
-        QCOMPARE(Find<QLineEdit>(window, QStringLiteral("Text7"))->text(), QStringLiteral("10:00:01"));
-        QCOMPARE(Find<QLabel>(window, QStringLiteral("Label9"))->text(), QStringLiteral("0:00:02"));
+        QCOMPARE(ByRole<QLineEdit>(window, "StartTime")->text(), QStringLiteral("09:59:59"));
+        QCOMPARE(ByRole<QLineEdit>(window, "FinishTime")->text(), QStringLiteral("10:00:01"));
+        QCOMPARE(ByRole<QLabel>(window, "ElapsedTime")->text(), QStringLiteral("0:00:02"));
         QVERIFY(Find(window, QStringLiteral("Label10"))->isHidden());
     }
 
@@ -293,33 +299,33 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         CommitView(window, kind, JuliaView);
-        QStringList fields{"Text1", "Text2", "Text3", "Text4"};
+        std::vector<const char*> fields{"RealMin", "RealMax", "ImagMin", "ImagMax"};
         if (kind == PlaneKind::Julia)
-            fields << "Text5" << "Text8";
-        Click(window, "Command1");
+            fields.insert(fields.end(), {"AReal", "AImag"});
+        Click(window, "start");
         const QImage first = window.Surface().Image();
         QVERIFY(CountNot(first, PaletteColour(0)) > 0);
 
-        Click(window, "Command3");
+        Click(window, "clear");
         QCOMPARE(CountNot(window.Surface().Image(), PaletteColour(0)), 0);
         QVERIFY(PanelHidden(window));
-        for (const QString& name : fields)
-            QVERIFY2(Find<QLineEdit>(window, name)->text().isEmpty(), qPrintable(name));
+        for (const char* role : fields)
+            QVERIFY2(ByRole<QLineEdit>(window, role)->text().isEmpty(), role);
         // The hidden panel keeps its texts until the next "start" overwrites them.
-        QCOMPARE(Find<QLabel>(window, QStringLiteral("Label9"))->text(), QStringLiteral("0:00:01"));
+        QCOMPARE(ByRole<QLabel>(window, "ElapsedTime")->text(), QStringLiteral("0:00:01"));
 
         // A number typed without Enter takes no part.
-        QTest::keyClicks(Find(window, QStringLiteral("Text1")), QStringLiteral("0.5"));
+        QTest::keyClicks(ByRole(window, "RealMin"), QStringLiteral("0.5"));
         if (kind == PlaneKind::Julia)
-            QTest::keyClicks(Find(window, QStringLiteral("Text5")), QStringLiteral("0.3"));
-        Click(window, "Command1");
+            QTest::keyClicks(ByRole(window, "AReal"), QStringLiteral("0.3"));
+        Click(window, "start");
         QCOMPARE(window.Surface().Image(), first);
         QVERIFY(PanelShown(window));
-        QCOMPARE(Find<QLineEdit>(window, QStringLiteral("Text6"))->text(), QStringLiteral("00:03:20"));
-        QCOMPARE(Find<QLabel>(window, QStringLiteral("Label9"))->text(), QStringLiteral("0:00:03"));
+        QCOMPARE(ByRole<QLineEdit>(window, "StartTime")->text(), QStringLiteral("00:03:20"));
+        QCOMPARE(ByRole<QLabel>(window, "ElapsedTime")->text(), QStringLiteral("0:00:03"));
 
         QCOMPARE(menuShown, 0);
-        Click(window, "Command2");
+        Click(window, "menu");
         QCOMPARE(menuShown, 1);
         QVERIFY(window.isVisible()); // the window stays open behind the menu
     }
@@ -329,8 +335,10 @@ private slots:
         QTest::addColumn<PlaneKind>("kind");
         QTest::addColumn<PlaneRange>("range");
         QTest::addColumn<bool>("leftRight"); // else upside down
-        QTest::newRow("Form2 real reversed") << PlaneKind::Mandelbrot << PlaneRange{1.0, -2.0, -1.5, 1.5} << true;
-        QTest::newRow("Form5 imaginary reversed") << PlaneKind::Julia << PlaneRange{-1.6, 1.6, 1.0, -1.0} << false;
+        QTest::newRow("Mandelbrot Set, real reversed")
+            << PlaneKind::Mandelbrot << PlaneRange{1.0, -2.0, -1.5, 1.5} << true;
+        QTest::newRow("Complex Numbers, imaginary reversed")
+            << PlaneKind::Julia << PlaneRange{-1.6, 1.6, 1.0, -1.0} << false;
     }
 
     void reversedBoundsMirrorThePicture()
@@ -370,14 +378,16 @@ private slots:
         QTest::addColumn<PlaneKind>("kind");
         QTest::addColumn<QStringList>("commits"); // field=text pairs typed after a normal drawing
         QTest::addColumn<bool>("firstColumn");    // whether the scan still draws its first column
-        QTest::newRow("Form2 nothing committed") << PlaneKind::Mandelbrot << QStringList{} << false;
-        QTest::newRow("Form2 equal real bounds") << PlaneKind::Mandelbrot << QStringList{"Text1=-2", "Text2=-2"} << false;
-        QTest::newRow("Form4 equal imaginary bounds") << PlaneKind::Newton << QStringList{"Text3=0.5", "Text4=0.5"} << false;
-        QTest::newRow("Form5 nothing committed") << PlaneKind::Julia << QStringList{} << false;
+        QTest::newRow("Mandelbrot Set, nothing committed") << PlaneKind::Mandelbrot << QStringList{} << false;
+        QTest::newRow("Mandelbrot Set, equal real bounds")
+            << PlaneKind::Mandelbrot << QStringList{"RealMin=-2", "RealMax=-2"} << false;
+        QTest::newRow("Julia Set, equal imaginary bounds")
+            << PlaneKind::Newton << QStringList{"ImagMin=0.5", "ImagMax=0.5"} << false;
+        QTest::newRow("Complex Numbers, nothing committed") << PlaneKind::Julia << QStringList{} << false;
         // The step is far below the precision of 1e17: the counter stalls after one column, which
         // is drawn at the left edge (every point there escapes at pass 1).
-        QTest::newRow("Form2 stalled counter")
-            << PlaneKind::Mandelbrot << QStringList{"Text1=100000000000000000", "Text2=100000000000000016"} << true;
+        QTest::newRow("Mandelbrot Set, stalled counter")
+            << PlaneKind::Mandelbrot << QStringList{"RealMin=100000000000000000", "RealMax=100000000000000016"} << true;
     }
 
     void degenerateRangesDrawNothingAndFinish()
@@ -398,7 +408,7 @@ private slots:
             for (const QString& commit : commits)
                 Commit(window, qPrintable(commit.section('=', 0, 0)), commit.section('=', 1));
         }
-        Click(window, "Command1");
+        Click(window, "start");
         const QImage picture = window.Surface().Image();
         if (firstColumn) {
             QCOMPARE(CountNot(picture.copy(1, 0, 404, 405), PaletteColour(0)), 0); // the earlier picture is gone
@@ -407,7 +417,7 @@ private slots:
             QCOMPARE(CountNot(picture, PaletteColour(0)), 0); // the earlier picture is gone
         }
         QVERIFY(PanelShown(window));
-        QCOMPARE(Find<QLabel>(window, QStringLiteral("Label9"))->text(), QStringLiteral("0:00:00"));
+        QCOMPARE(ByRole<QLabel>(window, "ElapsedTime")->text(), QStringLiteral("0:00:00"));
     }
 
     void hugeBoundsFinishWithPaletteColoursOnly_data() { EachWindow(); }
@@ -421,7 +431,7 @@ private slots:
         QCOMPARE(window.Range().RealMax, 1e300);
         window.Start();
         QVERIFY(PanelShown(window));
-        QCOMPARE(Find<QLabel>(window, QStringLiteral("Label9"))->text(), QStringLiteral("0:00:01"));
+        QCOMPARE(ByRole<QLabel>(window, "ElapsedTime")->text(), QStringLiteral("0:00:01"));
         const QImage picture = window.Surface().Image();
         QSet<Colour> palette;
         for (PaletteIndex i = 0; i < 16; ++i)

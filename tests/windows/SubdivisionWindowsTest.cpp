@@ -20,6 +20,15 @@ using namespace morvanes::testing;
 
 namespace {
 
+// The three windows of this test.
+enum class Kind { Koch, Dragon, Circles };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Kind)
+
+namespace {
+
 // Reads the clock through a FixedClock and calls `onReading` first, so a test can look at the
 // window at the moments "start" takes its start and finish times.
 class ObservingClock final : public Clock {
@@ -40,11 +49,11 @@ private:
     std::function<void()> onReading_;
 };
 
-std::unique_ptr<QWidget> MakeWindow(const QString& form, const Clock& clock, std::function<void()> showMenu = [] {})
+std::unique_ptr<QWidget> MakeWindow(Kind kind, const Clock& clock, std::function<void()> showMenu = [] {})
 {
-    if (form == QLatin1String("Form3"))
+    if (kind == Kind::Koch)
         return std::make_unique<KochWindow>(std::move(showMenu), clock);
-    if (form == QLatin1String("Form8"))
+    if (kind == Kind::Dragon)
         return std::make_unique<DragonWindow>(std::move(showMenu), clock);
     return std::make_unique<CircleWindow>(std::move(showMenu));
 }
@@ -70,10 +79,10 @@ bool SamePicture(const QImage& picture, const Raster& expected, int minInk)
 // The data of a test that runs once on each of the three windows.
 void EachWindow()
 {
-    QTest::addColumn<QString>("form");
-    QTest::newRow("Form3") << "Form3";
-    QTest::newRow("Form8") << "Form8";
-    QTest::newRow("Form6") << "Form6";
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("Koch Curve") << Kind::Koch;
+    QTest::newRow("Dragon Curve") << Kind::Dragon;
+    QTest::newRow("Recursive Figure") << Kind::Circles;
 }
 
 } // namespace
@@ -90,16 +99,16 @@ private slots:
     // rows of each layout table stand for the rest.
     void layout()
     {
-        QFETCH(QString, form);
+        QFETCH(Kind, kind);
         FixedClock clock({});
-        const auto window = MakeWindow(form, clock);
+        const auto window = MakeWindow(kind, clock);
 
         QSet<QString> controls = Names({"Label1", "Picture1", "Command1", "Command2", "Command3"});
         QSet<QString> hidden;
-        if (form == QLatin1String("Form3")) {
+        if (kind == Kind::Koch) {
             controls += Names({"Frame1", "Option1", "Option2", "Option3", "Label2", "Label3"});
             hidden = Names({"Label2", "Label3"}); // the timing panel
-        } else if (form == QLatin1String("Form8")) {
+        } else if (kind == Kind::Dragon) {
             controls += Names({"Label4", "Text1", "Label2", "Label3"});
             hidden = Names({"Label2", "Label3"});
         } else {
@@ -111,13 +120,13 @@ private slots:
         VERIFY_NO_FAULTS(FontFaults(*window, {QStringLiteral("Label1")}, {QStringLiteral("Label1")}));
         // Every label is centred but the dragon's "Level", which stands left of its field.
         for (const QLabel* label : window->findChildren<QLabel*>()) {
-            const bool left = form == QLatin1String("Form8") && label->objectName() == QLatin1String("Label4");
+            const bool left = kind == Kind::Dragon && label->objectName() == QLatin1String("Label4");
             QCOMPARE(label->alignment() & Qt::AlignHorizontal_Mask, Qt::Alignment(left ? Qt::AlignLeft : Qt::AlignHCenter));
         }
 
         constexpr Qt::Alignment C = Qt::AlignHCenter;
         constexpr Qt::Alignment L = Qt::AlignLeft;
-        if (form == QLatin1String("Form3")) {
+        if (kind == Kind::Koch) {
             VERIFY_NO_FAULTS(RowsMismatches(*window, {
                 {"Form3", "Koch Curve", {1290, 345, 8295, 7050}, 0},
                 {"Label1", "   Koch  Curve   ", {360, 120, 7575, 735}, 27.75, C},
@@ -127,7 +136,7 @@ private slots:
                 {"Label2", "", {6480, 3720, 1575, 375}, 14.25, C},
                 {"Command2", "start", {6480, 4440, 1575, 495}, 14.25},
             }));
-        } else if (form == QLatin1String("Form8")) {
+        } else if (kind == Kind::Dragon) {
             VERIFY_NO_FAULTS(RowsMismatches(*window, {
                 {"Form8", "Dragon Curve", {1470, 525, 8295, 7050}, 0},
                 {"Label1", "   Dragon  Curve   ", {360, 120, 7575, 735}, 27.75, C},
@@ -155,9 +164,9 @@ private slots:
 
     void picturesBordersAndBackgrounds()
     {
-        QFETCH(QString, form);
+        QFETCH(Kind, kind);
         FixedClock clock({});
-        const auto window = MakeWindow(form, clock);
+        const auto window = MakeWindow(kind, clock);
         auto* picture = Find<DrawingSurface>(*window, "Picture1");
         // No border: the picture fills the control, in the platform's control background.
         QCOMPARE(picture->frameStyle(), int(QFrame::NoFrame));
@@ -165,36 +174,36 @@ private slots:
         QCOMPARE(picture->Picture().Height(), 385);
         QVERIFY(IsBlank(picture->Image(), ControlBackground(*window)));
 
-        if (form == QLatin1String("Form6")) {
+        if (kind == Kind::Circles) {
             auto* heading = Find<QLabel>(*window, "Label5");
             QCOMPARE(heading->frameStyle(), QFrame::Box | QFrame::Plain);
             QVERIFY(heading->autoFillBackground());
             QCOMPARE(heading->palette().color(QPalette::Window), QColor(192, 192, 192));
         } else {
-            QCOMPARE(Find<QLabel>(*window, "Label2")->frameStyle(), QFrame::Panel | QFrame::Sunken);
+            QCOMPARE(ByRole<QLabel>(*window, "ElapsedTime")->frameStyle(), QFrame::Panel | QFrame::Sunken);
         }
     }
 
     void focusStartsAsTabulatedAndFollowsTheTabOrder_data()
     {
-        QTest::addColumn<QString>("form");
+        QTest::addColumn<Kind>("kind");
         QTest::addColumn<QStringList>("order");  // the tab order, first the control focused at start
         QTest::addColumn<QStringList>("tabbed"); // where the Tab key stops
         const QStringList koch{"Picture1", "Command1", "Command2", "Command3", "Option1", "Option2", "Option3"};
         const QStringList dragon{"Command3", "Command2", "Command1", "Picture1", "Text1"};
         const QStringList circles{"Command3", "Command2", "Command1", "Picture1", "Text1", "Text2", "Text3"};
         // The option buttons of Frame1 are one tab stop; the arrow keys move within it.
-        QTest::newRow("Form3") << "Form3" << koch << koch.mid(0, 5);
-        QTest::newRow("Form8") << "Form8" << dragon << dragon;
-        QTest::newRow("Form6") << "Form6" << circles << circles;
+        QTest::newRow("Koch Curve") << Kind::Koch << koch << koch.mid(0, 5);
+        QTest::newRow("Dragon Curve") << Kind::Dragon << dragon << dragon;
+        QTest::newRow("Recursive Figure") << Kind::Circles << circles << circles;
     }
 
     void focusStartsAsTabulatedAndFollowsTheTabOrder()
     {
-        QFETCH(QString, form);
+        QFETCH(Kind, kind);
         QFETCH(QStringList, order);
         FixedClock clock({});
-        const auto window = MakeWindow(form, clock);
+        const auto window = MakeWindow(kind, clock);
         window->show();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         QWidget* first = QApplication::focusWidget();
@@ -217,11 +226,11 @@ private slots:
         KochWindow window([&] { ++menuShown; }, clock);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto* elapsed = Find<QLabel>(window, "Label2");
+        auto* elapsed = ByRole<QLabel>(window, "ElapsedTime");
         auto* caption = Find<QLabel>(window, "Label3");
 
         // Before any option: level 0, the bare triangle, then the elapsed time.
-        Click(window, "Command2");
+        Click(window, "start");
         Raster triangle = BareRaster(window);
         KochCurve().Draw(triangle, 0);
         QVERIFY(SamePicture(window.Surface().Image(), triangle, 300));
@@ -229,22 +238,22 @@ private slots:
         QCOMPARE(elapsed->text(), QStringLiteral("0:00:02"));
 
         // An option stores its level and draws nothing; the buttons exclude each other.
-        Click(window, "Option3");
+        Click(window, "Level10");
         QCOMPARE(window.Level(), 10);
-        Click(window, "Option1");
+        Click(window, "Level4");
         QCOMPARE(window.Level(), 4);
-        QVERIFY(Find<QRadioButton>(window, "Option1")->isChecked());
-        QVERIFY(!Find<QRadioButton>(window, "Option3")->isChecked());
+        QVERIFY(ByRole<QRadioButton>(window, "Level4")->isChecked());
+        QVERIFY(!ByRole<QRadioButton>(window, "Level10")->isChecked());
         // The arrow keys move the selection within the frame and store its level like a click.
-        Find<QRadioButton>(window, "Option1")->setFocus();
-        QTest::keyClick(Find<QRadioButton>(window, "Option1"), Qt::Key_Down);
-        QVERIFY(Find<QRadioButton>(window, "Option2")->isChecked());
+        ByRole<QRadioButton>(window, "Level4")->setFocus();
+        QTest::keyClick(ByRole<QRadioButton>(window, "Level4"), Qt::Key_Down);
+        QVERIFY(ByRole<QRadioButton>(window, "Level7")->isChecked());
         QCOMPARE(window.Level(), 7);
-        Click(window, "Option1");
+        Click(window, "Level4");
         QCOMPARE(window.Level(), 4);
         QVERIFY(SamePicture(window.Surface().Image(), triangle, 300));
 
-        Click(window, "Command2");
+        Click(window, "start");
         Raster level4 = BareRaster(window);
         KochCurve().Draw(level4, 4);
         QVERIFY(SamePicture(window.Surface().Image(), level4, 1000));
@@ -252,48 +261,48 @@ private slots:
         const QImage drawn = window.Surface().Image();
 
         // "clear" wipes the picture and hides the panel; the level and the selection stay.
-        Click(window, "Command3");
+        Click(window, "clear");
         QVERIFY(IsBlank(window.Surface().Image(), ControlBackground(window)));
         QVERIFY(elapsed->isHidden() && caption->isHidden());
         QCOMPARE(elapsed->text(), QString());
         QCOMPARE(window.Level(), 4);
-        QVERIFY(Find<QRadioButton>(window, "Option1")->isChecked());
+        QVERIFY(ByRole<QRadioButton>(window, "Level4")->isChecked());
 
-        Click(window, "Command2");
+        Click(window, "start");
         QCOMPARE(window.Surface().Image(), drawn);
         QVERIFY(elapsed->isVisible() && caption->isVisible());
         QCOMPARE(elapsed->text(), QStringLiteral("0:00:01"));
 
-        Click(window, "Command1");
+        Click(window, "menu");
         QCOMPARE(menuShown, 1);
     }
 
     void aSecondStartKeepsTheFirstTimeUntilItEnds_data()
     {
-        QTest::addColumn<QString>("form");
-        QTest::newRow("Form3") << "Form3";
-        QTest::newRow("Form8") << "Form8";
+        QTest::addColumn<Kind>("kind");
+        QTest::newRow("Koch Curve") << Kind::Koch;
+        QTest::newRow("Dragon Curve") << Kind::Dragon;
     }
 
     void aSecondStartKeepsTheFirstTimeUntilItEnds()
     {
-        QFETCH(QString, form);
+        QFETCH(Kind, kind);
         QLabel* elapsed = nullptr;
         DrawingSurface* picture = nullptr;
-        QStringList seen; // Label2 at each reading: its text, or "hidden"
+        QStringList seen; // the elapsed time at each reading: its text, or "hidden"
         QList<bool> blankAtReading;
         const ObservingClock clock({10, 13, 20, 21}, [&] {
             seen << (elapsed->isVisible() ? elapsed->text() : QStringLiteral("hidden"));
             blankAtReading << IsBlank(picture->Image(), picture->Picture().Background());
         });
-        const auto window = MakeWindow(form, clock);
-        elapsed = Find<QLabel>(*window, "Label2");
+        const auto window = MakeWindow(kind, clock);
+        elapsed = ByRole<QLabel>(*window, "ElapsedTime");
         picture = Find<DrawingSurface>(*window, "Picture1");
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
-        Click(*window, "Command2");
-        Click(*window, "Command2");
+        Click(*window, "start");
+        Click(*window, "start");
         // The start time is read before the picture is cleared, the finish time after the last line;
         // the panel shows the first time all through the second drawing.
         QCOMPARE(seen, (QStringList{"hidden", "hidden", "0:00:03", "0:00:03"}));
@@ -319,9 +328,9 @@ private slots:
         DragonWindow window([] {}, clock);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        Commit(window, "Text1", typed);
-        QCOMPARE(QApplication::focusWidget(), Find<QWidget>(window, "Text1")); // no next field
-        Click(window, "Command2");
+        Commit(window, "Level", typed);
+        QCOMPARE(QApplication::focusWidget(), ByRole(window, "Level")); // no next field
+        Click(window, "start");
         Raster expected = BareRaster(window);
         DragonCurve().Draw(expected, drawnLevel);
         QVERIFY(SamePicture(window.Surface().Image(), expected, 200));
@@ -334,12 +343,12 @@ private slots:
         DragonWindow window([&] { ++menuShown; }, clock);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto* field = Find<QLineEdit>(window, "Text1");
-        auto* elapsed = Find<QLabel>(window, "Label2");
+        auto* field = ByRole<QLineEdit>(window, "Level");
+        auto* elapsed = ByRole<QLabel>(window, "ElapsedTime");
 
         // Typed without Enter: "start" draws the stored level, 0 (the straight segment).
         QTest::keyClicks(field, "9");
-        Click(window, "Command2");
+        Click(window, "start");
         Raster segment = BareRaster(window);
         DragonCurve().Draw(segment, 0);
         QVERIFY(SamePicture(window.Surface().Image(), segment, 200));
@@ -348,20 +357,20 @@ private slots:
 
         QTest::keyClick(field, Qt::Key_Return);
         QCOMPARE(window.Level(), 9.0);
-        Click(window, "Command3");
+        Click(window, "clear");
         QVERIFY(IsBlank(window.Surface().Image(), ControlBackground(window)));
         QCOMPARE(field->text(), QString());
         QVERIFY(elapsed->isHidden() && Find<QLabel>(window, "Label3")->isHidden());
         QCOMPARE(elapsed->text(), QString());
 
         // With the field empty, "start" draws the level committed before "clear".
-        Click(window, "Command2");
+        Click(window, "start");
         Raster level9 = BareRaster(window);
         DragonCurve().Draw(level9, 9);
         QVERIFY(SamePicture(window.Surface().Image(), level9, 500));
         QCOMPARE(elapsed->text(), QStringLiteral("0:00:00"));
 
-        Click(window, "Command1");
+        Click(window, "menu");
         QCOMPARE(menuShown, 1);
     }
 
@@ -371,14 +380,14 @@ private slots:
         DragonWindow window([] {}, clock);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        Commit(window, "Text1", QStringLiteral("100"));
+        Commit(window, "Level", QStringLiteral("100"));
         QCOMPARE(window.Level(), 100.0);
         window.Start();
         // A filled dragon, not a segment.
         QVERIFY(!IsBlank(window.Surface().Image(), ControlBackground(window)));
         QCOMPARE(window.Surface().Picture().CurrentX(), 350.0); // the path ended where it should
         QCOMPARE(window.Surface().Picture().CurrentY(), 250.0);
-        QVERIFY(Find<QLabel>(window, "Label2")->isVisible());
+        QVERIFY(ByRole<QLabel>(window, "ElapsedTime")->isVisible());
     }
 
     void circlesDrawTheCommittedValues()
@@ -389,25 +398,24 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
 
         // Nothing committed: every value reads 0, which draws the outer circle alone.
-        Click(window, "Command2");
+        Click(window, "start");
         Raster outer = BareRaster(window);
         RecursiveCircles().Draw(outer, 0, 0, 0);
         QVERIFY(SamePicture(window.Surface().Image(), outer, 900));
         QCOMPARE(window.LastRun().circlesPlaced, std::int64_t{1});
 
-        // Enter walks the chain Text1 → Text2 → Text3 and stays there.
-        auto* text1 = Find<QLineEdit>(window, "Text1");
-        text1->setFocus();
+        // Enter walks the chain ratio → count → level and stays there.
+        ByRole(window, "RadiusRatio")->setFocus();
         for (const char* value : {"3", "6", "3"}) {
             QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(value));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         }
-        QCOMPARE(QApplication::focusWidget(), Find<QWidget>(window, "Text3"));
+        QCOMPARE(QApplication::focusWidget(), ByRole(window, "Level"));
         QCOMPARE(window.RadiusRatio(), 3.0);
         QCOMPARE(window.InscribedCount(), 6.0);
         QCOMPARE(window.Level(), 3.0);
 
-        Click(window, "Command2");
+        Click(window, "start");
         Raster expected = BareRaster(window);
         RecursiveCircles().Draw(expected, 3, 6, 3);
         QVERIFY(SamePicture(window.Surface().Image(), expected, 3000));
@@ -415,27 +423,27 @@ private slots:
         const QImage drawn = window.Surface().Image();
 
         // A level typed without Enter is not used.
-        QTest::keyClicks(Find<QLineEdit>(window, "Text3"), "4");
-        Click(window, "Command2");
+        QTest::keyClicks(ByRole(window, "Level"), "4");
+        Click(window, "start");
         QCOMPARE(window.LastRun().circlesPlaced, std::int64_t{259});
         QCOMPARE(window.Surface().Image(), drawn);
-        Commit(window, "Text3", QStringLiteral("4"));
-        Click(window, "Command2");
+        Commit(window, "Level", QStringLiteral("4"));
+        Click(window, "start");
         QCOMPARE(window.LastRun().circlesPlaced, std::int64_t{1555});
         const QImage level4 = window.Surface().Image();
 
         // "clear" empties the fields and keeps the values: the next "start" draws level 4 again.
-        Click(window, "Command3");
+        Click(window, "clear");
         QVERIFY(IsBlank(window.Surface().Image(), ControlBackground(window)));
-        for (const char* name : {"Text1", "Text2", "Text3"})
-            QCOMPARE(Find<QLineEdit>(window, name)->text(), QString());
+        for (const char* role : {"RadiusRatio", "InscribedCount", "Level"})
+            QCOMPARE(ByRole<QLineEdit>(window, role)->text(), QString());
         QCOMPARE(window.RadiusRatio(), 3.0);
         QCOMPARE(window.Level(), 4.0);
-        Click(window, "Command2");
+        Click(window, "start");
         QCOMPARE(window.LastRun().circlesPlaced, std::int64_t{1555});
         QCOMPARE(window.Surface().Image(), level4);
 
-        Click(window, "Command1");
+        Click(window, "menu");
         QCOMPARE(menuShown, 1);
     }
 
@@ -444,15 +452,15 @@ private slots:
         CircleWindow window([] {});
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        Commit(window, "Text1", QStringLiteral("-0.5"));
-        Commit(window, "Text2", QStringLiteral("6"));
-        Commit(window, "Text3", QStringLiteral("99"));
+        Commit(window, "RadiusRatio", QStringLiteral("-0.5"));
+        Commit(window, "InscribedCount", QStringLiteral("6"));
+        Commit(window, "Level", QStringLiteral("99"));
         window.Start();
         QVERIFY(!window.LastRun().whole);
         QVERIFY(!IsBlank(window.Surface().Image(), ControlBackground(window)));
         QVERIFY(window.Surface().toolTip().contains(QString::number(window.LastRun().levelsDrawn)));
         // A figure drawn whole says nothing.
-        Commit(window, "Text1", QStringLiteral("3"));
+        Commit(window, "RadiusRatio", QStringLiteral("3"));
         window.Start();
         QVERIFY(window.LastRun().whole);
         QVERIFY(window.Surface().toolTip().isEmpty());

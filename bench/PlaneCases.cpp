@@ -1,14 +1,17 @@
 // Cases for the three complex-plane windows: the real window's "start" handler at the full view of
 // its figure (clear, scale, scan, plot, clock readings and the timing panel) against the bare scan
-// of the same rule recording its pass counts.
+// of the same rule recording its pass counts; and the vector kernels' pass counts of a full view,
+// column by column, against that same scalar scan.
 
 #include "Bench.h"
 #include "Cases.h"
 
 #include "windows/PlaneWindow.h"
+#include "core/plane/PassKernels.h"
 #include "core/plane/ScanPlane.h"
 #include "core/text/Clock.h"
 
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +51,39 @@ void PlaneStart(const char* filter, const char* name, PlaneKind kind, const Plan
     Report(name, t, "points=" + std::to_string(counts.size()));
 }
 
+// The grid of `range` column by column through CountColumn, against ScanPassCounts with the scalar
+// rule; the counts come out in the same scan order, and the case says whether they are identical.
+template <class Rule>
+void KernelColumns(const char* filter, const char* name, const PlaneRange& range, const RuleSetup& setup, Rule rule,
+                   int rounds)
+{
+    if (!Selected(name, filter))
+        return;
+    const PlaneSteps steps = StepsOf(range);
+    std::vector<double> reals, imags;
+    CountingLoop(range.RealMin, range.RealMax, steps.RealStep, [&](double re) { reals.push_back(re); });
+    CountingLoop(range.ImagMin, range.ImagMax, steps.ImagStep, [&](double im) { imags.push_back(im); });
+
+    std::vector<int> kernelCounts(reals.size() * imags.size());
+    std::vector<int> scalarCounts;
+    scalarCounts.reserve(kernelCounts.size());
+    const Timing t = Compare(
+        [&] {
+            for (std::size_t column = 0; column < reals.size(); ++column)
+                CountColumn(setup, reals[column], imags,
+                            std::span(kernelCounts).subspan(column * imags.size(), imags.size()));
+            g_sink = static_cast<std::uint32_t>(kernelCounts[kernelCounts.size() / 2]);
+        },
+        [&] {
+            ScanPassCounts(range, rule, scalarCounts);
+            g_sink = static_cast<std::uint32_t>(scalarCounts[scalarCounts.size() / 2]);
+        },
+        rounds);
+    Report(name, t,
+           std::string("target=") + KernelTarget() + " points=" + std::to_string(kernelCounts.size()) +
+               " identical=" + (kernelCounts == scalarCounts ? "yes" : "NO"));
+}
+
 } // namespace
 
 void RunPlaneCases(const char* filter)
@@ -57,6 +93,12 @@ void RunPlaneCases(const char* filter)
     PlaneStart(filter, "plane_julia_start", PlaneKind::Julia, {-1.6, 1.6, -1.0, 1.0}, {-0.8, 0.156},
                JuliaPointRule{-0.8, 0.156}, 51);
     PlaneStart(filter, "plane_newton_start", PlaneKind::Newton, {-2.0, 2.0, -2.0, 2.0}, {}, NewtonPointRule{}, 11);
+    KernelColumns(filter, "kernel_mandelbrot_column", {-2.0, 1.0, -1.5, 1.5},
+                  {PlaneRule::Mandelbrot, MandelbrotPassLimit}, MandelbrotPointRule{}, 31);
+    KernelColumns(filter, "kernel_julia_column", {-1.6, 1.6, -1.0, 1.0},
+                  {PlaneRule::Julia, JuliaPassLimit, -0.8, 0.156}, JuliaPointRule{-0.8, 0.156}, 51);
+    KernelColumns(filter, "kernel_newton_column", {-2.0, 2.0, -2.0, 2.0}, {PlaneRule::Newton, NewtonPassLimit},
+                  NewtonPointRule{}, 11);
 }
 
 } // namespace morvanes::bench

@@ -6,12 +6,14 @@
 // over the rule, inlines them into its loop.
 //
 // Arithmetic follows the order of operations of the iteration as written, in double precision; the
-// escape and settle tests are strict. Each rule carries its pass limit, by default the window's (so
-// `MandelbrotPointRule{}` is the Mandelbrot window's rule); the vector kernels of PassKernels.h give
-// exactly these rules' answers, and these stay the reference for them. Overflow is settled as follows: an escape-time point whose
+// escape and settle tests are strict. Overflow is settled as follows: an escape-time point whose
 // squared modulus is not finite (or a coordinate that is not) escapes at the current pass; a Newton
 // point whose fourth power leaves the double range, whose iterate becomes 0, or that produces any
 // other non-finite value does not settle (0). No rule ever returns anything outside 0 … its limit.
+//
+// Each rule carries its pass limit (1 up to at least 100,000,000), by default the window's, so
+// `MandelbrotPointRule{}` is the Mandelbrot window's rule. The vector kernels of PassKernels.h give
+// exactly these rules' answers; these stay the reference for them.
 
 #include <cmath>
 #include <limits>

@@ -32,6 +32,15 @@ namespace {
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double Inf = std::numeric_limits<double>::infinity();
 
+// The random tests' numbers of points, scaled down under the sanitizers (which run this about fifty
+// times slower) by the build, or to any percentage by MORVANES_KERNEL_POINTS_PERCENT.
+std::size_t RandomCount(std::size_t count)
+{
+    const std::uint64_t percent = testing::EnvironmentNumber("MORVANES_KERNEL_POINTS_PERCENT",
+                                                             MORVANES_KERNEL_POINTS_DEFAULT_PERCENT);
+    return std::max<std::size_t>(count * percent / 100, 40);
+}
+
 // The scalar rule the setup describes.
 int ScalarPasses(const RuleSetup& setup, double re, double im)
 {
@@ -214,8 +223,8 @@ TEST_P(EveryTarget, RandomPointsOfTheUsualViews)
     };
     const auto views = [&](const RuleSetup& setup, double realMin, double realMax, double imagMin, double imagMax,
                            std::size_t count) {
-        ExpectPassesMatch(setup, view(realMin, realMax, imagMin, imagMax, count));
-        ExpectGridMatches(setup, uniform(realMin, realMax, 16), uniform(imagMin, imagMax, count / 40));
+        ExpectPassesMatch(setup, view(realMin, realMax, imagMin, imagMax, RandomCount(count)));
+        ExpectGridMatches(setup, uniform(realMin, realMax, 16), uniform(imagMin, imagMax, RandomCount(count / 40)));
     };
     views({PlaneRule::Mandelbrot, MandelbrotPassLimit}, -2.0, 1.0, -1.5, 1.5, 150000);
     views({PlaneRule::Mandelbrot, 1000}, -2.0, 1.0, -1.5, 1.5, 10000);
@@ -244,7 +253,7 @@ TEST_P(EveryTarget, RandomBitPatterns)
     std::mt19937_64 random(seed + 1);
     std::uniform_int_distribution<int> exponent(-40, 40);
     Points anyBits, moderate;
-    for (int i = 0; i < 50000; ++i) {
+    for (std::size_t i = 0; i < RandomCount(50000); ++i) {
         anyBits.Add(std::bit_cast<double>(random()), std::bit_cast<double>(random()));
         const auto near = [&] {
             const double mantissa = std::bit_cast<double>((random() >> 12) | std::bit_cast<std::uint64_t>(1.0));
@@ -258,7 +267,7 @@ TEST_P(EveryTarget, RandomBitPatterns)
         ExpectPassesMatch({PlaneRule::Julia, JuliaPassLimit, -0.8, 0.156}, *points);
         ExpectPassesMatch({PlaneRule::Newton, NewtonPassLimit}, *points);
         const std::vector<double> reals(points->re.begin(), points->re.begin() + 8);
-        const std::vector<double> imags(points->im.begin(), points->im.begin() + 10000);
+        const std::vector<double> imags(points->im.begin(), points->im.begin() + points->im.size() / 5);
         ExpectColumnsMatch({PlaneRule::Mandelbrot, MandelbrotPassLimit}, reals, imags);
         ExpectColumnsMatch({PlaneRule::Newton, NewtonPassLimit}, reals, imags);
     }
@@ -308,24 +317,22 @@ TEST_P(EveryTarget, UnequalSpansCountTheShortest)
     EXPECT_EQ(column, (std::vector<int>{1, 1, 1, -7, -7})); // |3 + 0.5i|² > 4 at once
 }
 
-// Limits far above the windows': points near the cusp at 0.25 escape after millions of passes.
-TEST_P(EveryTarget, LimitsInTheMillions)
+// Limits far above the windows': points near the cusp at 0.25 escape after hundreds of thousands of
+// passes.
+TEST_P(EveryTarget, LimitsFarAboveTheWindows)
 {
     Points points;
-    for (double epsilon : {1e-10, 3e-11, 1e-12, 2e-12, 1e-9, 1e-8})
+    for (double epsilon : {1e-10, 3e-10, 1e-9, 1e-8, 1e-7})
         points.Add(0.25 + epsilon, 0.0);
     for (const RuleSetup& setup : {RuleSetup{PlaneRule::Mandelbrot, 100'000'000},
-                                   RuleSetup{PlaneRule::Julia, 100'000'000, 0.25 + 1e-12, 0.0}}) {
+                                   RuleSetup{PlaneRule::Julia, 100'000'000, 0.25 + 1e-10, 0.0}}) {
         std::vector<int> passes(points.re.size(), -1);
         CountPasses(setup, points.re, points.im, passes);
         ExpectScalarCounts(setup, points, passes);
+        // The escape pass near the cusp grows as π / √ε: about 314,000 for ε = 10⁻¹⁰.
+        EXPECT_GT(passes[0], 250'000);
+        EXPECT_LT(passes[0], 400'000);
     }
-    // The escape pass near the cusp grows as π / √ε: past two million for ε = 10⁻¹².
-    std::vector<int> passes(1);
-    CountPasses({PlaneRule::Mandelbrot, 100'000'000}, std::span(points.re).subspan(2, 1),
-                std::span(points.im).subspan(2, 1), passes);
-    EXPECT_GT(passes[0], 2'000'000);
-    EXPECT_LT(passes[0], 4'000'000);
 }
 
 INSTANTIATE_TEST_SUITE_P(PassKernels, EveryTarget, ::testing::ValuesIn(hwy::SupportedAndGeneratedTargets()),

@@ -11,9 +11,9 @@
 // point whose fourth power leaves the double range, whose iterate becomes 0, or that produces any
 // other non-finite value does not settle (0). No rule ever returns anything outside 0 … its limit.
 //
-// Each rule carries its pass limit (1 up to at least 100,000,000), by default the window's, so
-// `MandelbrotPointRule{}` is the Mandelbrot window's rule. The vector kernels of PassKernels.h give
-// exactly these rules' answers; these stay the reference for them.
+// Each rule carries its pass limit (any int below INT_MAX; one below 1 counts nothing), by default
+// the window's, so `MandelbrotPointRule{}` is the Mandelbrot window's rule. The vector kernels of
+// PassKernels.h give exactly these rules' answers; these stay the reference for them.
 
 #include <cmath>
 #include <limits>

@@ -3,17 +3,20 @@
 // of the same rule recording its pass counts. Then the plane render: the Mandelbrot full view on
 // every worker thread (MORVANES_THREADS or the machine's count) against the same render on one
 // thread, and that one-thread render against the bare scan, at the window's 405 × 405 pixels and
-// into a 4000 × 4000 picture.
+// into a 4000 × 4000 picture. And the vector kernels' pass counts of a full view, column by column,
+// against that same scalar scan.
 
 #include "Bench.h"
 #include "Cases.h"
 
 #include "windows/PlaneWindow.h"
+#include "core/plane/PassKernels.h"
 #include "core/plane/ScanPlane.h"
 #include "core/render/PlaneRender.h"
 #include "core/render/ThreadCount.h"
 #include "core/text/Clock.h"
 
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,6 +91,37 @@ void RenderCases(const char* filter)
                                  [&] { sink(RenderMandelbrot(4000, 1)); }, 5);
         Report("plane_mandelbrot_banded_4000", t, threadText + " bare=one_thread pixels=4000x4000");
     }
+// The grid of `range` column by column through CountColumn, against ScanPassCounts with the scalar
+// rule; the counts come out in the same scan order, and the case says whether they are identical.
+template <class Rule>
+void KernelColumns(const char* filter, const char* name, const PlaneRange& range, const RuleSetup& setup, Rule rule,
+                   int rounds)
+{
+    if (!Selected(name, filter))
+        return;
+    const PlaneSteps steps = StepsOf(range);
+    std::vector<double> reals, imags;
+    CountingLoop(range.RealMin, range.RealMax, steps.RealStep, [&](double re) { reals.push_back(re); });
+    CountingLoop(range.ImagMin, range.ImagMax, steps.ImagStep, [&](double im) { imags.push_back(im); });
+
+    std::vector<int> kernelCounts(reals.size() * imags.size());
+    std::vector<int> scalarCounts;
+    scalarCounts.reserve(kernelCounts.size());
+    const Timing t = Compare(
+        [&] {
+            for (std::size_t column = 0; column < reals.size(); ++column)
+                CountColumn(setup, reals[column], imags,
+                            std::span(kernelCounts).subspan(column * imags.size(), imags.size()));
+            g_sink = static_cast<std::uint32_t>(kernelCounts[kernelCounts.size() / 2]);
+        },
+        [&] {
+            ScanPassCounts(range, rule, scalarCounts);
+            g_sink = static_cast<std::uint32_t>(scalarCounts[scalarCounts.size() / 2]);
+        },
+        rounds);
+    Report(name, t,
+           std::string("target=") + KernelTarget() + " points=" + std::to_string(kernelCounts.size()) +
+               " identical=" + (kernelCounts == scalarCounts ? "yes" : "NO"));
 }
 
 } // namespace
@@ -100,6 +134,12 @@ void RunPlaneCases(const char* filter)
     PlaneStart(filter, "plane_julia_start", PlaneKind::Julia, {-1.6, 1.6, -1.0, 1.0}, {-0.8, 0.156},
                JuliaPointRule{-0.8, 0.156}, 51);
     PlaneStart(filter, "plane_newton_start", PlaneKind::Newton, {-2.0, 2.0, -2.0, 2.0}, {}, NewtonPointRule{}, 11);
+    KernelColumns(filter, "kernel_mandelbrot_column", {-2.0, 1.0, -1.5, 1.5},
+                  {PlaneRule::Mandelbrot, MandelbrotPassLimit}, MandelbrotPointRule{}, 31);
+    KernelColumns(filter, "kernel_julia_column", {-1.6, 1.6, -1.0, 1.0},
+                  {PlaneRule::Julia, JuliaPassLimit, -0.8, 0.156}, JuliaPointRule{-0.8, 0.156}, 51);
+    KernelColumns(filter, "kernel_newton_column", {-2.0, 2.0, -2.0, 2.0}, {PlaneRule::Newton, NewtonPassLimit},
+                  NewtonPointRule{}, 11);
 }
 
 } // namespace morvanes::bench

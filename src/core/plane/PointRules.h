@@ -10,6 +10,10 @@
 // squared modulus is not finite (or a coordinate that is not) escapes at the current pass; a Newton
 // point whose fourth power leaves the double range, whose iterate becomes 0, or that produces any
 // other non-finite value does not settle (0). No rule ever returns anything outside 0 … its limit.
+//
+// Each rule carries its pass limit (any int below INT_MAX; one below 1 counts nothing), by default
+// the window's, so `MandelbrotPointRule{}` is the Mandelbrot window's rule. The vector kernels of
+// PassKernels.h give exactly these rules' answers; these stay the reference for them.
 
 #include <cmath>
 #include <limits>
@@ -56,29 +60,34 @@ constexpr int EscapePass(double x, double y, double cRe, double cIm, int limit)
 
 } // namespace detail
 
-// z ← z² + c from z = 0, c the grid point; at most MandelbrotPassLimit passes.
+// z ← z² + c from z = 0, c the grid point; at most Limit passes.
 struct MandelbrotPointRule {
+    int Limit = MandelbrotPassLimit;
+
     constexpr int operator()(double re, double im) const
     {
-        return detail::EscapePass(0.0, 0.0, re, im, MandelbrotPassLimit);
+        return detail::EscapePass(0.0, 0.0, re, im, Limit);
     }
 };
 
-// z ← z² + A from z = the grid point, for the window's constant A; at most JuliaPassLimit passes.
+// z ← z² + A from z = the grid point, for the window's constant A; at most Limit passes.
 struct JuliaPointRule {
     double AReal = 0.0;
     double AImag = 0.0;
+    int Limit = JuliaPassLimit;
 
     constexpr int operator()(double re, double im) const
     {
-        return detail::EscapePass(re, im, AReal, AImag, JuliaPassLimit);
+        return detail::EscapePass(re, im, AReal, AImag, Limit);
     }
 };
 
-// z ← 0.67 z + 1 / (3 z²) from z = the grid point; returns the pass n (2 … NewtonPassLimit) at which
+// z ← 0.67 z + 1 / (3 z²) from z = the grid point; returns the pass n (2 … Limit) at which
 // two consecutive step lengths first differ by less than NewtonTolerance, or 0. Points within the
 // tolerance of the origin on both axes are not iterated.
 struct NewtonPointRule {
+    int Limit = NewtonPassLimit;
+
     int operator()(double re, double im) const
     {
         if (std::fabs(re) < NewtonTolerance && std::fabs(im) < NewtonTolerance)
@@ -87,7 +96,7 @@ struct NewtonPointRule {
         double x = re;
         double y = im;
         double previousStep = 0.0;
-        for (int n = 1; n <= NewtonPassLimit; ++n) {
+        for (int n = 1; n <= Limit; ++n) {
             const double xx = x * x;
             const double yy = y * y;
             const double threeFourth = ((xx + yy) * (xx + yy)) * 3.0;

@@ -78,6 +78,30 @@ TEST(MandelbrotPointRule, OverflowEscapesAtTheFirstPass)
     });
 }
 
+// A rule's limit cuts off exactly at its value: a point escaping or settling at pass n is counted
+// with a limit of n and left at 0 with n − 1.
+TEST(PointRules, TheLimitIsTheLastPassCounted)
+{
+    ExpectPasses(MandelbrotPointRule{.Limit = 30}, {{0.26, 0.0, 30}, {0.0, 0.0, 0}});
+    ExpectPasses(MandelbrotPointRule{.Limit = 29}, {{0.26, 0.0, 0}, {3.0, 0.0, 1}});
+    ExpectPasses(MandelbrotPointRule{.Limit = 0}, {{3.0, 0.0, 0}});
+    ExpectPasses(JuliaPointRule{.AReal = 0.5, .Limit = 5}, {{0.0, 0.0, 5}});
+    ExpectPasses(JuliaPointRule{.AReal = 0.5, .Limit = 4}, {{0.0, 0.0, 0}});
+    ExpectPasses(JuliaPointRule{.Limit = 12}, {{1.0001, 0.0, 0}});
+    ExpectPasses(NewtonPointRule{.Limit = 4}, {{1.0, 0.0, 4}});
+    ExpectPasses(NewtonPointRule{.Limit = 3}, {{1.0, 0.0, 0}});
+}
+
+// Past the windows' limits: just outside the cusp at 0.25 a point takes about π / √ε passes to
+// escape, some 3,100 for ε = 10⁻⁶, so the default limit leaves it at 0 and a higher one counts it.
+TEST(MandelbrotPointRule, AHigherLimitCountsSlowEscapes)
+{
+    EXPECT_EQ(MandelbrotPointRule{}(0.25 + 1e-6, 0.0), 0);
+    const int n = MandelbrotPointRule{.Limit = 100'000'000}(0.25 + 1e-6, 0.0);
+    EXPECT_GT(n, 2800);
+    EXPECT_LT(n, 3300);
+}
+
 TEST(JuliaPointRule, WithoutAConstantTheUnitDiscStaysBlack)
 {
     ExpectPasses(JuliaPointRule{}, {

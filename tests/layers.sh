@@ -11,7 +11,8 @@
 #   - no folder includes a higher one (core < ui < windows < app);
 #   - inside core, no folder includes a sibling of its own rank: the figure folders stay apart from
 #     each other, and raster and text from each other;
-#   - a window file includes no other window's header;
+#   - a window file includes no other window's header (a helper beside the windows, as the picture
+#     zoom, is no window);
 #   - no include climbs out of its folder with "..".
 #
 # Usage: layers.sh SOURCE_DIR   checks the tree (exit 1 and one line per fault if any)
@@ -76,7 +77,7 @@ check_tree() {
         [ "$(core_rank "$target_folder")" -ge "$(core_rank "$folder")" ]; then
         echo "$relative: includes \"$target\" from core/$target_folder, which is not below core/$folder"
         faults=1
-      elif [ "$layer" = windows ] && [ "$target_layer" = windows ] &&
+      elif [ "$layer" = windows ] && [ "$target_layer" = windows ] && [[ "$target" == *Window.h ]] &&
         [ "$(basename "${target%.*}")" != "$(basename "${relative%.*}")" ]; then
         echo "$relative: includes \"$target\", another window's header"
         faults=1

@@ -1,5 +1,6 @@
 #include "windows/PlaneWindow.h"
 
+#include "core/plane/PassKernels.h"
 #include "core/plane/PointRules.h"
 #include "core/plane/ScanPlane.h"
 #include "core/render/PlaneGrid.h"
@@ -71,6 +72,20 @@ PlaneRange FullViewOf(PlaneKind kind)
 // How long "start" waits for its drawing before it lets the window take input again: a drawing
 // this short is drawn, timed and shown within the click, as every drawing once was.
 constexpr std::chrono::milliseconds SynchronousBudget{40};
+
+// The point rule of a window at its standard number of passes.
+RuleSetup RuleOf(PlaneKind kind, const PlaneParams& params)
+{
+    switch (kind) {
+    case PlaneKind::Mandelbrot:
+        return {.Rule = PlaneRule::Mandelbrot, .Limit = MandelbrotPassLimit};
+    case PlaneKind::Newton:
+        return {.Rule = PlaneRule::Newton, .Limit = NewtonPassLimit};
+    case PlaneKind::Julia:
+        break;
+    }
+    return {.Rule = PlaneRule::Julia, .Limit = JuliaPassLimit, .AReal = params.AReal, .AImag = params.AImag};
+}
 
 QKeySequence BackKeys() { return QKeySequence(Qt::ALT | Qt::Key_Left); }
 
@@ -199,19 +214,8 @@ void PlaneWindow::Draw()
 PlaneJob PlaneWindow::Job() const
 {
     const Raster& picture = Surface().Picture();
-    PlaneJob job{.grid = ScanPlaneGrid(params_.Range, picture.Width(), picture.Height()), .evaluate = {}};
-    switch (kind_) {
-    case PlaneKind::Mandelbrot:
-        job.evaluate = ScalarColumnEvaluator(MandelbrotPointRule{});
-        break;
-    case PlaneKind::Newton:
-        job.evaluate = ScalarColumnEvaluator(NewtonPointRule{});
-        break;
-    case PlaneKind::Julia:
-        job.evaluate = ScalarColumnEvaluator(JuliaPointRule{params_.AReal, params_.AImag});
-        break;
-    }
-    return job;
+    return {.grid = ScanPlaneGrid(params_.Range, picture.Width(), picture.Height()),
+            .evaluate = KernelColumnEvaluator(RuleOf(kind_, params_))};
 }
 
 void PlaneWindow::ShowReportedBands()

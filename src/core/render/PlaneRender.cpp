@@ -214,4 +214,9 @@ IndexImage RenderPlaneNow(PlaneJob job)
     return *render.Image();
 }
 
+ColumnEvaluator KernelColumnEvaluator(const RuleSetup& setup)
+{
+    return [setup](double re, std::span<const double> im, std::span<int> passes) { CountColumn(setup, re, im, passes); };
+}
+
 } // namespace morvanes

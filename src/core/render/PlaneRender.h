@@ -35,6 +35,7 @@
 // The column evaluator is called from several workers at once, so it must be safe to call
 // concurrently (a const rule, or a kernel that keeps its state on the stack).
 
+#include "core/plane/PassKernels.h"
 #include "core/plane/PointRules.h"
 #include "core/render/IndexImage.h"
 #include "core/render/PlaneGrid.h"
@@ -61,6 +62,10 @@ ColumnEvaluator ScalarColumnEvaluator(Rule rule)
             passes[k] = rule(re, im[k]);
     };
 }
+
+// The evaluator that counts a column's points several at once with the vector kernels (the same
+// counts as the scalar rule, on whatever instruction set the machine has).
+ColumnEvaluator KernelColumnEvaluator(const RuleSetup& setup);
 
 // Pixel columns a band spans at most (a band is cut at the first grid column past this many that
 // starts a pixel column of its own): narrow enough for the picture to grow visibly.

@@ -56,7 +56,7 @@ public:
         Drawn();
     }
     void DrawCircle(double cx, double cy, double r, Colour colour) override;
-    const PixelGrid* Grid() const override { return raster_.Grid(); }
+    const PixelGrid& Grid() const override { return raster_.Grid(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -29,9 +29,9 @@ CircleWindow::CircleWindow(std::function<void()> showMenu) : FigureWindow(Layout
     AddLabel(this, "Label4", QStringLiteral("レベル数"), {6600, 3480, 1335, 255}, labelFont, Qt::AlignCenter);
 
     const QFont fieldFont = JapaneseFont(12);
-    fields_ = {AddParamField(this, radiusRatio_, "Text1", {6600, 2040, 1335, 375}, fieldFont),
-               AddParamField(this, inscribedCount_, "Text2", {6600, 2880, 1335, 375}, fieldFont),
-               AddParamField(this, level_, "Text3", {6600, 3720, 1335, 375}, fieldFont)};
+    fields_ = {AddParamField(this, params_.RadiusRatio, "Text1", {6600, 2040, 1335, 375}, fieldFont),
+               AddParamField(this, params_.InscribedCount, "Text2", {6600, 2880, 1335, 375}, fieldFont),
+               AddParamField(this, params_.Level, "Text3", {6600, 3720, 1335, 375}, fieldFont)};
     // Enter moves on Text1 → Text2 → Text3, where the focus stays.
     ChainFields(fields_);
 
@@ -43,17 +43,14 @@ void CircleWindow::Start()
 {
     RecordDrawnValues();
     // The figure settles the values that would divide by zero, overrun the tables or never end
-    // (see RecursiveCircles.h). A figure too large to draw whole says how deep it was drawn.
-    lastRun_ = circles_.Draw(Surface(), radiusRatio_, inscribedCount_, level_);
-    Surface().setToolTip(lastRun_.whole ? QString()
-                                        : QStringLiteral("Drawn %1 levels deep on every branch: the whole figure "
-                                                         "would take too long to draw.")
-                                              .arg(lastRun_.levelsDrawn));
+    // (see RecursiveCircles.h). A figure without a finite picture says why, and how deep it was drawn.
+    lastRun_ = circles_.Draw(Surface(), params_);
+    Surface().setToolTip(QString::fromStdString(lastRun_.reason));
 }
 
 NamedValues CircleWindow::StoredValues() const
 {
-    return {{"RadiusRatio", radiusRatio_}, {"InscribedCount", inscribedCount_}, {"Level", level_}};
+    return {{"RadiusRatio", params_.RadiusRatio}, {"InscribedCount", params_.InscribedCount}, {"Level", params_.Level}};
 }
 
 void CircleWindow::Clear()

@@ -21,7 +21,7 @@ DragonWindow::DragonWindow(std::function<void()> showMenu, const Clock& clock)
     AddLabel(this, "Label4", QStringLiteral("Level"), {6480, 2760, 855, 375}, JapaneseFont(15.75),
              Qt::AlignLeft | Qt::AlignTop);
     // The one field of the window: Enter stores the level and the focus stays.
-    levelField_ = AddParamField(this, level_, "Text1", {7320, 2760, 495, 375}, JapaneseFont(12));
+    levelField_ = AddParamField(this, params_.Level, "Text1", {7320, 2760, 495, 375}, JapaneseFont(12));
 
     SetTabOrder({ClearButton(), StartButton(), MenuButton(), &Surface(), levelField_});
     ClearButton()->setFocus();
@@ -30,10 +30,10 @@ DragonWindow::DragonWindow(std::function<void()> showMenu, const Clock& clock)
 void DragonWindow::Start()
 {
     RecordDrawnValues();
-    timing_.TimeDrawing(clock_, [this] { dragon_.Draw(Surface(), DragonWalkLevel(level_)); });
+    timing_.TimeDrawing(clock_, [this] { dragon_.Draw(Surface(), params_); });
 }
 
-NamedValues DragonWindow::StoredValues() const { return {{"Level", level_}}; }
+NamedValues DragonWindow::StoredValues() const { return {{"Level", params_.Level}}; }
 
 void DragonWindow::Clear()
 {

@@ -18,7 +18,7 @@ public:
     DragonWindow(std::function<void()> showMenu, const Clock& clock);
 
     // The level last committed with Enter in Text1 (0 before that); "clear" keeps it.
-    double Level() const { return level_; }
+    double Level() const { return params_.Level; }
 
     void Start() override;
     void Clear() override;
@@ -29,7 +29,7 @@ protected:
 private:
     const Clock& clock_;
     DragonCurve dragon_;
-    double level_ = 0;
+    DragonParams params_;
     ParamField* levelField_ = nullptr;
     TimingPanel timing_;
 };

@@ -38,7 +38,7 @@ KochWindow::KochWindow(std::function<void()> showMenu, const Clock& clock)
         auto* option = Place(new QRadioButton(QString::fromLatin1(choice.caption), frame), choice.name,
                              {120, choice.top, 1335, 255}, frameFont);
         // Clicking stores the level; only the next "start" draws it.
-        connect(option, &QRadioButton::clicked, this, [this, level = choice.level] { level_ = level; });
+        connect(option, &QRadioButton::clicked, this, [this, level = choice.level] { params_.Level = level; });
         options[i] = option;
     }
 
@@ -50,10 +50,10 @@ void KochWindow::Start()
 {
     RecordDrawnValues();
     // The clearing counts as part of the drawing.
-    timing_.TimeDrawing(clock_, [this] { koch_.Draw(Surface(), level_); });
+    timing_.TimeDrawing(clock_, [this] { koch_.Draw(Surface(), params_); });
 }
 
-NamedValues KochWindow::StoredValues() const { return {{"Level", level_}}; }
+NamedValues KochWindow::StoredValues() const { return {{"Level", params_.Level}}; }
 
 void KochWindow::Clear()
 {

@@ -51,7 +51,7 @@ TEST_P(WalkableFigure, IsTheFullWalksPicture)
     RecursiveCircles().Walk(f.ratio, f.count, f.level,
                             [&](double x, double y, double r) { full.DrawCircle(x, y, r, PaletteColour(0)); });
     Raster drawn(Side, Side, Background);
-    const CircleRun run = RecursiveCircles().Draw(drawn, f.ratio, f.count, f.level);
+    const CircleResult run = RecursiveCircles().Draw(drawn, CircleParams{f.ratio, f.count, static_cast<double>(f.level)});
     EXPECT_TRUE(run.whole);
     EXPECT_EQ(run.levelsDrawn, f.level);
     EXPECT_EQ(PixelsOf(drawn), PixelsOf(full));
@@ -116,7 +116,7 @@ TEST(DeepCircles, ShrinkingFiguresAreTheirLimitWithinAPixel)
 {
     for (const Figure& f : {Figure{3, 6, 10}, Figure{2, 3, 40}}) {
         Raster drawn(Side, Side, Background);
-        const CircleRun run = RecursiveCircles().Draw(drawn, f.ratio, f.count, f.level);
+        const CircleResult run = RecursiveCircles().Draw(drawn, CircleParams{f.ratio, f.count, static_cast<double>(f.level)});
         EXPECT_TRUE(run.whole);
         const Pixels ours = PixelsOf(drawn);
         const Pixels limit = ShrinkingLimit(f.ratio, static_cast<int>(f.count), f.level);
@@ -132,7 +132,7 @@ TEST(DeepCircles, ABillionCirclesOnOneLevelDrawTheirWholeRing)
     // Ratio 10: a billion circles of radius 20 whose centres run round the circle of radius 180
     // fill the ring between radii 160 and 200, every pixel of it.
     Raster drawn(Side, Side, Background);
-    const CircleRun run = RecursiveCircles().Draw(drawn, 10, 1e9, 1);
+    const CircleResult run = RecursiveCircles().Draw(drawn, CircleParams{10, 1e9, 1});
     EXPECT_TRUE(run.whole);
     const Pixels ours = PixelsOf(drawn);
     int inRing = 0, missing = 0, outside = 0;
@@ -161,7 +161,7 @@ TEST(DeepCircles, ABillionCirclesOnOneLevelDrawTheirWholeRing)
 TEST(DeepCircles, GrowingCirclesMatchTheirComputationFromTouchingPoints)
 {
     Raster drawn(Side, Side, Background);
-    const CircleRun run = RecursiveCircles().Draw(drawn, 1e-5, 3, 7);
+    const CircleResult run = RecursiveCircles().Draw(drawn, CircleParams{1e-5, 3, 7});
     EXPECT_TRUE(run.whole);
     const Pixels ours = PixelsOf(drawn);
 
@@ -208,7 +208,7 @@ TEST(DeepCircles, ListedDeepFiguresAreWhole)
     for (const Figure& f : {Figure{3, 6, 99}, Figure{2, 3, 99}, Figure{1.5, 6, 99}, Figure{0.5, 3, 99}, Figure{1, 6, 99},
                             Figure{0.1, 3, 99}, Figure{0.5, 6, 99}, Figure{10, 1e6, 1}, Figure{1.5, 6, 20}}) {
         Raster drawn(Side, Side, Background);
-        const CircleRun run = RecursiveCircles().Draw(drawn, f.ratio, f.count, f.level);
+        const CircleResult run = RecursiveCircles().Draw(drawn, CircleParams{f.ratio, f.count, static_cast<double>(f.level)});
         EXPECT_TRUE(run.whole) << f.ratio << " / " << f.count << " / " << f.level;
         EXPECT_EQ(run.levelsDrawn, f.level) << f.ratio << " / " << f.count << " / " << f.level;
     }
@@ -219,7 +219,7 @@ TEST(DeepCircles, WhatCannotBeDrawnWholeIsDrawnToOneDepthOnEveryBranch)
     // Ratio −0.5: children outside their parent and twice its size, 6^99 of them.
     RecursiveCircles figure;
     Raster drawn(Side, Side, Background);
-    const CircleRun run = figure.Draw(drawn, -0.5, 6, 99);
+    const CircleResult run = figure.Draw(drawn, CircleParams{-0.5, 6, 99});
     EXPECT_FALSE(run.whole);
     EXPECT_GT(run.levelsDrawn, 2);
     EXPECT_LT(run.levelsDrawn, 99);

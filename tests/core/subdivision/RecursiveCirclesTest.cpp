@@ -26,10 +26,10 @@ struct Circle {
 };
 
 // The circles of one run in drawing order, checking that each of them is finite.
-std::vector<Circle> Circles(RecursiveCircles& figure, double ratio, double count, double level, CircleRun* run = nullptr)
+std::vector<Circle> Circles(RecursiveCircles& figure, double ratio, double count, double level, CircleResult* run = nullptr)
 {
     std::vector<Circle> circles;
-    const CircleRun result = figure.Walk(ratio, count, level, [&](double x, double y, double r) {
+    const CircleResult result = figure.Walk(ratio, count, level, [&](double x, double y, double r) {
         EXPECT_TRUE(std::isfinite(x) && std::isfinite(y) && std::isfinite(r)) << x << ", " << y << ", " << r;
         circles.push_back({x, y, r});
     });
@@ -48,9 +48,9 @@ TEST(RecursiveCircles, RatioTwoCountTwoLevelTwoDrawsSevenCirclesParentFirst)
 {
     RecordingCanvas canvas;
     RecursiveCircles figure;
-    const CircleRun run = figure.Draw(canvas, 2, 2, 2);
+    const CircleResult run = figure.Draw(canvas, CircleParams{2, 2, 2});
 
-    EXPECT_EQ(run, (CircleRun{7, 2, true}));
+    EXPECT_EQ(run, (CircleResult{7, 2, true, {}}));
     ASSERT_EQ(canvas.calls.size(), 9u);
     EXPECT_EQ(canvas.calls[0].op, Op::Clear);
     EXPECT_EQ(canvas.calls[1], (Call{Op::SetScale, {-220, 220, 220, -220}}));
@@ -84,9 +84,9 @@ TEST_P(CircleCount, DrawsOnePlusEveryLevelsChildren)
     const CountCase& c = GetParam();
     RecordingCanvas canvas;
     RecursiveCircles figure;
-    const CircleRun run = figure.Draw(canvas, c.ratio, c.count, c.level);
+    const CircleResult run = figure.Draw(canvas, CircleParams{c.ratio, c.count, c.level});
 
-    EXPECT_EQ(run, (CircleRun{c.circles, c.levels, true}));
+    EXPECT_EQ(run, (CircleResult{c.circles, c.levels, true, {}}));
     ASSERT_EQ(static_cast<std::int64_t>(canvas.calls.size()), 2 + c.circles);
     EXPECT_EQ(canvas.calls[2], (Call{Op::DrawCircle, {0, 0, 200}, PaletteColour(0)})); // the outer circle
     for (const Call& call : canvas.calls)
@@ -178,7 +178,7 @@ TEST(RecursiveCircles, NegativeRatioHandsTheSignedRadiusToTheCanvas)
 {
     RecordingCanvas canvas;
     RecursiveCircles figure;
-    figure.Draw(canvas, -2, 1, 2);
+    figure.Draw(canvas, CircleParams{-2, 1, 2});
 
     const std::vector<Call> circles = canvas.OfKind(Op::DrawCircle);
     ASSERT_EQ(circles.size(), 3u);
@@ -202,9 +202,9 @@ TEST(RecursiveCircles, RunsThatMustDrawTheSameFigure)
         SCOPED_TRACE(::testing::Message() << "level " << first.level << ", then " << second.level);
         RecursiveCircles figure;
         RecordingCanvas drawnFirst, drawnSecond;
-        figure.Draw(drawnFirst, first.ratio, first.count, first.level);
+        figure.Draw(drawnFirst, CircleParams{first.ratio, first.count, first.level});
         ExpectCountersClear(figure);
-        figure.Draw(drawnSecond, second.ratio, second.count, second.level);
+        figure.Draw(drawnSecond, CircleParams{second.ratio, second.count, second.level});
         EXPECT_EQ(drawnSecond.calls, drawnFirst.calls);
     }
 }
@@ -214,19 +214,19 @@ TEST(RecursiveCircles, RunsThatMustDrawTheSameFigure)
 TEST(RecursiveCircles, CirclesBeyondTheDoubleRangeAreLeftOut)
 {
     RecursiveCircles figure;
-    CircleRun run;
+    CircleResult run;
     // Level 1 radii are 2e202, level 2 would be 2e402: only the outer circle and its two children.
     EXPECT_EQ(Circles(figure, 1e-200, 2, 5, &run).size(), 3u);
-    EXPECT_EQ(run, (CircleRun{7, 5, true}));
+    EXPECT_EQ(run, (CircleResult{7, 5, true, {}}));
     ExpectCountersClear(figure);
 
     // 200 / 1e-320 overflows already at level 1.
     EXPECT_EQ(Circles(figure, 1e-320, 3, 4, &run).size(), 1u);
-    EXPECT_EQ(run, (CircleRun{4, 4, true}));
+    EXPECT_EQ(run, (CircleResult{4, 4, true, {}}));
     ExpectCountersClear(figure);
 
     RecordingCanvas canvas;
-    figure.Draw(canvas, 1e-200, 2, 5);
+    figure.Draw(canvas, CircleParams{1e-200, 2, 5});
     for (const Call& call : canvas.calls)
         for (double arg : call.args)
             EXPECT_TRUE(std::isfinite(arg)) << call;
@@ -236,7 +236,7 @@ TEST(RecursiveCircles, CirclesBeyondTheDoubleRangeAreLeftOut)
 TEST(RecursiveCircles, BareWalkPlacesTheSameCircles)
 {
     RecursiveCircles figure;
-    EXPECT_EQ(figure.Walk(2, 6, 4, NoAction{}), (CircleRun{1555, 4, true}));
+    EXPECT_EQ(figure.Walk(2, 6, 4, NoAction{}), (CircleResult{1555, 4, true, {}}));
 }
 
 } // namespace

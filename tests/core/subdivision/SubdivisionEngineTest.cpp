@@ -23,17 +23,13 @@ protected:
         right.CoefIm = {0, 0, -0.5, 0};
         left.CoefRe = {0, 0, 0.5, 1};
         left.CoefIm = {0, 0, 0.5, 0};
-        engine.SegStartX[0] = 0;
-        engine.SegStartY[0] = 0;
-        engine.SegEndX[0] = 4;
-        engine.SegEndY[0] = 0;
     }
 
     std::vector<Leaf> Run(int level, int n = 2)
     {
         std::vector<Leaf> leaves;
         engine.Subdivide(
-            level, n,
+            0, 0, 4, 0, level, n,
             [&](int parentCount) -> const Engine::Generator& {
                 selectorArgs.push_back(parentCount);
                 return parentCount % 2 == 0 ? right : left;
@@ -123,14 +119,9 @@ TEST(SubdivisionEngine, SiblingsMeetExactlyAndLeavesFollowInCurveOrder)
     SubdivisionEngine<5, 3>::Generator w;
     w.CoefRe = {0, 0, 0.31, 0.7, 1};
     w.CoefIm = {0, 0, 0.173, -0.21, 0};
-    engine.SegStartX[0] = 0.1;
-    engine.SegStartY[0] = -3.7;
-    engine.SegEndX[0] = 9.3;
-    engine.SegEndY[0] = 2.9;
-
     std::vector<Leaf> leaves;
     engine.Subdivide(
-        5, 3, [&](int) -> const auto& { return w; },
+        0.1, -3.7, 9.3, 2.9, 5, 3, [&](int) -> const auto& { return w; },
         [&](double x1, double y1, double x2, double y2) { leaves.push_back({x1, y1, x2, y2}); });
 
     ASSERT_EQ(leaves.size(), 243u);

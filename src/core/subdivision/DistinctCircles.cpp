@@ -85,6 +85,7 @@ struct Bits {
     std::uint64_t* Row(int row) { return bits.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(words); }
     const std::uint64_t* Row(int row) const { return bits.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(words); }
     void Set(int column, int row) { Row(row)[column / 64] |= std::uint64_t{1} << (column % 64); }
+    bool Test(int column, int row) const { return (Row(row)[column / 64] >> (column % 64)) & 1; }
     // Row `row` |= source row moved right by `offset` bits (left where negative), clipped to the width.
     void OrShifted(int row, const std::uint64_t* source, int sourceWords, int offset)
     {
@@ -133,6 +134,32 @@ double EachCost(double centres, double radius, const PixelGrid& grid)
 double StampCost(double radius, double columns, double rows)
 {
     return Stamp * Stamp * (8 * radius + 4) * (rows + 1) * (std::ceil(columns / 64) + 1);
+}
+
+// What DrawLevel costs, in pixel and word operations, by the way it takes.
+double LevelDrawCost(const std::vector<PixelCentre>& centres, double radius, const PixelGrid& grid)
+{
+    if (!std::isfinite(radius))
+        return 0;
+    if (radius < 0.5)
+        return static_cast<double>(centres.size());
+    double lowC = std::numeric_limits<double>::infinity(), highC = -lowC, lowR = lowC, highR = -lowC;
+    double near = 0;
+    for (const PixelCentre& c : centres) {
+        if (c.column + radius < -1 || c.column - radius > grid.Width() || c.row + radius < -1 || c.row - radius > grid.Height())
+            continue;
+        ++near;
+        lowC = std::min(lowC, c.column);
+        highC = std::max(highC, c.column);
+        lowR = std::min(lowR, c.row);
+        highR = std::max(highR, c.row);
+    }
+    if (near == 0)
+        return static_cast<double>(centres.size());
+    const double each = EachCost(near, radius, grid);
+    if (radius > 2.0 * std::max(grid.Width(), grid.Height()))
+        return each;
+    return std::min(each, StampCost(radius, highC - lowC + 2, highR - lowR + 2));
 }
 
 // The outlines of one level, all of `radius` pixels, on `picture`.
@@ -198,28 +225,135 @@ void DrawLevel(const std::vector<PixelCentre>& centres, double radius, const Pix
         }
 }
 
-} // namespace
-
-double DistinctLevelDrawCost(double centres, double radius, double spread, const PixelGrid& grid)
+// Whether every pixel of the area whose centre lies within `footprint` of (column, row) is drawn.
+bool Covered(const Bits& picture, double column, double row, double footprint)
 {
-    if (radius < 0.5)
-        return centres;
-    const double box = std::min(spread, std::max(grid.Width(), grid.Height()) + 2 * radius + 2);
-    return std::min(EachCost(centres, radius, grid), StampCost(radius, box, box));
+    if (!(footprint < 4.0 * (picture.width + picture.height)))
+        return false; // nothing bounds the subtree: only a full area covers it, which ends the sweep
+    // The pixel at the centre first: the inside of a ring is where a footprint is most often open.
+    if (PixelGrid(picture.width, picture.height).OnArea(column, row) && !picture.Test(PixelGrid::PixelOf(column), PixelGrid::PixelOf(row)))
+        return false;
+    const int firstRow = std::max(0, static_cast<int>(std::ceil(row - footprint)));
+    const int lastRow = std::min(picture.height - 1, static_cast<int>(std::floor(row + footprint)));
+    for (int y = firstRow; y <= lastRow; ++y) {
+        const double dy = y - row;
+        const double half = std::sqrt(std::max(0.0, footprint * footprint - dy * dy));
+        const int first = std::max(0, static_cast<int>(std::ceil(column - half)));
+        const int last = std::min(picture.width - 1, static_cast<int>(std::floor(column + half)));
+        const std::uint64_t* bits = picture.Row(y);
+        for (int x = first; x <= last;) {
+            const int bit = x % 64;
+            const int span = std::min(64 - bit, last - x + 1);
+            const std::uint64_t mask = (span == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << span) - 1)) << bit;
+            if ((bits[x / 64] & mask) != mask)
+                return false;
+            x += span;
+        }
+    }
+    return true;
 }
 
+// One axis of the squared Euclidean distance transform: d[q] = min over p of (q − p)² + f[p], by
+// the lower envelope of the parabolas rooted at every p.
+void DistanceAlong(const std::vector<double>& f, std::vector<double>& d, std::vector<int>& v, std::vector<double>& z)
+{
+    const int n = static_cast<int>(f.size());
+    constexpr double Far = 1e300;
+    int k = 0;
+    v[0] = 0;
+    z[0] = -Far;
+    z[1] = Far;
+    const auto meet = [&](int q, int p) {
+        return ((f[static_cast<std::size_t>(q)] + double(q) * q) - (f[static_cast<std::size_t>(p)] + double(p) * p)) / (2.0 * q - 2.0 * p);
+    };
+    for (int q = 1; q < n; ++q) {
+        double s = meet(q, v[static_cast<std::size_t>(k)]);
+        while (s <= z[static_cast<std::size_t>(k)]) {
+            --k;
+            s = meet(q, v[static_cast<std::size_t>(k)]);
+        }
+        ++k;
+        v[static_cast<std::size_t>(k)] = q;
+        z[static_cast<std::size_t>(k)] = s;
+        z[static_cast<std::size_t>(k) + 1] = Far;
+    }
+    k = 0;
+    for (int q = 0; q < n; ++q) {
+        while (z[static_cast<std::size_t>(k) + 1] < q)
+            ++k;
+        const int p = v[static_cast<std::size_t>(k)];
+        d[static_cast<std::size_t>(q)] = double(q - p) * (q - p) + f[static_cast<std::size_t>(p)];
+    }
+}
+
+// For every pixel of the area, the squared distance to the nearest pixel of the area not drawn yet
+// (beyond any distance on the area when there is none).
+std::vector<double> OpenDistance(const Bits& picture)
+{
+    const int width = picture.width;
+    const int height = picture.height;
+    constexpr double None = 1e20;
+    std::vector<double> squared(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    const auto at = [&](int x, int y) -> double& { return squared[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; };
+    const int longest = std::max(width, height);
+    std::vector<double> f(static_cast<std::size_t>(longest)), d(static_cast<std::size_t>(longest)), z(static_cast<std::size_t>(longest) + 1);
+    std::vector<int> v(static_cast<std::size_t>(longest));
+    f.resize(static_cast<std::size_t>(height));
+    d.resize(static_cast<std::size_t>(height));
+    for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < height; ++y)
+            f[static_cast<std::size_t>(y)] = picture.Test(x, y) ? None : 0.0;
+        DistanceAlong(f, d, v, z);
+        for (int y = 0; y < height; ++y)
+            at(x, y) = d[static_cast<std::size_t>(y)];
+    }
+    f.resize(static_cast<std::size_t>(width));
+    d.resize(static_cast<std::size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            f[static_cast<std::size_t>(x)] = at(x, y);
+        DistanceAlong(f, d, v, z);
+        for (int x = 0; x < width; ++x)
+            at(x, y) = d[static_cast<std::size_t>(x)];
+    }
+    return squared;
+}
+
+// Covered, told from the distances where they decide it: the pixel nearest the centre lies within
+// √½ of it, so an open pixel nearer to that pixel than the footprint less √½ lies within the
+// footprint, and none nearer than the footprint plus √½ means none lies within it.
+bool CoveredBy(const Bits& picture, const std::vector<double>& open, double column, double row, double footprint)
+{
+    const PixelGrid area(picture.width, picture.height);
+    if (area.OnArea(column, row) && footprint < 4.0 * (picture.width + picture.height)) {
+        const double squared = open[static_cast<std::size_t>(PixelGrid::PixelOf(row)) * static_cast<std::size_t>(picture.width) +
+                                    static_cast<std::size_t>(PixelGrid::PixelOf(column))];
+        constexpr double Half = 0.70710678118654757;
+        const double near = footprint - Half;
+        const double far = footprint + Half;
+        if (near > 0 && squared <= near * near)
+            return false;
+        if (squared > far * far)
+            return true;
+    }
+    return Covered(picture, column, row, footprint);
+}
+
+} // namespace
+
 DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<CircleLevel>& levels,
+                                       const std::vector<std::pair<double, double>>& directions,
                                        const std::function<bool(int, double, double)>& keep,
-                                       const std::function<void(int, int)>& plot)
+                                       const std::function<void(int, int)>& plot, DistinctCirclesBudget budget)
 {
     DistinctCirclesRun run;
+    double spent = 0; // on drawing
     const int width = grid.Width();
     const int height = grid.Height();
     if (levels.empty() || width == 0 || height == 0 || !grid.Valid())
         return run;
     const std::uint64_t areaPixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
     Bits picture(width, height);
-    Bits handed(width, height);
     std::uint64_t drawn = 0;
 
     std::vector<std::pair<double, double>> centres{{0.0, 0.0}};
@@ -241,34 +375,51 @@ DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<
         run.levels = static_cast<int>(k);
         run.circles += static_cast<std::int64_t>(kept.size());
         const double radius = std::fabs(level.radius * grid.UnitX());
+        spent += LevelDrawCost(pixels, radius, grid);
+        if (spent > budget.drawing) {
+            run.complete = false;
+            break;
+        }
         if (std::isfinite(radius))
             DrawLevel(pixels, radius, grid, picture);
-        // Hand over the pixels this level adds.
-        for (int row = 0; row < height; ++row) {
-            const std::uint64_t* now = picture.Row(row);
-            std::uint64_t* given = handed.Row(row);
-            for (int w = 0; w < picture.words; ++w) {
-                for (std::uint64_t fresh = now[w] & ~given[w]; fresh != 0; fresh &= fresh - 1) {
-                    plot(w * 64 + std::countr_zero(fresh), row);
-                    ++drawn;
-                }
-                given[w] = now[w];
-            }
+        drawn = 0;
+        for (const std::uint64_t word : picture.bits)
+            drawn += static_cast<std::uint64_t>(std::popcount(word));
+        if (drawn == areaPixels || k + 1 == levels.size())
+            break; // a full area: nothing deeper can add a pixel
+        // The circles whose subtrees may still add a pixel.
+        // An open pixel at the centre settles most of them at once; the distances to the open pixels
+        // pay where many are left to tell.
+        const auto centreOpen = [&](const PixelCentre& c) {
+            return grid.OnArea(c.column, c.row) && !picture.Test(PixelGrid::PixelOf(c.column), PixelGrid::PixelOf(c.row));
+        };
+        const auto undecided = std::count_if(pixels.begin(), pixels.end(), [&](const PixelCentre& c) { return !centreOpen(c); });
+        const std::vector<double> distances = undecided > 512 ? OpenDistance(picture) : std::vector<double>{};
+        std::size_t open = 0;
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            const PixelCentre& c = pixels[i];
+            const bool covered = !centreOpen(c) && (distances.empty() ? Covered(picture, c.column, c.row, level.footprint)
+                                                                      : CoveredBy(picture, distances, c.column, c.row, level.footprint));
+            if (!covered)
+                kept[open++] = kept[i];
         }
-        if (drawn == areaPixels) {
-            run.areaFull = true;
+        kept.resize(open);
+        if (kept.empty())
+            break;
+        if (static_cast<double>(run.placed) + static_cast<double>(kept.size()) * static_cast<double>(directions.size()) >
+            budget.placements) {
+            run.complete = false;
             break;
         }
-        if (k + 1 == levels.size())
-            break;
         // The next level's distinct centres, each computed as the walk computes it.
         next.clear();
-        cells.Clear(std::min<std::size_t>(kept.size() * level.childOffsets.size(), std::size_t{1} << 22));
+        cells.Clear(std::min<std::size_t>(kept.size() * directions.size(), std::size_t{1} << 16));
+        const double distance = level.childDistance;
         for (const auto& [px, py] : kept)
-            for (const auto& [dx, dy] : level.childOffsets) {
+            for (const auto& [cosine, sine] : directions) {
                 ++run.placed;
-                const double x = dx + px;
-                const double y = dy + py;
+                const double x = distance * cosine + px;
+                const double y = distance * sine + py;
                 const double column = grid.ToColumn(x);
                 const double row = grid.ToRow(y);
                 if (!(std::fabs(column) < FarthestCell && std::fabs(row) < FarthestCell))
@@ -278,6 +429,14 @@ DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<
             }
         centres.swap(next);
     }
+    // The picture goes to the caller only when it is the whole figure's.
+    if (run.complete)
+        for (int row = 0; row < height; ++row) {
+            const std::uint64_t* line = picture.Row(row);
+            for (int w = 0; w < picture.words; ++w)
+                for (std::uint64_t word = line[w]; word != 0; word &= word - 1)
+                    plot(w * 64 + std::countr_zero(word), row);
+        }
     return run;
 }
 

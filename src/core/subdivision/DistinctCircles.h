@@ -15,9 +15,20 @@
 //
 // The circles of a level are drawn on a bitmap of the area, each on its own where they are few,
 // or, where they are many, by stamping one outline per sixteenth-pixel position of the centre at
-// every centre in that position (shifted ORs of whole bitmap rows). Only the pixels that each level
-// adds go to the caller, once each; when every pixel of the area is drawn, nothing deeper can add
-// one and the sweep stops.
+// every centre in that position (shifted ORs of whole bitmap rows). Every pixel the picture
+// ends up in goes to the caller, once each, when the sweep is done: a sweep that stops short of the
+// whole figure hands over nothing.
+//
+// A subtree draws only pixels within its footprint: the disc, around its circle's centre, that
+// every outline below it lies in, widened by the rounding to pixels. Once a level is drawn, a
+// circle whose footprint holds no pixel of the area left undrawn can add nothing further down, and
+// its subtree is settled: so a figure whose deep levels fall on pixels its upper levels filled
+// (hundreds of children ringing every circle fill its disc) stops growing there. When every pixel
+// of the area is drawn, the sweep stops.
+//
+// The sweep counts the child centres it computes and what its drawing costs; a level that would
+// take it past its budget is not begun, and the run says how deep it got and that it is not
+// complete.
 
 #include "core/raster/PixelGrid.h"
 
@@ -28,35 +39,41 @@
 
 namespace morvanes {
 
-// One level of a figure: the radius of its circles and the offsets of each circle's children from
-// its centre, in user units, as the walk computes them (the radius keeps its sign; the offsets are
-// empty on the last level).
+// One level of a figure: the radius of its circles and the distance of each circle's children
+// from its centre, in user units, as the walk computes them (both keep their sign; the distance is
+// unused on the last level); and the footprint of a circle's subtree, the pixels from its centre
+// within which everything below it lies (infinite where nothing bounds it).
 struct CircleLevel {
     double radius = 0;
-    std::vector<std::pair<double, double>> childOffsets;
+    double childDistance = 0;
+    double footprint = 0;
 };
 
 struct DistinctCirclesRun {
     std::int64_t circles = 0;  // distinct circles drawn, over every level
     std::int64_t placed = 0;   // child centres computed, over every level
-    int levels = 0;            // the levels below the first one the sweep went through
-    bool areaFull = false;     // stopped early: every pixel of the area was drawn
+    int levels = 0;            // the levels below the first one the sweep drew
+    bool complete = true;      // false: a level would have gone past the budget, and was not begun
 };
 
-// Draws the figure whose first level is one circle centred at the user origin. keep(level, x, y)
-// tells whether a circle of `level` centred at (x, y) may show or have descendants that show; false
-// passes over it and everything below it. plot(column, row) gets each pixel of the area that
-// becomes part of the picture, once. `grid` carries the figure's scale.
+// What a sweep may spend: child centres computed, and pixel and word operations drawing.
+struct DistinctCirclesBudget {
+    double placements = 0;
+    double drawing = 0;
+};
+
 // Centres are told apart on a grid of this many cells a pixel each way.
 inline constexpr int DistinctCentreCells = 8;
 
+// Draws the figure whose first level is one circle centred at the user origin; the children of a
+// circle lie at childDistance × directions[m] from its centre, as (cos, sin) of their angles.
+// keep(level, x, y) tells whether a circle of `level` centred at (x, y) may show or have
+// descendants that show; false passes over it and everything below it. plot(column, row) gets each
+// pixel of the area that is part of the picture, once, and only if the sweep completes. `grid`
+// carries the figure's scale. The sweep stops short of a level that would spend beyond `budget`.
 DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<CircleLevel>& levels,
+                                       const std::vector<std::pair<double, double>>& directions,
                                        const std::function<bool(int, double, double)>& keep,
-                                       const std::function<void(int, int)>& plot);
-
-// What DrawDistinctCircles may cost at most for a level of `centres` circles of `radius` pixels
-// (radius under half a pixel: one pixel each) whose centres lie within `spread` pixels of each
-// other, in pixel and word operations: the cheaper of drawing each and stamping them.
-double DistinctLevelDrawCost(double centres, double radius, double spread, const PixelGrid& grid);
+                                       const std::function<void(int, int)>& plot, DistinctCirclesBudget budget);
 
 } // namespace morvanes

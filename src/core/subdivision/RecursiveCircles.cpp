@@ -24,10 +24,10 @@ constexpr double StampedWalkBudget = 3e5;
 constexpr double StampedPlacementBudget = 4e6;
 // The most word operations the stamping may take.
 constexpr double StampWorkBudget = 4e8;
-// The most child centres the sweep of distinct centres may compute, and the most pixel and word
-// operations its drawing may take.
-constexpr double DistinctPlacementBudget = 2e7;
-constexpr double DistinctDrawBudget = 4e8;
+// What the sweep of distinct centres may spend (child centres computed; pixel and word operations
+// drawing), and the most children a circle may have for it.
+constexpr DistinctCirclesBudget DistinctBudget{2e7, 4e8};
+constexpr double DistinctChildren = 1e6;
 
 // What drawing one circle of `radius` pixels costs, in units of a circle under a pixel: the raster
 // looks at about 2.8 rows and columns per pixel of radius, and never at more than the area's.
@@ -206,56 +206,32 @@ std::vector<double> SubtreeReach(double radiusRatio, const std::vector<double>& 
     return reach;
 }
 
-// The levels as the sweep of distinct centres takes them, each child's offset computed as the walk
-// computes it.
-std::vector<CircleLevel> SweepLevels(double radiusRatio, double inscribedCount, const std::vector<double>& radii)
+// The levels as the sweep of distinct centres takes them, each child's distance computed as the
+// walk computes it; a subtree's footprint is its reach, widened by the rounding to pixels.
+std::vector<CircleLevel> SweepLevels(double radiusRatio, const std::vector<double>& radii, double unit)
 {
-    const auto children = static_cast<std::size_t>(CircleChildren(inscribedCount));
-    const double angleStep = (FigurePi * 2) / inscribedCount;
+    const std::vector<double> reach = SubtreeReach(radiusRatio, radii);
     std::vector<CircleLevel> levels(radii.size());
     for (std::size_t k = 0; k < radii.size(); ++k) {
         levels[k].radius = radii[k];
-        if (k + 1 == radii.size())
-            break;
-        const double distance = radii[k + 1] * (radiusRatio - 1);
-        levels[k].childOffsets.reserve(children);
-        for (std::size_t m = 1; m <= children; ++m) {
-            const double angle = m == 1 ? 0.0 : angleStep * static_cast<double>(m - 1);
-            levels[k].childOffsets.emplace_back(distance * std::cos(angle), distance * std::sin(angle));
-        }
+        levels[k].childDistance = k + 1 < radii.size() ? radii[k + 1] * (radiusRatio - 1) : 0.0;
+        levels[k].footprint = reach[k] * unit + 0.75;
     }
     return levels;
 }
 
-// Whether the sweep of distinct centres stays within its bounds: each level holds at most as many
-// centres as there are cells in the disc its centres can reach and in the area widened by what
-// their subtrees reach.
-bool DistinctCentresFit(const CirclePlan& plan, double radiusRatio, const std::vector<double>& radii, const PixelGrid& grid)
+// The (cos, sin) of every child's angle, as the walk takes them.
+std::vector<std::pair<double, double>> ChildDirections(double inscribedCount)
 {
-    if (plan.children > DistinctPlacementBudget)
-        return false;
-    const std::vector<double> reach = SubtreeReach(radiusRatio, radii);
-    constexpr double Cells = DistinctCentreCells * DistinctCentreCells;
-    double spread = 0; // pixels from the origin
-    double count = 1;
-    double placements = 0;
-    double drawing = 0;
-    for (int k = 0; k <= plan.levels; ++k) {
-        const auto at = static_cast<std::size_t>(k);
-        const double reachPixels = reach[at] * plan.unit;
-        const double disc = 3.14159 * (spread + 1) * (spread + 1) * Cells;
-        const double region = (grid.Width() + 2 * reachPixels + 2) * (grid.Height() + 2 * reachPixels + 2) * Cells;
-        count = std::min({count, disc, region});
-        drawing += DistinctLevelDrawCost(count, std::fabs(radii[at]) * plan.unit, 2 * spread + 2, grid);
-        if (k < plan.levels) {
-            placements += count * plan.children;
-            count = std::min(count * plan.children, 1e30);
-            spread += std::fabs(radii[at + 1] * (radiusRatio - 1)) * plan.unit;
-        }
-        if (!(placements <= DistinctPlacementBudget && drawing <= DistinctDrawBudget))
-            return false;
+    const auto children = static_cast<std::size_t>(CircleChildren(inscribedCount));
+    const double angleStep = (FigurePi * 2) / inscribedCount;
+    std::vector<std::pair<double, double>> directions;
+    directions.reserve(children);
+    for (std::size_t m = 1; m <= children; ++m) {
+        const double angle = m == 1 ? 0.0 : angleStep * static_cast<double>(m - 1);
+        directions.emplace_back(std::cos(angle), std::sin(angle));
     }
-    return true;
+    return directions;
 }
 
 // The first stamped level of WalkAndStamp (1: Ring, from the outer circle's children), or 0 when
@@ -307,10 +283,11 @@ std::string NoWholePictureReason(double radiusRatio, int depth)
 {
     const std::string drawn = "Drawn " + std::to_string(depth) + " levels deep on every branch.";
     if (radiusRatio > -1 && radiusRatio < 0)
-        return "Every circle is larger than its parent and touches it from outside: the circles grow without bound "
-               "and every branch keeps crossing the picture, so the figure has no finite picture. " +
+        return "Every circle is larger than its parent and touches it from outside: the circles grow without bound, "
+               "every branch keeps crossing the picture and no level settles the ones below it, so the figure has no "
+               "picture short of all its circles. " +
                drawn;
-    return "The whole figure would take too long to draw. " + drawn;
+    return "The levels of this figure hold more distinct circles than can be drawn. " + drawn;
 }
 
 } // namespace
@@ -337,17 +314,14 @@ CirclePlan PlanCircles(const CircleParams& params, const PixelGrid& canvasGrid)
             return plan;
         }
     }
-    if (DistinctCentresFit(plan, ratio, radii, grid)) {
-        plan.strategy = CircleStrategy::DistinctCentres;
-        return plan;
-    }
     if (std::fabs(ratio) < 1 && JudgedWalkFits(params, plan, CircleJudge(grid, ratio)))
         return plan;
-    // What is left: every branch down to the deepest level whose whole tree fits the bounds.
-    plan.strategy = CircleStrategy::NoFinitePicture;
+    // What is left is swept by its distinct centres; should the sweep not complete, every branch is
+    // drawn down to the deepest level whose whole tree fits the bounds.
     while (plan.depth < plan.levels && WalkWork(plan.children, radii, plan.unit, plan.depth + 1) <= WalkWorkBudget)
         ++plan.depth;
     plan.reason = NoWholePictureReason(ratio, plan.depth);
+    plan.strategy = plan.children <= DistinctChildren ? CircleStrategy::DistinctCentres : CircleStrategy::NoWholePicture;
     return plan;
 }
 
@@ -417,10 +391,13 @@ CircleResult RecursiveCircles::Draw(Canvas& canvas, const CircleParams& params)
             const double r = grid.ToRow(y);
             return !(c + tree < -0.5 || c - tree > width - 0.5 || r + tree < -0.5 || r - tree > height - 0.5);
         };
-        const DistinctCirclesRun sweep = DrawDistinctCircles(grid, SweepLevels(ratio, count, radii), keep, plot);
-        return {sweep.circles, plan.levels, true, {}};
+        const DistinctCirclesRun sweep =
+            DrawDistinctCircles(grid, SweepLevels(ratio, radii, plan.unit), ChildDirections(count), keep, plot, DistinctBudget);
+        if (sweep.complete)
+            return {sweep.circles, plan.levels, true, {}};
+        break;
     }
-    case CircleStrategy::NoFinitePicture:
+    case CircleStrategy::NoWholePicture:
         break;
     }
     CircleResult run = Walk(ratio, count, plan.depth, drawCircle, judge);

@@ -30,7 +30,7 @@
 //   grows from that set (see DistinctCircles). Ratios within a hair of ±1 stack their levels almost
 //   on top of each other, and hundreds of children a level land on one pixel ring: either way the
 //   sets stay the size of the picture while the tree grows beyond any count.
-// - NoFinitePicture: a ratio between −1 and 0 with many levels. Every child touches its parent from
+// - NoWholePicture: a ratio between −1 and 0 with many levels. Every child touches its parent from
 //   outside and is larger, so the circles grow without bound and every branch keeps crossing the
 //   picture: no circle passes over its subtree and no two subtrees coincide, and the levels that
 //   would decide the picture lie beyond what can be placed to a pixel. It is drawn to the deepest
@@ -71,16 +71,16 @@ struct CircleResult {
     friend bool operator==(const CircleResult&, const CircleResult&) = default;
 };
 
-enum class CircleStrategy { OuterCircle, WalkEvery, WalkAndStamp, Ring, DistinctCentres, NoFinitePicture };
+enum class CircleStrategy { OuterCircle, WalkEvery, WalkAndStamp, Ring, DistinctCentres, NoWholePicture };
 
 // How a figure is drawn, settled before anything is drawn.
 struct CirclePlan {
     CircleStrategy strategy = CircleStrategy::OuterCircle;
     int levels = 0;      // the levels below the outer circle the figure has
-    int depth = 0;       // WalkAndStamp: the first stamped level; NoFinitePicture: the levels drawn
+    int depth = 0;       // WalkAndStamp: the first stamped level; NoWholePicture: the levels drawn
     double children = 1; // children of every circle
     double unit = 1;     // pixels per user unit
-    std::string reason;  // NoFinitePicture: why
+    std::string reason;  // NoWholePicture: why
 };
 
 // The plan for the window's values on a canvas whose pixels are `grid` (its size; the figure's own

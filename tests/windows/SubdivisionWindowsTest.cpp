@@ -223,7 +223,7 @@ private slots:
         // Before any option: level 0, the bare triangle, then the elapsed time.
         Click(window, "Command2");
         Raster triangle = BareRaster(window);
-        KochCurve().Draw(triangle, 0);
+        Draw(triangle, KochParams{0});
         QVERIFY(SamePicture(window.Surface().Image(), triangle, 300));
         QVERIFY(elapsed->isVisible() && caption->isVisible());
         QCOMPARE(elapsed->text(), QStringLiteral("0:00:02"));
@@ -246,7 +246,7 @@ private slots:
 
         Click(window, "Command2");
         Raster level4 = BareRaster(window);
-        KochCurve().Draw(level4, 4);
+        Draw(level4, KochParams{4});
         QVERIFY(SamePicture(window.Surface().Image(), level4, 1000));
         QCOMPARE(elapsed->text(), QStringLiteral("0:00:00"));
         const QImage drawn = window.Surface().Image();
@@ -323,7 +323,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), Find<QWidget>(window, "Text1")); // no next field
         Click(window, "Command2");
         Raster expected = BareRaster(window);
-        DragonCurve().Draw(expected, drawnLevel);
+        Draw(expected, DragonParams{static_cast<double>(drawnLevel)});
         QVERIFY(SamePicture(window.Surface().Image(), expected, 200));
     }
 
@@ -341,7 +341,7 @@ private slots:
         QTest::keyClicks(field, "9");
         Click(window, "Command2");
         Raster segment = BareRaster(window);
-        DragonCurve().Draw(segment, 0);
+        Draw(segment, DragonParams{0});
         QVERIFY(SamePicture(window.Surface().Image(), segment, 200));
         QCOMPARE(elapsed->text(), QStringLiteral("0:00:02"));
         QVERIFY(Find<QLabel>(window, "Label3")->isVisible());
@@ -357,7 +357,7 @@ private slots:
         // With the field empty, "start" draws the level committed before "clear".
         Click(window, "Command2");
         Raster level9 = BareRaster(window);
-        DragonCurve().Draw(level9, 9);
+        Draw(level9, DragonParams{9});
         QVERIFY(SamePicture(window.Surface().Image(), level9, 500));
         QCOMPARE(elapsed->text(), QStringLiteral("0:00:00"));
 
@@ -391,7 +391,7 @@ private slots:
         // Nothing committed: every value reads 0, which draws the outer circle alone.
         Click(window, "Command2");
         Raster outer = BareRaster(window);
-        RecursiveCircles().Draw(outer, 0, 0, 0);
+        Draw(outer, CircleParams{0, 0, 0});
         QVERIFY(SamePicture(window.Surface().Image(), outer, 900));
         QCOMPARE(window.LastRun().circlesPlaced, std::int64_t{1});
 
@@ -409,9 +409,9 @@ private slots:
 
         Click(window, "Command2");
         Raster expected = BareRaster(window);
-        RecursiveCircles().Draw(expected, 3, 6, 3);
+        Draw(expected, CircleParams{3, 6, 3});
         QVERIFY(SamePicture(window.Surface().Image(), expected, 3000));
-        QCOMPARE(window.LastRun(), (CircleRun{259, 3, true}));
+        QCOMPARE(window.LastRun(), (CircleResult{259, 3, true, {}}));
         const QImage drawn = window.Surface().Image();
 
         // A level typed without Enter is not used.

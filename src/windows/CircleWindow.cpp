@@ -43,7 +43,7 @@ void CircleWindow::Start()
 {
     RecordDrawnValues();
     // The figure settles the values that would divide by zero, overrun the tables or never end
-    // (see RecursiveCircles.h). A figure without a finite picture says why, and how deep it was drawn.
+    // (see RecursiveCircles.h). A figure it cannot draw whole says why, and how deep it was drawn.
     lastRun_ = circles_.Draw(Surface(), params_);
     Surface().setToolTip(QString::fromStdString(lastRun_.reason));
 }

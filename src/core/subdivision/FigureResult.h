@@ -5,7 +5,7 @@ namespace morvanes {
 
 struct FigureResult {
     // True when the picture is the whole figure for the values given. The curves always draw
-    // theirs; the circle figure says otherwise only for a figure without a finite picture (see
+    // theirs; the circle figure says otherwise only for a figure it cannot draw whole (see
     // RecursiveCircles.h).
     bool whole = true;
 

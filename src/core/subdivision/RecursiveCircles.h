@@ -24,17 +24,22 @@
 //   stamped on bitmaps (see CircleStamps); Ring stamps from the outer circle's own children (a
 //   billion of them on one ring). Every circle lands within a pixel of where the walk draws it, at
 //   a cost that grows with the picture's area instead of with InscribedCount^Level.
-// - DistinctCentres: every circle of a level has the same radius, and a circle's subtree is fixed by
-//   its centre, so a level is drawn as the set of its distinct centres (those within an eighth of a
-//   pixel of each other counted once) instead of the multiset of its circles, and the next level
-//   grows from that set (see DistinctCircles). Ratios within a hair of ±1 stack their levels almost
-//   on top of each other, and hundreds of children a level land on one pixel ring: either way the
-//   sets stay the size of the picture while the tree grows beyond any count.
-// - NoWholePicture: a ratio between −1 and 0 with many levels. Every child touches its parent from
-//   outside and is larger, so the circles grow without bound and every branch keeps crossing the
-//   picture: no circle passes over its subtree and no two subtrees coincide, and the levels that
-//   would decide the picture lie beyond what can be placed to a pixel. It is drawn to the deepest
-//   level whose whole tree fits the bounds, on every branch alike, and its result says why.
+// - DistinctCentres: what is left. Every circle of a level has the same radius, and a circle's
+//   subtree is the same for every circle of its level, moved to its centre, so a level is drawn as
+//   the set of its distinct centres (those within an eighth of a pixel of each other counted once)
+//   instead of the multiset of its circles, and the next level grows from that set; a circle whose
+//   subtree can only fall on pixels drawn already is settled, and a full area ends the sweep (see
+//   DistinctCircles). Ratios within a hair of ±1 stack their levels almost on top of each other,
+//   hundreds of children a level fill their parent's disc, ratios between −1 and 0 may grow their
+//   circles until they fill the picture: either way the sets stay the size of the picture while the
+//   tree grows beyond any count. The picture is within a pixel of the walk's.
+// - NoWholePicture: a sweep that cannot finish within its bounds (a ratio between −1 and 0 with
+//   many children: every child touches its parent from outside and is larger, so the circles grow
+//   without bound, every branch keeps crossing the picture and no subtree settles; or distinct
+//   centres that outgrow the bounds), and more than a million children on every circle, are
+//   drawn to the deepest level whose whole tree fits the bounds, on every branch alike, the walk's
+//   picture of that depth; the result says so and why. The sweep draws nothing until it is done,
+//   so this is the one drawing.
 // A fractional Level draws its whole part; 100 or more draws CircleMaxLevel levels. A circle whose
 // centre or radius is not a finite number is not drawn, and neither are the circles inside it.
 // Nothing but finite values reaches the canvas.
@@ -65,22 +70,24 @@ struct CircleParams {
 struct CircleResult {
     std::int64_t circlesPlaced = 0; // placed one by one by a walk, the outer circle included
     int levelsDrawn = 0;            // the levels below the outer circle that the picture holds
-    bool whole = true;              // false: no finite picture; every branch goes levelsDrawn deep
+    bool whole = true;              // false: not the whole figure; every branch goes levelsDrawn deep
     std::string reason;             // why the picture is not whole, for the window to show; else empty
 
     friend bool operator==(const CircleResult&, const CircleResult&) = default;
 };
 
 enum class CircleStrategy { OuterCircle, WalkEvery, WalkAndStamp, Ring, DistinctCentres, NoWholePicture };
+// (DistinctCentres falls back on the walk NoWholePicture draws when its sweep does not finish.)
 
 // How a figure is drawn, settled before anything is drawn.
 struct CirclePlan {
     CircleStrategy strategy = CircleStrategy::OuterCircle;
     int levels = 0;      // the levels below the outer circle the figure has
-    int depth = 0;       // WalkAndStamp: the first stamped level; NoWholePicture: the levels drawn
+    int depth = 0;       // WalkAndStamp, Ring: the first stamped level; else the levels a walk that
+                         // is not the whole figure draws
     double children = 1; // children of every circle
     double unit = 1;     // pixels per user unit
-    std::string reason;  // NoWholePicture: why
+    std::string reason;  // why a picture drawn to `depth` is not whole
 };
 
 // The plan for the window's values on a canvas whose pixels are `grid` (its size; the figure's own

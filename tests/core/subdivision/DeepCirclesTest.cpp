@@ -289,7 +289,7 @@ TEST(DeepCircles, StackedLevelsAreWholeAndWithinTheirRing)
         double ratio, count;
         int walked; // the levels walked here
     };
-    for (const Deep& d : {Deep{1.001, 6, 7}, Deep{0.999, 6, 7}, Deep{1.1, 6, 7}, Deep{-0.999, 2, 18}, Deep{-0.9, 3, 9}}) {
+    for (const Deep& d : {Deep{1.001, 6, 7}, Deep{0.999, 6, 7}, Deep{1.1, 6, 7}, Deep{1.001, 3, 10}, Deep{-0.9, 3, 9}}) {
         SCOPED_TRACE(::testing::Message() << d.ratio << " / " << d.count << " / 99");
         Raster drawn(Side, Side, Background);
         const CircleResult run = RecursiveCircles().Draw(drawn, CircleParams{d.ratio, d.count, 99});

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -232,6 +233,41 @@ TEST(RecursiveCircles, CirclesBeyondTheDoubleRangeAreLeftOut)
             EXPECT_TRUE(std::isfinite(arg)) << call;
 }
 
+
+// The plan follows from the values and the grid's size alone: a tree within the walk's budget is
+// walked (6^3 circles; ratio 0.5, whose circles soon enclose the picture, once those are passed
+// over), a ratio of 1 is its outer circle, a shrinking tree of 6^99 is stamped below its first
+// levels and a billion children on the outer circle from that ring, levels stacked within a hair
+// of 1 are swept, and a billion growing children on every circle cannot be drawn whole.
+TEST(RecursiveCircles, PlanFollowsFromTheValuesAndTheGridsSize)
+{
+    struct PlanCase {
+        CircleParams params;
+        CircleStrategy strategy;
+    };
+    const PlanCase cases[] = {
+        {{0, 0, 0}, CircleStrategy::OuterCircle},          {{1, 6, 99}, CircleStrategy::OuterCircle},
+        {{3, 6, 3}, CircleStrategy::WalkEvery},            {{0.5, 6, 99}, CircleStrategy::WalkEvery},
+        {{3, 6, 99}, CircleStrategy::WalkAndStamp},        {{10, 1e9, 1}, CircleStrategy::Ring},
+        {{1.001, 6, 99}, CircleStrategy::DistinctCentres}, {{0.5, 1e9, 99}, CircleStrategy::NoWholePicture},
+    };
+    PixelGrid scaled(385, 385);
+    scaled.SetScale(0, 0, 1, 1); // a scale left from another drawing changes nothing
+    for (const PlanCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.params.RadiusRatio << " / " << c.params.InscribedCount << " / "
+                                          << c.params.Level);
+        const CirclePlan plan = PlanCircles(c.params, PixelGrid(385, 385));
+        EXPECT_EQ(plan.strategy, c.strategy);
+        const CirclePlan again = PlanCircles(c.params, scaled);
+        EXPECT_EQ(again.strategy, plan.strategy);
+        EXPECT_EQ(again.depth, plan.depth);
+        EXPECT_DOUBLE_EQ(plan.unit, 385.0 / 440);
+        // A plan that may not draw the whole figure says how deep it goes instead.
+        if (c.strategy == CircleStrategy::NoWholePicture || c.strategy == CircleStrategy::DistinctCentres) {
+            EXPECT_NE(plan.reason.find(std::to_string(plan.depth) + " levels deep"), std::string::npos) << plan.reason;
+        }
+    }
+}
 
 TEST(RecursiveCircles, BareWalkPlacesTheSameCircles)
 {

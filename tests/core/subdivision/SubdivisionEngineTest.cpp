@@ -81,6 +81,42 @@ TEST_F(TwoChildWalk, FirstLevelsHandOverTheirLeavesInCurveOrder)
     }
 }
 
+// The settle hook sees each segment above the leaf level as it is placed: its level, its place
+// among its siblings and its ends. Settling the first child of the initial segment skips its two
+// leaves and the hook's question about its own children.
+TEST_F(TwoChildWalk, TheSettleHookIsShownEachSegmentAboveTheLeavesAsANode)
+{
+    std::vector<SegmentNode> asked;
+    std::vector<Leaf> leaves;
+    engine.Subdivide(
+        0, 0, 4, 0, 2, 2, [&](int parentCount) -> const Engine::Generator& { return parentCount % 2 == 0 ? right : left; },
+        [&](double x1, double y1, double x2, double y2) { leaves.push_back({x1, y1, x2, y2}); },
+        [&](const SegmentNode& node) {
+            asked.push_back(node);
+            return node.Position == 1;
+        });
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].Level, 1);
+    EXPECT_EQ(asked[0].Position, 1);
+    EXPECT_DOUBLE_EQ(asked[0].X1, 0);
+    EXPECT_DOUBLE_EQ(asked[0].Y1, 0);
+    EXPECT_DOUBLE_EQ(asked[0].X2, 2);
+    EXPECT_DOUBLE_EQ(asked[0].Y2, -2);
+    EXPECT_EQ(asked[1].Level, 1);
+    EXPECT_EQ(asked[1].Position, 2);
+    EXPECT_DOUBLE_EQ(asked[1].X1, 2);
+    EXPECT_DOUBLE_EQ(asked[1].Y1, -2);
+    EXPECT_DOUBLE_EQ(asked[1].X2, 4);
+    EXPECT_DOUBLE_EQ(asked[1].Y2, 0);
+    // Only the second child's leaves: (2, −2) → (4, −2) → (4, 0).
+    ASSERT_EQ(leaves.size(), 2u);
+    EXPECT_DOUBLE_EQ(leaves[0].x1, 2);
+    EXPECT_DOUBLE_EQ(leaves[0].y2, -2);
+    EXPECT_DOUBLE_EQ(leaves[1].x2, 4);
+    EXPECT_DOUBLE_EQ(leaves[1].y2, 0);
+    ExpectCountersClear();
+}
+
 TEST_F(TwoChildWalk, ASecondRunRepeatsTheFirstWithoutAReset)
 {
     const std::vector<Leaf> first = Run(3);

@@ -54,7 +54,7 @@ void KochStart(const char* filter)
     const Timing t = Compare([&] { window.Start(); },
                              [&] {
                                  bare.Walk(10, NoAction{}, NoAction{});
-                                 g_sink = static_cast<std::uint32_t>(bare.Engine().SegEndX[10]);
+                                 g_sink = static_cast<std::uint32_t>(bare.Placed());
                              },
                              15);
     const double full = FullWalkNs<KochCurve>(10, [](Raster& r, double x1, double y1, double x2, double y2) {
@@ -76,13 +76,13 @@ void DragonStart(const char* name, const char* typed, int level, const char* fil
     const Timing t = Compare([&] { window.Start(); },
                              [&] {
                                  bare.Walk(20, NoAction{}, NoAction{});
-                                 g_sink = static_cast<std::uint32_t>(bare.Engine().SegEndX[20]);
+                                 g_sink = static_cast<std::uint32_t>(bare.Placed());
                              },
                              21);
     DragonCurve counted;
     Raster raster(385, 385, PaletteColour(15));
-    counted.Draw(raster, level);
-    std::string extra = "nodes=" + std::to_string(counted.Engine().Placed());
+    counted.Draw(raster, DragonParams{static_cast<double>(level)});
+    std::string extra = "nodes=" + std::to_string(counted.Placed());
     if (level <= 22)
         extra += ' ' + Milliseconds("full_walk_ms", FullWalkNs<DragonCurve>(level, [](Raster& r, double, double, double x2, double y2) {
                      r.DrawLineTo(x2, y2, 0);
@@ -106,7 +106,7 @@ void CirclesStart(const char* name, const char* ratio, const char* count, const 
     for (int round = 0; round < 11; ++round)
         times.push_back(TimeNs([&] { window.Start(); }));
     const double caseNs = Median(times);
-    std::printf("%s case_ms=%.3f circles_walked=%lld levels=%d whole=%d\n", name, caseNs / 1e6,
+    std::printf("%s case_ms=%.3f circles_placed=%lld levels=%d whole=%d\n", name, caseNs / 1e6,
                 static_cast<long long>(window.LastRun().circlesPlaced), window.LastRun().levelsDrawn,
                 window.LastRun().whole ? 1 : 0);
     std::fflush(stdout);
@@ -126,6 +126,12 @@ void RunSubdivisionCases(const char* filter)
     CirclesStart("circles_deep_0.5_3_99", "0.5", "3", "99", filter);
     CirclesStart("circles_deep_1_6_99", "1", "6", "99", filter);
     CirclesStart("circles_ring_1e9", "10", "1000000000", "1", filter);
+    // Hundreds of children a circle, and levels that stack within a hair of one another or grow
+    // until they fill the picture: the sweep of distinct centres.
+    CirclesStart("circles_crowded_2_547_4", "2", "547", "4", filter);
+    CirclesStart("circles_stacked_1.001_6_99", "1.001", "6", "99", filter);
+    CirclesStart("circles_stacked_0.999_6_99", "0.999", "6", "99", filter);
+    CirclesStart("circles_filling_-0.9_3_99", "-0.9", "3", "99", filter);
 }
 
 } // namespace morvanes::bench

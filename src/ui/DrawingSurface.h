@@ -61,7 +61,7 @@ public:
     // every pixel of index 1 … 15 in that palette colour; index 0 (the background) leaves the pixel
     // as it is.
     void ShowColumns(const IndexImage& picture, int first, int end);
-    const PixelGrid* Grid() const override { return raster_.Grid(); }
+    const PixelGrid& Grid() const override { return raster_.Grid(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -39,11 +39,11 @@ CircleWindow::CircleWindow(std::function<void()> showMenu) : FigureWindow(Layout
     const QFont fieldFont = JapaneseFont(12);
     // Enter moves on from the ratio to the count to the level, where the focus stays.
     ParamField* ratio = AddParamField("RadiusRatio", "Text1", {6600, 2040, 1335, 375}, fieldFont,
-                                      [this](double value) { radiusRatio_ = value; });
+                                      [this](double value) { params_.RadiusRatio = value; });
     ParamField* count = AddParamField("InscribedCount", "Text2", {6600, 2880, 1335, 375}, fieldFont,
-                                      [this](double value) { inscribedCount_ = value; });
+                                      [this](double value) { params_.InscribedCount = value; });
     ParamField* level = AddParamField("Level", "Text3", {6600, 3720, 1335, 375}, fieldFont,
-                                      [this](double value) { level_ = value; });
+                                      [this](double value) { params_.Level = value; });
 
     SetTabOrder({ClearButton(), StartButton(), MenuButton(), &Surface(), ratio, count, level});
     ClearButton()->setFocus();
@@ -52,17 +52,14 @@ CircleWindow::CircleWindow(std::function<void()> showMenu) : FigureWindow(Layout
 void CircleWindow::Draw()
 {
     // The figure settles the values that would divide by zero, overrun the tables or never end
-    // (see RecursiveCircles.h). A figure too large to draw whole says how deep it was drawn.
-    lastRun_ = circles_.Draw(Surface(), radiusRatio_, inscribedCount_, level_);
-    Surface().setToolTip(lastRun_.whole ? QString()
-                                        : QStringLiteral("Drawn %1 levels deep on every branch: the whole figure "
-                                                         "would take too long to draw.")
-                                              .arg(lastRun_.levelsDrawn));
+    // (see RecursiveCircles.h). A figure it cannot draw whole says why, and how deep it was drawn.
+    lastRun_ = circles_.Draw(Surface(), params_);
+    Surface().setToolTip(QString::fromStdString(lastRun_.reason));
 }
 
 NamedValues CircleWindow::StoredValues() const
 {
-    return {{"RadiusRatio", radiusRatio_}, {"InscribedCount", inscribedCount_}, {"Level", level_}};
+    return {{"RadiusRatio", params_.RadiusRatio}, {"InscribedCount", params_.InscribedCount}, {"Level", params_.Level}};
 }
 
 } // namespace morvanes

@@ -14,11 +14,11 @@ public:
     explicit CircleWindow(std::function<void()> showMenu);
 
     // The values last committed with Enter (0 before that); "clear" keeps them.
-    double RadiusRatio() const { return radiusRatio_; }
-    double InscribedCount() const { return inscribedCount_; }
-    double Level() const { return level_; }
+    double RadiusRatio() const { return params_.RadiusRatio; }
+    double InscribedCount() const { return params_.InscribedCount; }
+    double Level() const { return params_.Level; }
     // What the last "start" drew.
-    CircleRun LastRun() const { return lastRun_; }
+    const CircleResult& LastRun() const { return lastRun_; }
 
 protected:
     void Draw() override;
@@ -26,10 +26,8 @@ protected:
 
 private:
     RecursiveCircles circles_;
-    double radiusRatio_ = 0;
-    double inscribedCount_ = 0;
-    double level_ = 0;
-    CircleRun lastRun_;
+    CircleParams params_;
+    CircleResult lastRun_;
 };
 
 } // namespace morvanes

@@ -30,7 +30,7 @@ DragonWindow::DragonWindow(std::function<void()> showMenu, const Clock& clock)
              Qt::AlignLeft | Qt::AlignTop);
     // The one field of the window: Enter stores the level and the focus stays.
     ParamField* level = AddParamField("Level", "Text1", {7320, 2760, 495, 375}, JapaneseFont(12),
-                                      [this](double value) { level_ = value; });
+                                      [this](double value) { params_.Level = value; });
 
     SetTabOrder({ClearButton(), StartButton(), MenuButton(), &Surface(), level});
     ClearButton()->setFocus();
@@ -38,10 +38,10 @@ DragonWindow::DragonWindow(std::function<void()> showMenu, const Clock& clock)
 
 void DragonWindow::Draw()
 {
-    timing_.TimeDrawing(clock_, [this] { dragon_.Draw(Surface(), DragonWalkLevel(level_)); });
+    timing_.TimeDrawing(clock_, [this] { dragon_.Draw(Surface(), params_); });
 }
 
-NamedValues DragonWindow::StoredValues() const { return {{"Level", level_}}; }
+NamedValues DragonWindow::StoredValues() const { return {{"Level", params_.Level}}; }
 
 void DragonWindow::Wipe() { timing_.HideTimes(); }
 

@@ -17,7 +17,7 @@ public:
     DragonWindow(std::function<void()> showMenu, const Clock& clock);
 
     // The level last committed with Enter in its field (0 before that); "clear" keeps it.
-    double Level() const { return level_; }
+    double Level() const { return params_.Level; }
 
 protected:
     void Draw() override;
@@ -27,7 +27,7 @@ protected:
 private:
     const Clock& clock_;
     DragonCurve dragon_;
-    double level_ = 0;
+    DragonParams params_;
     TimingPanel timing_;
 };
 

@@ -47,7 +47,7 @@ KochWindow::KochWindow(std::function<void()> showMenu, const Clock& clock)
                              {120, choice.top, 1335, 255}, frameFont);
         option->setProperty(RoleProperty, QStringLiteral("Level%1").arg(choice.level));
         // Clicking stores the level; only the next "start" draws it.
-        connect(option, &QRadioButton::clicked, this, [this, level = choice.level] { level_ = level; });
+        connect(option, &QRadioButton::clicked, this, [this, level = choice.level] { params_.Level = level; });
         options[i] = option;
     }
 
@@ -58,10 +58,10 @@ KochWindow::KochWindow(std::function<void()> showMenu, const Clock& clock)
 void KochWindow::Draw()
 {
     // The clearing counts as part of the drawing.
-    timing_.TimeDrawing(clock_, [this] { koch_.Draw(Surface(), level_); });
+    timing_.TimeDrawing(clock_, [this] { koch_.Draw(Surface(), params_); });
 }
 
-NamedValues KochWindow::StoredValues() const { return {{"Level", level_}}; }
+NamedValues KochWindow::StoredValues() const { return {{"Level", params_.Level}}; }
 
 void KochWindow::Wipe() { timing_.HideTimes(); }
 

@@ -17,7 +17,7 @@ public:
     KochWindow(std::function<void()> showMenu, const Clock& clock);
 
     // 0 until an option button is clicked, then 4, 7 or 10; "clear" keeps it.
-    int Level() const { return level_; }
+    int Level() const { return params_.Level; }
 
 protected:
     void Draw() override;
@@ -27,7 +27,7 @@ protected:
 private:
     const Clock& clock_;
     KochCurve koch_;
-    int level_ = 0;
+    KochParams params_{.Level = 0};
     TimingPanel timing_;
 };
 

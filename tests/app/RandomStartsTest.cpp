@@ -275,8 +275,9 @@ bool IsPlaneWindow(Figure figure)
 // - the automaton plots each cell of its triangle once, fewer cells than pixels;
 // - the Koch and dragon curves draw about a line per pixel they cover (a subtree whose pixels are
 //   known costs one point), the dragon's deepest levels about twice that;
-// - the circle figure spends at most its work budget of some 400 pictures' worth of circles twice
-//   (a walk given up, and the one that replaces it), and stamps each pixel at most once.
+// - the circle figure spends at most its work budget of some 400 pictures' worth of circles on
+//   the walk it draws (it plans before it draws, so no walk is given up), and plots each pixel it
+//   stamps or sweeps at most once; the bound keeps the room for two such walks.
 std::uint64_t CostBound(const FigureWindow& window)
 {
     const Raster& picture = window.Surface().Picture();

@@ -232,7 +232,7 @@ private slots:
         // Before any option: level 0, the bare triangle, then the elapsed time.
         Click(window, "start");
         Raster triangle = BareRaster(window);
-        KochCurve().Draw(triangle, 0);
+        Draw(triangle, KochParams{0});
         QVERIFY(SamePicture(window.Surface().Image(), triangle, 300));
         QVERIFY(elapsed->isVisible() && caption->isVisible());
         QCOMPARE(elapsed->text(), QStringLiteral("0:00:02"));
@@ -255,7 +255,7 @@ private slots:
 
         Click(window, "start");
         Raster level4 = BareRaster(window);
-        KochCurve().Draw(level4, 4);
+        Draw(level4, KochParams{4});
         QVERIFY(SamePicture(window.Surface().Image(), level4, 1000));
         QCOMPARE(elapsed->text(), QStringLiteral("0:00:00"));
         const QImage drawn = window.Surface().Image();
@@ -332,7 +332,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), ByRole(window, "Level")); // no next field
         Click(window, "start");
         Raster expected = BareRaster(window);
-        DragonCurve().Draw(expected, drawnLevel);
+        Draw(expected, DragonParams{static_cast<double>(drawnLevel)});
         QVERIFY(SamePicture(window.Surface().Image(), expected, 200));
     }
 
@@ -350,7 +350,7 @@ private slots:
         QTest::keyClicks(field, "9");
         Click(window, "start");
         Raster segment = BareRaster(window);
-        DragonCurve().Draw(segment, 0);
+        Draw(segment, DragonParams{0});
         QVERIFY(SamePicture(window.Surface().Image(), segment, 200));
         QCOMPARE(elapsed->text(), QStringLiteral("0:00:02"));
         QVERIFY(Find<QLabel>(window, "Label3")->isVisible());
@@ -366,7 +366,7 @@ private slots:
         // With the field empty, "start" draws the level committed before "clear".
         Click(window, "start");
         Raster level9 = BareRaster(window);
-        DragonCurve().Draw(level9, 9);
+        Draw(level9, DragonParams{9});
         QVERIFY(SamePicture(window.Surface().Image(), level9, 500));
         QCOMPARE(elapsed->text(), QStringLiteral("0:00:00"));
 
@@ -400,7 +400,7 @@ private slots:
         // Nothing committed: every value reads 0, which draws the outer circle alone.
         Click(window, "start");
         Raster outer = BareRaster(window);
-        RecursiveCircles().Draw(outer, 0, 0, 0);
+        Draw(outer, CircleParams{0, 0, 0});
         QVERIFY(SamePicture(window.Surface().Image(), outer, 900));
         QCOMPARE(window.LastRun().circlesPlaced, std::int64_t{1});
 
@@ -417,9 +417,9 @@ private slots:
 
         Click(window, "start");
         Raster expected = BareRaster(window);
-        RecursiveCircles().Draw(expected, 3, 6, 3);
+        Draw(expected, CircleParams{3, 6, 3});
         QVERIFY(SamePicture(window.Surface().Image(), expected, 3000));
-        QCOMPARE(window.LastRun(), (CircleRun{259, 3, true}));
+        QCOMPARE(window.LastRun(), (CircleResult{259, 3, true, {}}));
         const QImage drawn = window.Surface().Image();
 
         // A level typed without Enter is not used.

@@ -26,10 +26,11 @@ public:
     // The outline of a whole circle; the radius is measured in units of the x axis.
     virtual void DrawCircle(double cx, double cy, double r, Colour colour) = 0;
 
-    // The pixels this canvas draws on, with the scale last set, or nullptr for a canvas without
-    // pixels (one that only records). Figures read it to settle parts of a drawing whose pixels are
-    // known without drawing them one by one.
-    virtual const PixelGrid* Grid() const { return nullptr; }
+    // The pixels this canvas draws on, with the scale last set. Every canvas has them (one that only
+    // records keeps the grid of the picture it stands for), so a figure takes the same path on any
+    // canvas: it reads the grid to settle parts of a drawing whose pixels are known without drawing
+    // them one by one.
+    virtual const PixelGrid& Grid() const = 0;
 };
 
 } // namespace morvanes

@@ -34,7 +34,7 @@ public:
     // False after a SetScale whose corners coincide on an axis (or are not finite): nothing is
     // drawn until the next valid SetScale.
     bool ScaleValid() const { return grid_.Valid(); }
-    const PixelGrid* Grid() const override { return &grid_; }
+    const PixelGrid& Grid() const override { return grid_; }
 
     // A monotonic count of the rows and columns that lines and circles have visited (what their
     // cost is bounded by) and of the pixels Clear has painted.

@@ -117,6 +117,6 @@ int DragonWalkLevel(double level)
 }
 
 // The drawing through the abstract canvas, compiled once for every caller that holds a Canvas&.
-template void DragonCurve::Draw<Canvas>(Canvas& canvas, int level);
+template FigureResult DragonCurve::Draw<Canvas>(Canvas& canvas, const DragonParams& params);
 
 } // namespace morvanes

@@ -1,22 +1,23 @@
 #pragma once
 // The dragon curve: one segment folded in half, level after level, drawn as one unbroken path.
 //
-// "start" clears the surface, sets the scale (40, 400)–(440, 0), writes the segment
-// (100, 250)→(350, 250) into row 0, plots its start and subdivides it with two children per
-// segment: a segment whose own position among its siblings is even (0 for the first segment, or 2)
+// "start" clears the surface, sets the scale (40, 400)–(440, 0), plots the start of the segment
+// (100, 250)→(350, 250) and subdivides it with two children per segment: a segment whose own position among its siblings is even (0 for the first segment, or 2)
 // folds by RightFold, an odd one (1) by LeftFold. Every leaf is drawn with DrawLineTo its end, so
 // the path runs on from the point plotted first, 2^L pieces of 250 / √2^L units.
 //
-// Every level of the tables, 0..100, draws its own picture: on a canvas with pixels the walk
-// settles every subtree whose pixels are known without walking it (SegmentCulling), so level 100
-// costs about what level 20 does. A canvas without pixels (one that only records) gets the plain
-// walk, which is 2^L lines, so there levels above PlainWalkLevelCap draw that level.
+// Every level of the tables, 0..100, draws its own picture: the walk settles every subtree whose
+// pixels are known without walking it (SegmentCulling), on every canvas alike, so level 100 costs
+// about what level 20 does.
 
 #include "core/raster/Canvas.h"
+#include "core/subdivision/FigureResult.h"
 #include "core/subdivision/SegmentCulling.h"
 #include "core/subdivision/SubdivisionEngine.h"
 
 #include <algorithm>
+#include <concepts>
+#include <cstdint>
 
 namespace morvanes {
 
@@ -48,23 +49,29 @@ int DragonWalkLevel(double level);
 // exactly; deeper, a pixel the curve grazes by less than this may stay empty.
 inline constexpr double DragonResolution = 0.15;
 
+// What the window stores: the level as typed, made a walk level by DragonWalkLevel.
+struct DragonParams {
+    double Level = 0.0;
+};
+
 class DragonCurve {
 public:
-    // The deepest level a canvas without pixels gets: 2^24 recorded lines.
-    static constexpr int PlainWalkLevelCap = 24;
-
-    // The window's whole drawing minus its timing. The level is clamped to 0..DragonMaxLevel.
-    // Templated on the canvas so that a final one has its DrawLineTo inlined into the walk.
-    template <class Surface>
-    void Draw(Surface& canvas, int level);
+    // The window's whole drawing minus its timing. Templated on the canvas so that a final one has
+    // its DrawLineTo inlined into the walk.
+    template <std::derived_from<Canvas> Surface>
+    FigureResult Draw(Surface& canvas, const DragonParams& params);
 
     // The walk behind Draw, with the drawing left to the caller: start(x, y) once for the path's
     // first point, then leaf(startX, startY, endX, endY) for each piece in path order, except in
-    // the subtrees that settle(row) settles (see SubdivisionEngine).
+    // the subtrees that settle(node) settles (see SubdivisionEngine). The level is clamped to
+    // 0..DragonMaxLevel.
     template <typename Start, typename Leaf, typename Settle = NeverSettle>
     void Walk(int level, Start&& start, Leaf&& leaf, Settle&& settle = {});
 
-    const DragonEngine& Engine() const { return engine_; }
+    // Segments placed by every walk so far.
+    std::int64_t Placed() const { return engine_.Placed(); }
+    // The walk's counter of row k; 0 between runs.
+    int ChildCount(int row) const { return engine_.ChildCount(row); }
 
 private:
     DragonEngine engine_;
@@ -73,29 +80,19 @@ private:
 template <typename Start, typename Leaf, typename Settle>
 void DragonCurve::Walk(int level, Start&& start, Leaf&& leaf, Settle&& settle)
 {
-    engine_.SegStartX[0] = 100;
-    engine_.SegStartY[0] = 250;
-    engine_.SegEndX[0] = 350;
-    engine_.SegEndY[0] = 250;
-    start(engine_.SegStartX[0], engine_.SegStartY[0]);
-    engine_.Subdivide(std::clamp(level, 0, DragonMaxLevel), DragonChildren, DragonFold, leaf, settle);
+    start(100.0, 250.0);
+    engine_.Subdivide(100, 250, 350, 250, std::clamp(level, 0, DragonMaxLevel), DragonChildren, DragonFold, leaf, settle);
 }
 
-template <class Surface>
-void DragonCurve::Draw(Surface& canvas, int level)
+template <std::derived_from<Canvas> Surface>
+FigureResult DragonCurve::Draw(Surface& canvas, const DragonParams& params)
 {
     const Colour black = PaletteColour(0);
     canvas.Clear();
     canvas.SetScale(40, 400, 440, 0);
     const auto start = [&](double x, double y) { canvas.PlotPoint(x, y, black); };
-    const PixelGrid* grid = canvas.Grid();
-    if (!grid) {
-        Walk(std::min(level, PlainWalkLevelCap), start,
-             [&](double, double, double x2, double y2) { canvas.DrawLineTo(x2, y2, black); });
-        return;
-    }
-    const int drawn = std::clamp(level, 0, DragonMaxLevel);
-    SegmentCulling culling(*grid, DragonResolution);
+    const PixelGrid& grid = canvas.Grid();
+    SegmentCulling culling(grid, DragonResolution);
     const auto markedStart = [&](double x, double y) {
         start(x, y);
         culling.Mark(x, y);
@@ -105,13 +102,20 @@ void DragonCurve::Draw(Surface& canvas, int level)
         canvas.DrawLineTo(x2, y2, black);
         culling.Mark(x2, y2);
     };
-    Walk(drawn, markedStart, leaf, [&](int row) {
-        const PixelBox reach = DragonReachInPixels(*grid, engine_.ChildCount(row), engine_.SegStartX[row],
-                                                   engine_.SegStartY[row], engine_.SegEndX[row], engine_.SegEndY[row]);
-        return culling.Settle(reach, engine_.SegEndX[row], engine_.SegEndY[row], start);
+    Walk(DragonWalkLevel(params.Level), markedStart, leaf, [&](const SegmentNode& node) {
+        const PixelBox reach = DragonReachInPixels(grid, node.Position, node.X1, node.Y1, node.X2, node.Y2);
+        return culling.Settle(reach, node.X2, node.Y2, start);
     });
+    return {};
 }
 
-extern template void DragonCurve::Draw<Canvas>(Canvas& canvas, int level);
+extern template FigureResult DragonCurve::Draw<Canvas>(Canvas& canvas, const DragonParams& params);
+
+// The one drawing call of the dragon window: the curve of params.Level on any canvas.
+template <std::derived_from<Canvas> Surface>
+FigureResult Draw(Surface& canvas, const DragonParams& params)
+{
+    return DragonCurve().Draw(canvas, params);
+}
 
 } // namespace morvanes

@@ -3,6 +3,6 @@
 namespace morvanes {
 
 // The drawing through the abstract canvas, compiled once for every caller that holds a Canvas&.
-template void KochCurve::Draw<Canvas>(Canvas& canvas, int level);
+template FigureResult KochCurve::Draw<Canvas>(Canvas& canvas, const KochParams& params);
 
 } // namespace morvanes

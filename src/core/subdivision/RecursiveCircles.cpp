@@ -1,9 +1,10 @@
-// How "start" draws the circle figure: which circles are walked one by one, which are passed over
-// because they cannot show, and which levels are stamped in bulk (see RecursiveCircles.h).
+// How "start" draws the circle figure: the plan, settled from the values and the grid's size
+// before anything is drawn, and the one drawing that carries it out (see RecursiveCircles.h).
 
 #include "core/subdivision/RecursiveCircles.h"
 
 #include "core/subdivision/CircleStamps.h"
+#include "core/subdivision/DistinctCircles.h"
 
 #include <limits>
 #include <optional>
@@ -23,6 +24,10 @@ constexpr double StampedWalkBudget = 3e5;
 constexpr double StampedPlacementBudget = 4e6;
 // The most word operations the stamping may take.
 constexpr double StampWorkBudget = 4e8;
+// What the sweep of distinct centres may spend (child centres computed; pixel and word operations
+// drawing), and the most children a circle may have for it.
+constexpr DistinctCirclesBudget DistinctBudget{1.2e7, 3e8};
+constexpr double DistinctChildren = 1e6;
 
 // What drawing one circle of `radius` pixels costs, in units of a circle under a pixel: the raster
 // looks at about 2.8 rows and columns per pixel of radius, and never at more than the area's.
@@ -65,7 +70,7 @@ double WalkWork(double children, const std::vector<double>& radii, double pixels
 // circles it passes over draw no pixel of the area, and neither does anything inside them.
 class CircleJudge {
 public:
-    CircleJudge(const PixelGrid* grid, double radiusRatio) : grid_(grid), ratio_(radiusRatio)
+    CircleJudge(const PixelGrid& grid, double radiusRatio) : grid_(grid), ratio_(radiusRatio)
     {
         // A ratio beyond ±1 keeps every descendant within reach × the circle's radius of its
         // centre: within the circle itself for ratios above 1; for ratios below −1 the children lie
@@ -80,9 +85,9 @@ public:
     {
         if (!(std::isfinite(x) && std::isfinite(y) && std::isfinite(radius)))
             return CircleVerdict::Settled; // nothing to draw, in it or inside it
-        if (!grid_ || !grid_->Valid())
+        if (!grid_.Valid())
             return CircleVerdict::Walk;
-        const double unit = std::fabs(grid_->UnitX());
+        const double unit = std::fabs(grid_.UnitX());
         // Rounding: each centre and radius carries an error of a few units in the last place of the
         // largest value it was computed from. Beyond a few hundredths of a pixel the outline's
         // place is not known; nothing inside such a circle is either (ratios between −1 and 1 only
@@ -90,11 +95,11 @@ public:
         constexpr double Epsilon = std::numeric_limits<double>::epsilon();
         if ((std::fabs(x) + std::fabs(y) + std::fabs(radius)) * 16 * Epsilon * unit > 0.05)
             return CircleVerdict::Settled;
-        const double c = grid_->ToColumn(x);
-        const double r = grid_->ToRow(y);
+        const double c = grid_.ToColumn(x);
+        const double r = grid_.ToRow(y);
         const double pixels = std::fabs(radius) * unit;
-        const double width = grid_->Width();
-        const double height = grid_->Height();
+        const double width = grid_.Width();
+        const double height = grid_.Height();
         if (reach_ > 0) {
             // The whole tree below lies within reach radii; a tree wholly off the area draws nothing.
             const double tree = reach_ * pixels + 1;
@@ -113,7 +118,7 @@ public:
     }
 
 private:
-    const PixelGrid* grid_;
+    const PixelGrid& grid_;
     double ratio_;
     double reach_ = 0; // 0: no bound on the tree below a circle
 };
@@ -178,101 +183,229 @@ double CircleChildren(double inscribedCount)
     return inscribedCount > 1 ? std::ceil(inscribedCount) : 1;
 }
 
-CircleRun RecursiveCircles::Draw(Canvas& canvas, double radiusRatio, double inscribedCount, double level)
+namespace {
+
+// The canvas's grid with the figure's own scale.
+PixelGrid FigureGrid(const PixelGrid& canvasGrid)
 {
+    PixelGrid grid(canvasGrid.Width(), canvasGrid.Height());
+    grid.SetScale(-220, 220, 220, -220);
+    return grid;
+}
+
+// How far from its centre the outlines of a level-k circle's subtree can reach, in user units: the
+// circle itself, or a child's distance plus the child's own reach.
+std::vector<double> SubtreeReach(double radiusRatio, const std::vector<double>& radii)
+{
+    std::vector<double> reach(radii.size());
+    for (std::size_t k = radii.size(); k-- > 0;) {
+        reach[k] = std::fabs(radii[k]);
+        if (k + 1 < radii.size())
+            reach[k] = std::max(reach[k], std::fabs(radii[k + 1] * (radiusRatio - 1)) + reach[k + 1]);
+    }
+    return reach;
+}
+
+// The levels as the sweep of distinct centres takes them, each child's distance computed as the
+// walk computes it; a subtree's footprint is its reach, widened by the rounding to pixels.
+std::vector<CircleLevel> SweepLevels(double radiusRatio, const std::vector<double>& radii, double unit)
+{
+    const std::vector<double> reach = SubtreeReach(radiusRatio, radii);
+    std::vector<CircleLevel> levels(radii.size());
+    for (std::size_t k = 0; k < radii.size(); ++k) {
+        levels[k].radius = radii[k];
+        levels[k].childDistance = k + 1 < radii.size() ? radii[k + 1] * (radiusRatio - 1) : 0.0;
+        levels[k].footprint = reach[k] * unit + 0.75;
+    }
+    return levels;
+}
+
+// The (cos, sin) of every child's angle, as the walk takes them.
+std::vector<std::pair<double, double>> ChildDirections(double inscribedCount)
+{
+    const auto children = static_cast<std::size_t>(CircleChildren(inscribedCount));
+    const double angleStep = (FigurePi * 2) / inscribedCount;
+    std::vector<std::pair<double, double>> directions;
+    directions.reserve(children);
+    for (std::size_t m = 1; m <= children; ++m) {
+        const double angle = m == 1 ? 0.0 : angleStep * static_cast<double>(m - 1);
+        directions.emplace_back(std::cos(angle), std::sin(angle));
+    }
+    return directions;
+}
+
+// The first stamped level of WalkAndStamp (1: Ring, from the outer circle's children), or 0 when
+// stamping does not fit its bounds.
+int FirstStampedLevel(const CirclePlan& plan, double radiusRatio, double inscribedCount, const std::vector<double>& radii,
+                      const PixelGrid& grid)
+{
+    // Walk the levels of up to StampedWalkBudget circles, then stamp the rest, from level 1 at
+    // least: the outer circle is drawn as it is.
+    int first = 1;
+    while (first < plan.levels && CirclesUpTo(plan.children, first) <= StampedWalkBudget &&
+           CirclesUpTo(plan.children, first + 1) <= StampedPlacementBudget)
+        ++first;
+    const auto levels = StampedLevels(grid, radiusRatio, inscribedCount, radii, first == 1 ? 0 : first, plan.levels);
+    const double reach = radiusRatio > 1 ? 1 : (-radiusRatio + 1) / (-radiusRatio - 1);
+    const double margin = std::ceil(reach * std::fabs(radii[static_cast<std::size_t>(first)]) * plan.unit) + 2;
+    if (!levels || margin > 2.0 * std::max(grid.Width(), grid.Height()))
+        return 0;
+    std::vector<StampedLevel> stamped = *levels;
+    if (first == 1)
+        stamped.erase(stamped.begin());
+    const CircleStamps stamps(grid, static_cast<int>(margin));
+    const double atFirst = std::min(std::pow(plan.children, first), 1e15);
+    return stamps.EstimatedWork(stamped, static_cast<std::uint64_t>(atFirst)) <= StampWorkBudget ? first : 0;
+}
+
+// Whether walking every circle that can show, one by one, stays within the walk's budget: a dry
+// walk that draws nothing. A circle passed over costs its placement, about what a circle under a
+// pixel costs: the siblings of a circle passed over are still placed one by one, and there may be
+// 1e300 of them.
+bool JudgedWalkFits(const CircleParams& params, const CirclePlan& plan, const CircleJudge& canShow)
+{
+    double work = 0;
+    bool exceeded = false;
+    RecursiveCircles().Walk(params.RadiusRatio, params.InscribedCount, plan.levels, NoAction{},
+                            [&](int, double x, double y, double radius) {
+                                const CircleVerdict verdict = canShow(x, y, radius);
+                                work += CircleCost(verdict == CircleVerdict::Walk ? std::fabs(radius) * plan.unit : 0);
+                                if (work > WalkWorkBudget) {
+                                    exceeded = true;
+                                    return CircleVerdict::Stop;
+                                }
+                                return verdict;
+                            });
+    return !exceeded;
+}
+
+std::string NoWholePictureReason(double radiusRatio, int depth)
+{
+    const std::string drawn = "Drawn " + std::to_string(depth) + " levels deep on every branch.";
+    if (radiusRatio > -1 && radiusRatio < 0)
+        return "Every circle is larger than its parent and touches it from outside: the circles grow without bound, "
+               "every branch keeps crossing the picture and no level settles the ones below it, so the figure has no "
+               "picture short of all its circles. " +
+               drawn;
+    return "The levels of this figure hold more distinct circles than can be drawn. " + drawn;
+}
+
+} // namespace
+
+CirclePlan PlanCircles(const CircleParams& params, const PixelGrid& canvasGrid)
+{
+    const double ratio = params.RadiusRatio;
+    const PixelGrid grid = FigureGrid(canvasGrid);
+    CirclePlan plan;
+    plan.levels = CircleWalkLevel(ratio, params.InscribedCount, params.Level);
+    plan.children = CircleChildren(params.InscribedCount);
+    plan.unit = std::fabs(grid.UnitX());
+    // Ratio 1 makes every child its parent; an empty canvas shows nothing.
+    if (plan.levels == 0 || ratio == 1 || !grid.Valid())
+        return plan;
+    const std::vector<double> radii = Radii(ratio, plan.levels);
+    plan.strategy = CircleStrategy::WalkEvery;
+    if (WalkWork(plan.children, radii, plan.unit, plan.levels) <= WalkWorkBudget)
+        return plan;
+    if (std::fabs(ratio) > 1) {
+        if (const int first = FirstStampedLevel(plan, ratio, params.InscribedCount, radii, grid)) {
+            plan.strategy = first == 1 ? CircleStrategy::Ring : CircleStrategy::WalkAndStamp;
+            plan.depth = first;
+            return plan;
+        }
+    }
+    if (std::fabs(ratio) < 1 && JudgedWalkFits(params, plan, CircleJudge(grid, ratio)))
+        return plan;
+    // What is left is swept by its distinct centres; should the sweep not complete, every branch is
+    // drawn down to the deepest level whose whole tree fits the bounds.
+    while (plan.depth < plan.levels && WalkWork(plan.children, radii, plan.unit, plan.depth + 1) <= WalkWorkBudget)
+        ++plan.depth;
+    plan.reason = NoWholePictureReason(ratio, plan.depth);
+    plan.strategy = plan.children <= DistinctChildren ? CircleStrategy::DistinctCentres : CircleStrategy::NoWholePicture;
+    return plan;
+}
+
+CircleResult RecursiveCircles::Draw(Canvas& canvas, const CircleParams& params)
+{
+    const double ratio = params.RadiusRatio;
+    const double count = params.InscribedCount;
     const Colour black = PaletteColour(0);
     canvas.Clear();
     canvas.SetScale(-220, 220, 220, -220);
+    const PixelGrid& grid = canvas.Grid();
+    const CirclePlan plan = PlanCircles(params, grid);
     const auto drawCircle = [&](double x, double y, double radius) { canvas.DrawCircle(x, y, radius, black); };
-    const int last = CircleWalkLevel(radiusRatio, inscribedCount, level);
-    const PixelGrid* grid = canvas.Grid();
-    const double unit = grid && grid->Valid() ? std::fabs(grid->UnitX()) : 385.0 / 440;
-    const double children = CircleChildren(inscribedCount);
-    const std::vector<double> radii = Radii(radiusRatio, last);
+    const auto plot = [&](int column, int row) { canvas.PlotPoint(grid.XAt(column), grid.YAt(row), black); };
+    const CircleJudge canShow(grid, ratio);
+    const auto judge = [&](int, double x, double y, double radius) { return canShow(x, y, radius); };
 
-    // Ratio 1: every child has its parent's centre and radius.
-    if (radiusRatio == 1) {
-        CircleRun run = Walk(radiusRatio, inscribedCount, 0, drawCircle);
-        run.levelsDrawn = last;
+    switch (plan.strategy) {
+    case CircleStrategy::OuterCircle: {
+        CircleResult run = Walk(ratio, count, 0, drawCircle);
+        run.levelsDrawn = plan.levels;
         return run;
     }
-
-    const CircleJudge canShow(grid, radiusRatio);
-    const auto judge = [&](int, double x, double y, double radius) { return canShow(x, y, radius); };
-    if (WalkWork(children, radii, unit, last) <= WalkWorkBudget)
-        return Walk(radiusRatio, inscribedCount, last, drawCircle, judge);
-
-    if (grid && grid->Valid() && std::fabs(radiusRatio) > 1) {
-        // Walk the levels of up to StampedWalkBudget circles, then stamp the rest, from level 1 at
-        // least: the outer circle is drawn as it is.
-        int first = 1;
-        while (first < last && CirclesUpTo(children, first) <= StampedWalkBudget &&
-               CirclesUpTo(children, first + 1) <= StampedPlacementBudget)
-            ++first;
-        const auto levels = StampedLevels(*grid, radiusRatio, inscribedCount, radii, first == 1 ? 0 : first, last);
-        const double reach = radiusRatio > 1 ? 1 : (-radiusRatio + 1) / (-radiusRatio - 1);
-        const double margin = std::ceil(reach * std::fabs(radii[static_cast<std::size_t>(first)]) * unit) + 2;
-        if (levels && margin <= 2.0 * std::max(grid->Width(), grid->Height())) {
-            CircleStamps stamps(*grid, static_cast<int>(margin));
-            std::vector<StampedLevel> stamped = *levels;
-            // From level 1 the outer circle's children may be too many to walk (a ring of a
-            // billion): their centres come from its offsets directly.
-            std::vector<std::pair<double, double>> outerOffsets;
-            if (first == 1) {
-                outerOffsets = std::move(stamped.front().childOffsets);
-                stamped.erase(stamped.begin());
-            }
-            const double atFirst = std::min(std::pow(children, first), 1e15);
-            if (stamps.EstimatedWork(stamped, static_cast<std::uint64_t>(atFirst)) <= StampWorkBudget) {
-                CircleRun run;
-                if (first == 1) {
-                    run = Walk(radiusRatio, inscribedCount, 0, drawCircle);
-                    run.levelsDrawn = last;
-                    for (const auto& [dx, dy] : outerOffsets)
-                        stamps.AddCentre(grid->ToColumn(0) + dx, grid->ToRow(0) + dy);
-                } else {
-                    run = Walk(radiusRatio, inscribedCount, last, drawCircle, [&](int k, double x, double y, double radius) {
-                        const CircleVerdict verdict = canShow(x, y, radius);
-                        if (verdict != CircleVerdict::Walk || k < first)
-                            return verdict;
-                        stamps.AddCentre(grid->ToColumn(x), grid->ToRow(y));
-                        return CircleVerdict::Settled;
-                    });
-                }
-                stamps.Stamp(stamped, [&](int column, int row) { canvas.PlotPoint(grid->XAt(column), grid->YAt(row), black); });
-                return run;
-            }
+    case CircleStrategy::WalkEvery:
+        return Walk(ratio, count, plan.levels, drawCircle, judge);
+    case CircleStrategy::WalkAndStamp:
+    case CircleStrategy::Ring: {
+        const int first = plan.depth;
+        const std::vector<double> radii = Radii(ratio, plan.levels);
+        std::vector<StampedLevel> stamped = *StampedLevels(grid, ratio, count, radii, first == 1 ? 0 : first, plan.levels);
+        const double reach = ratio > 1 ? 1 : (-ratio + 1) / (-ratio - 1);
+        const double margin = std::ceil(reach * std::fabs(radii[static_cast<std::size_t>(first)]) * plan.unit) + 2;
+        CircleStamps stamps(grid, static_cast<int>(margin));
+        CircleResult run;
+        if (first == 1) {
+            // The outer circle's children may be too many to walk (a ring of a billion): their
+            // centres come from its offsets directly.
+            run = Walk(ratio, count, 0, drawCircle);
+            run.levelsDrawn = plan.levels;
+            for (const auto& [dx, dy] : stamped.front().childOffsets)
+                stamps.AddCentre(grid.ToColumn(0) + dx, grid.ToRow(0) + dy);
+            stamped.erase(stamped.begin());
+        } else {
+            run = Walk(ratio, count, plan.levels, drawCircle, [&](int k, double x, double y, double radius) {
+                const CircleVerdict verdict = canShow(x, y, radius);
+                if (verdict != CircleVerdict::Walk || k < first)
+                    return verdict;
+                stamps.AddCentre(grid.ToColumn(x), grid.ToRow(y));
+                return CircleVerdict::Settled;
+            });
         }
+        stamps.Stamp(stamped, plot);
+        return run;
     }
-
-    if (grid && grid->Valid() && std::fabs(radiusRatio) < 1) {
-        // Growing circles: most of the tree encloses the area or lies beyond what double precision
-        // places, and the judge passes over it. Walk it as long as the work stays within bounds. A
-        // circle passed over costs its placement, about what a circle under a pixel costs: the
-        // siblings of a circle passed over are still placed one by one, and there may be 1e300.
-        double work = 0;
-        bool exceeded = false;
-        CircleRun run = Walk(radiusRatio, inscribedCount, last, drawCircle, [&](int, double x, double y, double radius) {
-            const CircleVerdict verdict = canShow(x, y, radius);
-            work += CircleCost(verdict == CircleVerdict::Walk ? std::fabs(radius) * unit : 0);
-            if (work > WalkWorkBudget) {
-                exceeded = true;
-                return CircleVerdict::Stop;
-            }
-            return verdict;
-        });
-        if (!exceeded)
-            return run;
-        canvas.Clear();
+    case CircleStrategy::DistinctCentres: {
+        const std::vector<double> radii = Radii(ratio, plan.levels);
+        const std::vector<double> reach = SubtreeReach(ratio, radii);
+        const double width = grid.Width();
+        const double height = grid.Height();
+        const auto keep = [&](int level, double x, double y) {
+            const double radius = radii[static_cast<std::size_t>(level)];
+            if (canShow(x, y, radius) != CircleVerdict::Walk)
+                return false;
+            // A subtree whose outlines all lie off the area draws nothing.
+            const double tree = reach[static_cast<std::size_t>(level)] * plan.unit + 1;
+            const double c = grid.ToColumn(x);
+            const double r = grid.ToRow(y);
+            return !(c + tree < -0.5 || c - tree > width - 0.5 || r + tree < -0.5 || r - tree > height - 0.5);
+        };
+        const DistinctCirclesRun sweep =
+            DrawDistinctCircles(grid, SweepLevels(ratio, radii, plan.unit), ChildDirections(count), keep, plot, DistinctBudget);
+        if (sweep.complete)
+            return {sweep.circles, plan.levels, true, {}};
+        break;
     }
-
-    // The safety net: every branch down to the deepest level whose whole tree fits the bounds.
-    int depth = 0;
-    while (depth < last && WalkWork(children, radii, unit, depth + 1) <= WalkWorkBudget)
-        ++depth;
-    CircleRun run = Walk(radiusRatio, inscribedCount, depth, drawCircle, judge);
+    case CircleStrategy::NoWholePicture:
+        break;
+    }
+    CircleResult run = Walk(ratio, count, plan.depth, drawCircle, judge);
     run.whole = false;
+    run.reason = plan.reason;
     return run;
 }
+
+CircleResult Draw(Canvas& canvas, const CircleParams& params) { return RecursiveCircles().Draw(canvas, params); }
 
 } // namespace morvanes

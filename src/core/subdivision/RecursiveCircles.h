@@ -10,26 +10,39 @@
 // ChildCount(k) how many of its siblings have been placed. Every circle is drawn the moment it is
 // placed, before its children.
 //
-// The picture is every circle of the whole tree, however many there are:
-// - A figure of up to a few million circles is walked circle by circle, exactly as written: its
-//   picture is the walk's, pixel for pixel. Circles whose pixels cannot show are passed over with
-//   everything inside them (see CircleJudge), which changes no pixel.
-// - Beyond that, for ratios beyond ±1 (circles that shrink level by level), the walk goes down to
-//   a level of some hundred thousand circles and the levels below it are stamped on bitmaps (see
-//   CircleStamps): every circle lands within a pixel of where the walk would draw it, at a cost
-//   that grows with the picture's area instead of with InscribedCount^Level.
-// - Ratio 1 makes every child its parent: the figure is the outer circle, drawn once.
-// - Ratios between −1 and 1 grow the circles level by level; a circle that encloses the whole
-//   area hides everything inside it, and one so large that rounding could move its outline by a
-//   pixel is left out with everything below it (see CircleJudge): the picture stays exact.
-// - Only a figure that none of this brings within bounds (a ratio between −1 and 0, or within a
-//   hair of 1, with many levels; hundreds of circles in every circle, whose levels are too many to
-//   place one by one and too costly to stamp) is drawn to the deepest level whose whole tree fits
-//   the bounds, on every branch alike, and says so in its result.
-// - InscribedCount or RadiusRatio 0, NaN or infinite draws the outer circle alone; a Level below 1
-//   (or NaN) too; a fractional Level draws its whole part; 100 or more draws CircleMaxLevel levels.
-//   A circle whose centre or radius is not a finite number is not drawn, and neither are the
-//   circles inside it. Nothing but finite values reaches the canvas.
+// The picture is every circle of the whole tree, however many there are. Draw first settles a plan
+// (PlanCircles, from the three values and the size of the canvas's pixel grid alone) and then
+// draws once:
+// - OuterCircle: a Level below 1 (or NaN), InscribedCount or RadiusRatio 0, NaN or infinite, and
+//   ratio 1 (every child is its parent) draw the outer circle alone.
+// - WalkEvery: a figure of up to a few million circles is walked circle by circle, exactly as
+//   written: its picture is the walk's, pixel for pixel. Circles whose pixels cannot show are
+//   passed over with everything inside them (off the area, enclosing it, or so large that rounding
+//   could move the outline by a pixel), which changes no pixel.
+// - WalkAndStamp and Ring: beyond that, for ratios beyond ±1 (circles that shrink level by level),
+//   the walk goes down to a level of some hundred thousand circles and the levels below it are
+//   stamped on bitmaps (see CircleStamps); Ring stamps from the outer circle's own children (a
+//   billion of them on one ring). Every circle lands within a pixel of where the walk draws it, at
+//   a cost that grows with the picture's area instead of with InscribedCount^Level.
+// - DistinctCentres: what is left. Every circle of a level has the same radius, and a circle's
+//   subtree is the same for every circle of its level, moved to its centre, so a level is drawn as
+//   the set of its distinct centres (those within an eighth of a pixel of each other counted once)
+//   instead of the multiset of its circles, and the next level grows from that set; a circle whose
+//   subtree can only fall on pixels drawn already is settled, and a full area ends the sweep (see
+//   DistinctCircles). Ratios within a hair of ±1 stack their levels almost on top of each other,
+//   hundreds of children a level fill their parent's disc, ratios between −1 and 0 may grow their
+//   circles until they fill the picture: either way the sets stay the size of the picture while the
+//   tree grows beyond any count. The picture is within a pixel of the walk's.
+// - NoWholePicture: a sweep that cannot finish within its bounds (a ratio between −1 and 0 with
+//   many children: every child touches its parent from outside and is larger, so the circles grow
+//   without bound, every branch keeps crossing the picture and no subtree settles; or distinct
+//   centres that outgrow the bounds), and more than a million children on every circle, are
+//   drawn to the deepest level whose whole tree fits the bounds, on every branch alike, the walk's
+//   picture of that depth; the result says so and why. The sweep draws nothing until it is done,
+//   so this is the one drawing.
+// A fractional Level draws its whole part; 100 or more draws CircleMaxLevel levels. A circle whose
+// centre or radius is not a finite number is not drawn, and neither are the circles inside it.
+// Nothing but finite values reaches the canvas.
 
 #include "core/raster/Canvas.h"
 #include "core/subdivision/FigurePi.h"
@@ -39,19 +52,47 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 namespace morvanes {
 
 inline constexpr int CircleMaxLevel = 99;
 inline constexpr int CircleRows = CircleMaxLevel + 2; // a run clears the counter below its deepest level
 
-struct CircleRun {
-    std::int64_t circlesPlaced = 0; // placed one by one by the walk, the outer circle included
-    int levelsDrawn = 0;            // the levels below the outer circle that the picture holds
-    bool whole = true;              // false: too large to draw whole; every branch goes levelsDrawn deep
-
-    friend bool operator==(const CircleRun&, const CircleRun&) = default;
+// What the window stores, and writes into a saved picture.
+struct CircleParams {
+    double RadiusRatio = 0.0;
+    double InscribedCount = 0.0;
+    double Level = 0.0;
 };
+
+// What a drawing (or a bare walk) did.
+struct CircleResult {
+    std::int64_t circlesPlaced = 0; // placed one by one by a walk, the outer circle included
+    int levelsDrawn = 0;            // the levels below the outer circle that the picture holds
+    bool whole = true;              // false: not the whole figure; every branch goes levelsDrawn deep
+    std::string reason;             // why the picture is not whole, for the window to show; else empty
+
+    friend bool operator==(const CircleResult&, const CircleResult&) = default;
+};
+
+enum class CircleStrategy { OuterCircle, WalkEvery, WalkAndStamp, Ring, DistinctCentres, NoWholePicture };
+// (DistinctCentres falls back on the walk NoWholePicture draws when its sweep does not finish.)
+
+// How a figure is drawn, settled before anything is drawn.
+struct CirclePlan {
+    CircleStrategy strategy = CircleStrategy::OuterCircle;
+    int levels = 0;      // the levels below the outer circle the figure has
+    int depth = 0;       // WalkAndStamp, Ring: the first stamped level; else the levels a walk that
+                         // is not the whole figure draws
+    double children = 1; // children of every circle
+    double unit = 1;     // pixels per user unit
+    std::string reason;  // why a picture drawn to `depth` is not whole
+};
+
+// The plan for the window's values on a canvas whose pixels are `grid` (its size; the figure's own
+// scale is set on a copy). Pure: reads nothing else and draws nothing.
+CirclePlan PlanCircles(const CircleParams& params, const PixelGrid& grid);
 
 // The number of levels drawn below the outer circle for the window's three values (see above).
 int CircleWalkLevel(double radiusRatio, double inscribedCount, double level);
@@ -80,8 +121,9 @@ public:
     // Row k: circles placed so far inside the current level k − 1 circle; 0 between runs.
     int ChildCount(int row) const { return row >= 0 && row < CircleRows ? childCount_[row] : 0; }
 
-    // The window's whole drawing: Clear, SetScale and the figure in PaletteColour(0).
-    CircleRun Draw(Canvas& canvas, double radiusRatio, double inscribedCount, double level);
+    // The window's whole drawing: Clear, SetScale and the figure in PaletteColour(0), by the plan
+    // PlanCircles makes for the canvas's grid.
+    CircleResult Draw(Canvas& canvas, const CircleParams& params);
 
     // The walk behind Draw, with the drawing left to the caller: drawCircle(x, y, radius) for the
     // outer circle and then every placed circle that judge(level, x, y, radius) lets through. The
@@ -89,23 +131,26 @@ public:
     // whose centre or radius is not finite is never drawn, whatever the verdict, and neither is
     // anything inside it. NoAction times the bare walk.
     template <typename DrawCircleAction, typename Judge = WalkEveryCircle>
-    CircleRun Walk(double radiusRatio, double inscribedCount, double level, DrawCircleAction&& drawCircle,
-                   Judge&& judge = {});
+    CircleResult Walk(double radiusRatio, double inscribedCount, double level, DrawCircleAction&& drawCircle,
+                      Judge&& judge = {});
 
 private:
     std::array<int, CircleRows> childCount_{};
 };
 
+// The one drawing call of the circle window.
+CircleResult Draw(Canvas& canvas, const CircleParams& params);
+
 template <typename DrawCircleAction, typename Judge>
-CircleRun RecursiveCircles::Walk(double radiusRatio, double inscribedCount, double level, DrawCircleAction&& drawCircle,
-                                 Judge&& judge)
+CircleResult RecursiveCircles::Walk(double radiusRatio, double inscribedCount, double level,
+                                    DrawCircleAction&& drawCircle, Judge&& judge)
 {
     CircleX[0] = 0;
     CircleY[0] = 0;
     CircleRadius[0] = 200;
     drawCircle(CircleX[0], CircleY[0], CircleRadius[0]);
     const int last = CircleWalkLevel(radiusRatio, inscribedCount, level);
-    CircleRun run{1, last, true};
+    CircleResult run{1, last, true, {}};
     if (last == 0)
         return run;
     const double AngleStep = (FigurePi * 2) / inscribedCount;

@@ -51,7 +51,7 @@ TEST_P(WalkableFigure, IsTheFullWalksPicture)
     RecursiveCircles().Walk(f.ratio, f.count, f.level,
                             [&](double x, double y, double r) { full.DrawCircle(x, y, r, PaletteColour(0)); });
     Raster drawn(Side, Side, Background);
-    const CircleRun run = RecursiveCircles().Draw(drawn, f.ratio, f.count, f.level);
+    const CircleResult run = RecursiveCircles().Draw(drawn, CircleParams{f.ratio, f.count, static_cast<double>(f.level)});
     EXPECT_TRUE(run.whole);
     EXPECT_EQ(run.levelsDrawn, f.level);
     EXPECT_EQ(PixelsOf(drawn), PixelsOf(full));
@@ -116,7 +116,7 @@ TEST(DeepCircles, ShrinkingFiguresAreTheirLimitWithinAPixel)
 {
     for (const Figure& f : {Figure{3, 6, 10}, Figure{2, 3, 40}}) {
         Raster drawn(Side, Side, Background);
-        const CircleRun run = RecursiveCircles().Draw(drawn, f.ratio, f.count, f.level);
+        const CircleResult run = RecursiveCircles().Draw(drawn, CircleParams{f.ratio, f.count, static_cast<double>(f.level)});
         EXPECT_TRUE(run.whole);
         const Pixels ours = PixelsOf(drawn);
         const Pixels limit = ShrinkingLimit(f.ratio, static_cast<int>(f.count), f.level);
@@ -132,7 +132,7 @@ TEST(DeepCircles, ABillionCirclesOnOneLevelDrawTheirWholeRing)
     // Ratio 10: a billion circles of radius 20 whose centres run round the circle of radius 180
     // fill the ring between radii 160 and 200, every pixel of it.
     Raster drawn(Side, Side, Background);
-    const CircleRun run = RecursiveCircles().Draw(drawn, 10, 1e9, 1);
+    const CircleResult run = RecursiveCircles().Draw(drawn, CircleParams{10, 1e9, 1});
     EXPECT_TRUE(run.whole);
     const Pixels ours = PixelsOf(drawn);
     int inRing = 0, missing = 0, outside = 0;
@@ -161,7 +161,7 @@ TEST(DeepCircles, ABillionCirclesOnOneLevelDrawTheirWholeRing)
 TEST(DeepCircles, GrowingCirclesMatchTheirComputationFromTouchingPoints)
 {
     Raster drawn(Side, Side, Background);
-    const CircleRun run = RecursiveCircles().Draw(drawn, 1e-5, 3, 7);
+    const CircleResult run = RecursiveCircles().Draw(drawn, CircleParams{1e-5, 3, 7});
     EXPECT_TRUE(run.whole);
     const Pixels ours = PixelsOf(drawn);
 
@@ -208,10 +208,121 @@ TEST(DeepCircles, ListedDeepFiguresAreWhole)
     for (const Figure& f : {Figure{3, 6, 99}, Figure{2, 3, 99}, Figure{1.5, 6, 99}, Figure{0.5, 3, 99}, Figure{1, 6, 99},
                             Figure{0.1, 3, 99}, Figure{0.5, 6, 99}, Figure{10, 1e6, 1}, Figure{1.5, 6, 20}}) {
         Raster drawn(Side, Side, Background);
-        const CircleRun run = RecursiveCircles().Draw(drawn, f.ratio, f.count, f.level);
+        const CircleResult run = RecursiveCircles().Draw(drawn, CircleParams{f.ratio, f.count, static_cast<double>(f.level)});
         EXPECT_TRUE(run.whole) << f.ratio << " / " << f.count << " / " << f.level;
         EXPECT_EQ(run.levelsDrawn, f.level) << f.ratio << " / " << f.count << " / " << f.level;
     }
+}
+
+// Every circle of the walk down to `levels`, drawn as placed: the reference for figures too large
+// for the figure to walk but not for a test to.
+Raster FullWalk(double ratio, double count, int levels)
+{
+    Raster full = FreshRaster();
+    RecursiveCircles().Walk(ratio, count, levels, [&](double x, double y, double r) { full.DrawCircle(x, y, r, PaletteColour(0)); });
+    return full;
+}
+
+class SweptFigure : public ::testing::TestWithParam<Figure> {};
+
+// Ratios within a hair of ±1 stack their levels almost on top of each other; a ratio of −0.9 grows
+// its circles until they fill the picture. Each of these trees is too large for the figure to walk
+// circle by circle (it takes the sweep of distinct centres), and small enough to walk here.
+TEST_P(SweptFigure, IsTheFullWalksPictureWithinAPixel)
+{
+    const Figure& f = GetParam();
+    const CircleParams params{f.ratio, f.count, static_cast<double>(f.level)};
+    Raster drawn(Side, Side, Background);
+    ASSERT_EQ(PlanCircles(params, drawn.Grid()).strategy, CircleStrategy::DistinctCentres);
+    const CircleResult run = RecursiveCircles().Draw(drawn, params);
+    EXPECT_TRUE(run.whole);
+    EXPECT_EQ(run.levelsDrawn, f.level);
+    EXPECT_TRUE(run.reason.empty());
+    const Pixels ours = PixelsOf(drawn);
+    const Pixels full = PixelsOf(FullWalk(f.ratio, f.count, f.level));
+    EXPECT_EQ(FartherThanOnePixel(ours, full), 0);
+    EXPECT_EQ(FartherThanOnePixel(full, ours), 0);
+    // Nearly every pixel is the walk's own: the circles drawn are the walk's, a merged one lies
+    // within an eighth of a pixel of one drawn.
+    int different = 0;
+    for (const auto& pixel : ours)
+        different += !full.contains(pixel);
+    for (const auto& pixel : full)
+        different += !ours.contains(pixel);
+    EXPECT_LE(different, static_cast<int>(full.size() / 50)) << "of " << full.size();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SweptFigure,
+                         ::testing::Values(Figure{1.001, 2, 20}, Figure{0.999, 2, 20}, Figure{1.001, 3, 12},
+                                           Figure{-0.999, 2, 18}, Figure{-0.9, 3, 12}));
+
+// Ratio 2 with 547 children a circle: level k's centres are sums of vectors 100, 50, 25 … units
+// long in 547 directions, some 0.4 pixel apart. Level 2 alone, circles of radius 50 whose centres
+// fill the ring from 50 to 150 units, passes through every point within 200 units of the origin:
+// a point p lies 50 from some centre whenever the circle of radius 50 around it meets that ring,
+// that is whenever |p| ≤ 200. Deeper circles lie inside their parents. The figure is the disc.
+TEST(DeepCircles, HundredsOfChildrenFillTheOuterDisc)
+{
+    Pixels disc;
+    for (int y = 0; y < Side; ++y)
+        for (int x = 0; x < Side; ++x)
+            if (std::hypot(x - 192.5, y - 192.5) <= 200 * Unit)
+                disc.insert({x, y});
+    for (const int level : {3, 4}) {
+        Raster drawn(Side, Side, Background);
+        const CircleResult run = RecursiveCircles().Draw(drawn, CircleParams{2, 547, static_cast<double>(level)});
+        EXPECT_TRUE(run.whole) << "level " << level;
+        EXPECT_EQ(run.levelsDrawn, level);
+        const Pixels ours = PixelsOf(drawn);
+        EXPECT_EQ(FartherThanOnePixel(ours, disc), 0) << "level " << level;
+        EXPECT_EQ(FartherThanOnePixel(disc, ours), 0) << "level " << level;
+    }
+}
+
+// Deep figures whose levels stack within a hair of one another, or grow until they fill the
+// picture: whole, holding every circle of their first levels (walked here), and within the ring
+// their circles can reach, worked out here from the radii alone: level k's centres lie within
+// S_k = Σ |r_j · (ratio − 1)| of the origin, so its outlines lie between |r_k| − S_k and |r_k| + S_k.
+TEST(DeepCircles, StackedLevelsAreWholeAndWithinTheirRing)
+{
+    struct Deep {
+        double ratio, count;
+        int walked; // the levels walked here
+    };
+    for (const Deep& d : {Deep{1.001, 6, 7}, Deep{0.999, 6, 7}, Deep{1.1, 6, 7}, Deep{1.001, 3, 10}, Deep{-0.9, 3, 9}}) {
+        SCOPED_TRACE(::testing::Message() << d.ratio << " / " << d.count << " / 99");
+        Raster drawn(Side, Side, Background);
+        const CircleResult run = RecursiveCircles().Draw(drawn, CircleParams{d.ratio, d.count, 99});
+        EXPECT_TRUE(run.whole);
+        EXPECT_EQ(run.levelsDrawn, 99);
+        const Pixels ours = PixelsOf(drawn);
+        EXPECT_EQ(FartherThanOnePixel(PixelsOf(FullWalk(d.ratio, d.count, d.walked)), ours), 0);
+        double inner = 200, outer = 200, spread = 0, radius = 200;
+        for (int k = 1; k <= 99; ++k) {
+            const double child = radius / d.ratio;
+            spread += std::fabs(child * (d.ratio - 1));
+            radius = child;
+            inner = std::min(inner, std::fabs(radius) - spread);
+            outer = std::max(outer, std::fabs(radius) + spread);
+        }
+        int outside = 0;
+        for (const auto& [x, y] : ours) {
+            const double distance = std::hypot(x - 192.5, y - 192.5) / Unit;
+            outside += distance < inner - 2 / Unit || distance > outer + 2 / Unit;
+        }
+        EXPECT_EQ(outside, 0);
+    }
+}
+
+// At −0.9 with three children the walk of twelve levels (above) already leaves no pixel of the area
+// empty; deeper levels only add circles, so the figure of 99 levels is the whole area.
+TEST(DeepCircles, GrowingCirclesThatFillTheAreaAtTwelveLevelsFillItAtNinetyNine)
+{
+    const Pixels twelve = PixelsOf(FullWalk(-0.9, 3, 12));
+    ASSERT_EQ(twelve.size(), static_cast<std::size_t>(Side * Side));
+    Raster drawn(Side, Side, Background);
+    EXPECT_TRUE(RecursiveCircles().Draw(drawn, CircleParams{-0.9, 3, 99}).whole);
+    EXPECT_EQ(PixelsOf(drawn).size(), static_cast<std::size_t>(Side * Side));
 }
 
 TEST(DeepCircles, WhatCannotBeDrawnWholeIsDrawnToOneDepthOnEveryBranch)
@@ -219,7 +330,7 @@ TEST(DeepCircles, WhatCannotBeDrawnWholeIsDrawnToOneDepthOnEveryBranch)
     // Ratio −0.5: children outside their parent and twice its size, 6^99 of them.
     RecursiveCircles figure;
     Raster drawn(Side, Side, Background);
-    const CircleRun run = figure.Draw(drawn, -0.5, 6, 99);
+    const CircleResult run = figure.Draw(drawn, CircleParams{-0.5, 6, 99});
     EXPECT_FALSE(run.whole);
     EXPECT_GT(run.levelsDrawn, 2);
     EXPECT_LT(run.levelsDrawn, 99);

@@ -74,13 +74,9 @@ TEST(DeepCurves, ReachBoxesHoldEverySubtree)
     for (const int position : {0, 1}) {
         const PixelBox box = DragonReachInPixels(grid, position, 400, 500, 500, 500);
         DragonEngine dragon;
-        dragon.SegStartX[0] = 400;
-        dragon.SegStartY[0] = 500;
-        dragon.SegEndX[0] = 500;
-        dragon.SegEndY[0] = 500;
         double lowX = 400, highX = 400, lowY = 500, highY = 500;
         // The walk gives row 0 the selector's position 0; a first child (position 1) folds the other way.
-        dragon.Subdivide(16, DragonChildren, [&](int p) -> const DragonGenerator& { return DragonFold(p == 0 ? position : p); },
+        dragon.Subdivide(400, 500, 500, 500, 16, DragonChildren, [&](int p) -> const DragonGenerator& { return DragonFold(p == 0 ? position : p); },
                          [&](double, double, double x2, double y2) {
                              lowX = std::min(lowX, x2);
                              highX = std::max(highX, x2);
@@ -105,10 +101,9 @@ TEST(DeepCurves, ReachBoxesHoldEverySubtree)
 
     // Every vertex of a deep walk of the unit segment lies in its box (in the segment's frame).
     KochEngine koch;
-    koch.SegEndX[0] = 1;
     double lowest = 0, highest = 0;
     koch.Subdivide(
-        7, KochChildren, KochSelector, [&](double x1, double y1, double, double) {
+        0, 0, 1, 0, 7, KochChildren, KochSelector, [&](double x1, double y1, double, double) {
             EXPECT_GE(x1, KochReach.X0);
             EXPECT_LE(x1, KochReach.X1);
             lowest = std::min(lowest, y1);
@@ -125,7 +120,7 @@ TEST(DeepCurves, DragonIsTheFullWalksPictureAtEveryLevelItCanBeWalked)
     for (int level = 0; level <= 22; ++level) {
         const Raster full = FullDragon(level);
         Raster settled = FreshRaster();
-        DragonCurve().Draw(settled, level);
+        DragonCurve().Draw(settled, DragonParams{static_cast<double>(level)});
         ASSERT_EQ(CountDifferences(settled, full), 0) << "level " << level;
         EXPECT_EQ(settled.CurrentX(), full.CurrentX()) << "level " << level;
         EXPECT_EQ(settled.CurrentY(), full.CurrentY()) << "level " << level;
@@ -137,7 +132,7 @@ TEST(DeepCurves, KochIsTheFullWalksPicture)
     for (int level : {0, 4, 7, 10}) {
         const Raster full = FullKoch(level);
         Raster settled = FreshRaster();
-        KochCurve().Draw(settled, level);
+        KochCurve().Draw(settled, KochParams{level});
         EXPECT_EQ(CountDifferences(settled, full), 0) << "level " << level;
         EXPECT_GT(CountInk(settled), 300) << "level " << level;
     }
@@ -195,7 +190,7 @@ TEST(DeepCurves, DeepDragonIsTheLimitCurveWithinAPixel)
 
     for (int level : {30, 100}) {
         Raster deep = FreshRaster();
-        DragonCurve().Draw(deep, level);
+        DragonCurve().Draw(deep, DragonParams{static_cast<double>(level)});
         const auto drawn = PixelsOf(deep);
         EXPECT_GT(drawn.size(), 10000u) << "level " << level;
         EXPECT_EQ(FartherThanOnePixel(drawn, reference), 0) << "level " << level;
@@ -219,7 +214,7 @@ TEST(DeepCurves, DeepDragonEndsWhereTheWalkWould)
             endY = y + (dx * 0 + dy * 1);
         }
         Raster deep = FreshRaster();
-        DragonCurve().Draw(deep, level);
+        DragonCurve().Draw(deep, DragonParams{static_cast<double>(level)});
         EXPECT_EQ(deep.CurrentX(), endX) << "level " << level;
         EXPECT_EQ(deep.CurrentY(), endY) << "level " << level;
     }

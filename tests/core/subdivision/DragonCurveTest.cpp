@@ -33,7 +33,7 @@ TEST_P(DragonPath, FollowsTheFoldsOfItsLevel)
     const PathCase& c = GetParam();
     RecordingCanvas canvas;
     DragonCurve dragon;
-    dragon.Draw(canvas, c.level);
+    dragon.Draw(canvas, DragonParams{static_cast<double>(c.level)});
 
     ASSERT_EQ(canvas.calls.size(), c.points.size() + 2);
     EXPECT_EQ(canvas.calls[0].op, Op::Clear);
@@ -95,7 +95,7 @@ TEST(DragonCurve, OnTheCanvasOnePointIsFollowedOnlyByLinesFromTheCurrentPoint)
 {
     RecordingCanvas canvas;
     DragonCurve dragon;
-    dragon.Draw(canvas, 10);
+    dragon.Draw(canvas, DragonParams{10});
 
     ASSERT_EQ(canvas.calls.size(), 3u + 1024u);
     EXPECT_EQ(canvas.OfKind(Op::PlotPoint).size(), 1u);

@@ -56,7 +56,7 @@ TEST(KochCurve, FirstLevelsDrawEachSideFromAPointAtItsFirstVertex)
         SCOPED_TRACE(::testing::Message() << "level " << c.level);
         RecordingCanvas canvas;
         KochCurve koch;
-        koch.Draw(canvas, c.level);
+        koch.Draw(canvas, KochParams{c.level});
 
         const std::size_t perSide = std::size_t{1} << (2 * c.level);
         ASSERT_EQ(canvas.calls.size(), 2 + 3 * (1 + perSide));
@@ -79,7 +79,7 @@ TEST(KochCurve, LevelFourDrawsSevenHundredSixtyEightBlackLinesInsideTheArea)
 {
     RecordingCanvas canvas;
     KochCurve koch;
-    koch.Draw(canvas, 4);
+    koch.Draw(canvas, KochParams{4});
 
     const std::vector<Call> lines = canvas.OfKind(Op::DrawLine);
     ASSERT_EQ(lines.size(), 768u);
@@ -112,11 +112,11 @@ TEST(KochCurve, LevelTenWalksThreeTimesFourToTheTenthLeavesInTheLastRows)
     EXPECT_EQ(sides, 3);
     EXPECT_EQ(leaves, 3 * (std::int64_t{1} << 20));
     for (int row = 0; row <= KochMaxLevel + 1; ++row)
-        EXPECT_EQ(koch.Engine().ChildCount(row), 0) << "row " << row;
+        EXPECT_EQ(koch.ChildCount(row), 0) << "row " << row;
 
     // A level the option buttons cannot give is clamped to the tables.
     RecordingCanvas negative;
-    koch.Draw(negative, -1);
+    koch.Draw(negative, KochParams{-1});
     EXPECT_EQ(negative.OfKind(Op::DrawLine).size(), 3u);
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -26,10 +27,10 @@ struct Circle {
 };
 
 // The circles of one run in drawing order, checking that each of them is finite.
-std::vector<Circle> Circles(RecursiveCircles& figure, double ratio, double count, double level, CircleRun* run = nullptr)
+std::vector<Circle> Circles(RecursiveCircles& figure, double ratio, double count, double level, CircleResult* run = nullptr)
 {
     std::vector<Circle> circles;
-    const CircleRun result = figure.Walk(ratio, count, level, [&](double x, double y, double r) {
+    const CircleResult result = figure.Walk(ratio, count, level, [&](double x, double y, double r) {
         EXPECT_TRUE(std::isfinite(x) && std::isfinite(y) && std::isfinite(r)) << x << ", " << y << ", " << r;
         circles.push_back({x, y, r});
     });
@@ -48,9 +49,9 @@ TEST(RecursiveCircles, RatioTwoCountTwoLevelTwoDrawsSevenCirclesParentFirst)
 {
     RecordingCanvas canvas;
     RecursiveCircles figure;
-    const CircleRun run = figure.Draw(canvas, 2, 2, 2);
+    const CircleResult run = figure.Draw(canvas, CircleParams{2, 2, 2});
 
-    EXPECT_EQ(run, (CircleRun{7, 2, true}));
+    EXPECT_EQ(run, (CircleResult{7, 2, true, {}}));
     ASSERT_EQ(canvas.calls.size(), 9u);
     EXPECT_EQ(canvas.calls[0].op, Op::Clear);
     EXPECT_EQ(canvas.calls[1], (Call{Op::SetScale, {-220, 220, 220, -220}}));
@@ -84,9 +85,9 @@ TEST_P(CircleCount, DrawsOnePlusEveryLevelsChildren)
     const CountCase& c = GetParam();
     RecordingCanvas canvas;
     RecursiveCircles figure;
-    const CircleRun run = figure.Draw(canvas, c.ratio, c.count, c.level);
+    const CircleResult run = figure.Draw(canvas, CircleParams{c.ratio, c.count, c.level});
 
-    EXPECT_EQ(run, (CircleRun{c.circles, c.levels, true}));
+    EXPECT_EQ(run, (CircleResult{c.circles, c.levels, true, {}}));
     ASSERT_EQ(static_cast<std::int64_t>(canvas.calls.size()), 2 + c.circles);
     EXPECT_EQ(canvas.calls[2], (Call{Op::DrawCircle, {0, 0, 200}, PaletteColour(0)})); // the outer circle
     for (const Call& call : canvas.calls)
@@ -178,7 +179,7 @@ TEST(RecursiveCircles, NegativeRatioHandsTheSignedRadiusToTheCanvas)
 {
     RecordingCanvas canvas;
     RecursiveCircles figure;
-    figure.Draw(canvas, -2, 1, 2);
+    figure.Draw(canvas, CircleParams{-2, 1, 2});
 
     const std::vector<Call> circles = canvas.OfKind(Op::DrawCircle);
     ASSERT_EQ(circles.size(), 3u);
@@ -202,9 +203,9 @@ TEST(RecursiveCircles, RunsThatMustDrawTheSameFigure)
         SCOPED_TRACE(::testing::Message() << "level " << first.level << ", then " << second.level);
         RecursiveCircles figure;
         RecordingCanvas drawnFirst, drawnSecond;
-        figure.Draw(drawnFirst, first.ratio, first.count, first.level);
+        figure.Draw(drawnFirst, CircleParams{first.ratio, first.count, first.level});
         ExpectCountersClear(figure);
-        figure.Draw(drawnSecond, second.ratio, second.count, second.level);
+        figure.Draw(drawnSecond, CircleParams{second.ratio, second.count, second.level});
         EXPECT_EQ(drawnSecond.calls, drawnFirst.calls);
     }
 }
@@ -214,29 +215,64 @@ TEST(RecursiveCircles, RunsThatMustDrawTheSameFigure)
 TEST(RecursiveCircles, CirclesBeyondTheDoubleRangeAreLeftOut)
 {
     RecursiveCircles figure;
-    CircleRun run;
+    CircleResult run;
     // Level 1 radii are 2e202, level 2 would be 2e402: only the outer circle and its two children.
     EXPECT_EQ(Circles(figure, 1e-200, 2, 5, &run).size(), 3u);
-    EXPECT_EQ(run, (CircleRun{7, 5, true}));
+    EXPECT_EQ(run, (CircleResult{7, 5, true, {}}));
     ExpectCountersClear(figure);
 
     // 200 / 1e-320 overflows already at level 1.
     EXPECT_EQ(Circles(figure, 1e-320, 3, 4, &run).size(), 1u);
-    EXPECT_EQ(run, (CircleRun{4, 4, true}));
+    EXPECT_EQ(run, (CircleResult{4, 4, true, {}}));
     ExpectCountersClear(figure);
 
     RecordingCanvas canvas;
-    figure.Draw(canvas, 1e-200, 2, 5);
+    figure.Draw(canvas, CircleParams{1e-200, 2, 5});
     for (const Call& call : canvas.calls)
         for (double arg : call.args)
             EXPECT_TRUE(std::isfinite(arg)) << call;
 }
 
 
+// The plan follows from the values and the grid's size alone: a tree within the walk's budget is
+// walked (6^3 circles; ratio 0.5, whose circles soon enclose the picture, once those are passed
+// over), a ratio of 1 is its outer circle, a shrinking tree of 6^99 is stamped below its first
+// levels and a billion children on the outer circle from that ring, levels stacked within a hair
+// of 1 are swept, and a billion growing children on every circle cannot be drawn whole.
+TEST(RecursiveCircles, PlanFollowsFromTheValuesAndTheGridsSize)
+{
+    struct PlanCase {
+        CircleParams params;
+        CircleStrategy strategy;
+    };
+    const PlanCase cases[] = {
+        {{0, 0, 0}, CircleStrategy::OuterCircle},          {{1, 6, 99}, CircleStrategy::OuterCircle},
+        {{3, 6, 3}, CircleStrategy::WalkEvery},            {{0.5, 6, 99}, CircleStrategy::WalkEvery},
+        {{3, 6, 99}, CircleStrategy::WalkAndStamp},        {{10, 1e9, 1}, CircleStrategy::Ring},
+        {{1.001, 6, 99}, CircleStrategy::DistinctCentres}, {{0.5, 1e9, 99}, CircleStrategy::NoWholePicture},
+    };
+    PixelGrid scaled(385, 385);
+    scaled.SetScale(0, 0, 1, 1); // a scale left from another drawing changes nothing
+    for (const PlanCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.params.RadiusRatio << " / " << c.params.InscribedCount << " / "
+                                          << c.params.Level);
+        const CirclePlan plan = PlanCircles(c.params, PixelGrid(385, 385));
+        EXPECT_EQ(plan.strategy, c.strategy);
+        const CirclePlan again = PlanCircles(c.params, scaled);
+        EXPECT_EQ(again.strategy, plan.strategy);
+        EXPECT_EQ(again.depth, plan.depth);
+        EXPECT_DOUBLE_EQ(plan.unit, 385.0 / 440);
+        // A plan that may not draw the whole figure says how deep it goes instead.
+        if (c.strategy == CircleStrategy::NoWholePicture || c.strategy == CircleStrategy::DistinctCentres) {
+            EXPECT_NE(plan.reason.find(std::to_string(plan.depth) + " levels deep"), std::string::npos) << plan.reason;
+        }
+    }
+}
+
 TEST(RecursiveCircles, BareWalkPlacesTheSameCircles)
 {
     RecursiveCircles figure;
-    EXPECT_EQ(figure.Walk(2, 6, 4, NoAction{}), (CircleRun{1555, 4, true}));
+    EXPECT_EQ(figure.Walk(2, 6, 4, NoAction{}), (CircleResult{1555, 4, true, {}}));
 }
 
 } // namespace

@@ -23,17 +23,13 @@ protected:
         right.CoefIm = {0, 0, -0.5, 0};
         left.CoefRe = {0, 0, 0.5, 1};
         left.CoefIm = {0, 0, 0.5, 0};
-        engine.SegStartX[0] = 0;
-        engine.SegStartY[0] = 0;
-        engine.SegEndX[0] = 4;
-        engine.SegEndY[0] = 0;
     }
 
     std::vector<Leaf> Run(int level, int n = 2)
     {
         std::vector<Leaf> leaves;
         engine.Subdivide(
-            level, n,
+            0, 0, 4, 0, level, n,
             [&](int parentCount) -> const Engine::Generator& {
                 selectorArgs.push_back(parentCount);
                 return parentCount % 2 == 0 ? right : left;
@@ -85,6 +81,42 @@ TEST_F(TwoChildWalk, FirstLevelsHandOverTheirLeavesInCurveOrder)
     }
 }
 
+// The settle hook sees each segment above the leaf level as it is placed: its level, its place
+// among its siblings and its ends. Settling the first child of the initial segment skips its two
+// leaves and the hook's question about its own children.
+TEST_F(TwoChildWalk, TheSettleHookIsShownEachSegmentAboveTheLeavesAsANode)
+{
+    std::vector<SegmentNode> asked;
+    std::vector<Leaf> leaves;
+    engine.Subdivide(
+        0, 0, 4, 0, 2, 2, [&](int parentCount) -> const Engine::Generator& { return parentCount % 2 == 0 ? right : left; },
+        [&](double x1, double y1, double x2, double y2) { leaves.push_back({x1, y1, x2, y2}); },
+        [&](const SegmentNode& node) {
+            asked.push_back(node);
+            return node.Position == 1;
+        });
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].Level, 1);
+    EXPECT_EQ(asked[0].Position, 1);
+    EXPECT_DOUBLE_EQ(asked[0].X1, 0);
+    EXPECT_DOUBLE_EQ(asked[0].Y1, 0);
+    EXPECT_DOUBLE_EQ(asked[0].X2, 2);
+    EXPECT_DOUBLE_EQ(asked[0].Y2, -2);
+    EXPECT_EQ(asked[1].Level, 1);
+    EXPECT_EQ(asked[1].Position, 2);
+    EXPECT_DOUBLE_EQ(asked[1].X1, 2);
+    EXPECT_DOUBLE_EQ(asked[1].Y1, -2);
+    EXPECT_DOUBLE_EQ(asked[1].X2, 4);
+    EXPECT_DOUBLE_EQ(asked[1].Y2, 0);
+    // Only the second child's leaves: (2, −2) → (4, −2) → (4, 0).
+    ASSERT_EQ(leaves.size(), 2u);
+    EXPECT_DOUBLE_EQ(leaves[0].x1, 2);
+    EXPECT_DOUBLE_EQ(leaves[0].y2, -2);
+    EXPECT_DOUBLE_EQ(leaves[1].x2, 4);
+    EXPECT_DOUBLE_EQ(leaves[1].y2, 0);
+    ExpectCountersClear();
+}
+
 TEST_F(TwoChildWalk, ASecondRunRepeatsTheFirstWithoutAReset)
 {
     const std::vector<Leaf> first = Run(3);
@@ -123,14 +155,9 @@ TEST(SubdivisionEngine, SiblingsMeetExactlyAndLeavesFollowInCurveOrder)
     SubdivisionEngine<5, 3>::Generator w;
     w.CoefRe = {0, 0, 0.31, 0.7, 1};
     w.CoefIm = {0, 0, 0.173, -0.21, 0};
-    engine.SegStartX[0] = 0.1;
-    engine.SegStartY[0] = -3.7;
-    engine.SegEndX[0] = 9.3;
-    engine.SegEndY[0] = 2.9;
-
     std::vector<Leaf> leaves;
     engine.Subdivide(
-        5, 3, [&](int) -> const auto& { return w; },
+        0.1, -3.7, 9.3, 2.9, 5, 3, [&](int) -> const auto& { return w; },
         [&](double x1, double y1, double x2, double y2) { leaves.push_back({x1, y1, x2, y2}); });
 
     ASSERT_EQ(leaves.size(), 243u);

@@ -1,0 +1,443 @@
+#include "core/subdivision/DistinctCircles.h"
+
+#include "core/raster/CirclePixels.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+
+namespace morvanes {
+
+namespace {
+
+// Centres are told apart on a grid of Fine × Fine cells a pixel; outlines are stamped from Stamp ×
+// Stamp positions of the centre within its pixel.
+constexpr int Fine = DistinctCentreCells;
+constexpr int Stamp = 4;
+// Beyond this many pixels from the area a centre's cell is not worth telling apart: only circles
+// the judge would pass over (beyond what double precision places to a pixel) get that far.
+constexpr double FarthestCell = 1e15;
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// An open-addressing set of fine cells.
+class CellSet {
+public:
+    void Clear(std::size_t expected)
+    {
+        std::size_t capacity = 64;
+        while (capacity < 2 * expected)
+            capacity *= 2;
+        slots_.assign(capacity, Empty());
+        size_ = 0;
+    }
+    // True when the cell was not in the set yet.
+    bool Insert(std::int64_t x, std::int64_t y)
+    {
+        if (2 * (size_ + 1) > slots_.size())
+            Grow();
+        return Place(x, y);
+    }
+
+private:
+    static std::pair<std::int64_t, std::int64_t> Empty() { return {std::numeric_limits<std::int64_t>::min(), 0}; }
+    bool Place(std::int64_t x, std::int64_t y)
+    {
+        const std::size_t mask = slots_.size() - 1;
+        std::uint64_t h = static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(y) * 0xC2B2AE3D27D4EB4Full;
+        h ^= h >> 29;
+        for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask) {
+            if (slots_[i] == Empty()) {
+                slots_[i] = {x, y};
+                ++size_;
+                return true;
+            }
+            if (slots_[i].first == x && slots_[i].second == y)
+                return false;
+        }
+    }
+    void Grow()
+    {
+        std::vector<std::pair<std::int64_t, std::int64_t>> old(slots_.size() * 2, Empty());
+        old.swap(slots_);
+        size_ = 0;
+        for (const auto& slot : old)
+            if (slot != Empty())
+                Place(slot.first, slot.second);
+    }
+    std::vector<std::pair<std::int64_t, std::int64_t>> slots_ = std::vector<std::pair<std::int64_t, std::int64_t>>(64, Empty());
+    std::size_t size_ = 0;
+};
+
+// One bit per pixel, row by row.
+struct Bits {
+    int width = 0;
+    int height = 0;
+    int words = 0;
+    std::vector<std::uint64_t> bits;
+
+    Bits(int w, int h)
+        : width(w), height(h), words((w + 63) / 64),
+          bits(static_cast<std::size_t>(std::max(h, 0)) * static_cast<std::size_t>((w + 63) / 64), 0)
+    {
+    }
+    std::uint64_t* Row(int row) { return bits.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(words); }
+    const std::uint64_t* Row(int row) const { return bits.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(words); }
+    void Set(int column, int row) { Row(row)[column / 64] |= std::uint64_t{1} << (column % 64); }
+    bool Test(int column, int row) const { return (Row(row)[column / 64] >> (column % 64)) & 1; }
+    // Row `row` |= source row moved right by `offset` bits (left where negative), clipped to the width.
+    void OrShifted(int row, const std::uint64_t* source, int sourceWords, int offset)
+    {
+        std::uint64_t* to = Row(row);
+        for (int i = 0; i < sourceWords; ++i) {
+            const std::uint64_t value = source[i];
+            if (value == 0)
+                continue;
+            const int base = offset + 64 * i;
+            if (base >= width || base + 64 <= 0)
+                continue;
+            const auto word = static_cast<int>(FloorDiv(base, 64));
+            const int shift = base - 64 * word;
+            if (word >= 0)
+                to[word] |= value << shift;
+            if (shift != 0 && word + 1 < words)
+                to[word + 1] |= value >> (64 - shift);
+        }
+        if (width % 64 != 0)
+            to[words - 1] &= (std::uint64_t{1} << (width % 64)) - 1;
+    }
+};
+
+// The pixels of an outline of `radius` centred on position (a, b) of pixel (0, 0), as offsets.
+std::vector<std::pair<int, int>> Stencil(double radius, int a, int b)
+{
+    const int reach = static_cast<int>(std::ceil(radius)) + 2;
+    const int size = 2 * reach + 1;
+    std::vector<std::pair<int, int>> pixels;
+    ForEachCirclePixel(reach + (a + 0.5) / Stamp - 0.5, reach + (b + 0.5) / Stamp - 0.5, radius, size, size,
+                       [&](int column, int row) { pixels.emplace_back(column - reach, row - reach); });
+    std::sort(pixels.begin(), pixels.end());
+    pixels.erase(std::unique(pixels.begin(), pixels.end()), pixels.end());
+    return pixels;
+}
+
+struct PixelCentre {
+    double column, row;
+};
+
+double EachCost(double centres, double radius, const PixelGrid& grid)
+{
+    return centres * (2.9 * std::min(radius, 1.5 * std::max(grid.Width(), grid.Height())) + 4);
+}
+
+double StampCost(double radius, double columns, double rows)
+{
+    return Stamp * Stamp * (8 * radius + 4) * (rows + 1) * (std::ceil(columns / 64) + 1);
+}
+
+// What DrawLevel costs, in pixel and word operations, by the way it takes.
+double LevelDrawCost(const std::vector<PixelCentre>& centres, double radius, const PixelGrid& grid)
+{
+    if (!std::isfinite(radius))
+        return 0;
+    if (radius < 0.5)
+        return static_cast<double>(centres.size());
+    double lowC = std::numeric_limits<double>::infinity(), highC = -lowC, lowR = lowC, highR = -lowC;
+    double near = 0;
+    for (const PixelCentre& c : centres) {
+        if (c.column + radius < -1 || c.column - radius > grid.Width() || c.row + radius < -1 || c.row - radius > grid.Height())
+            continue;
+        ++near;
+        lowC = std::min(lowC, c.column);
+        highC = std::max(highC, c.column);
+        lowR = std::min(lowR, c.row);
+        highR = std::max(highR, c.row);
+    }
+    if (near == 0)
+        return static_cast<double>(centres.size());
+    const double each = EachCost(near, radius, grid);
+    if (radius > 2.0 * std::max(grid.Width(), grid.Height()))
+        return each;
+    return std::min(each, StampCost(radius, highC - lowC + 2, highR - lowR + 2));
+}
+
+// The outlines of one level, all of `radius` pixels, on `picture`.
+void DrawLevel(const std::vector<PixelCentre>& centres, double radius, const PixelGrid& grid, Bits& picture)
+{
+    const int width = grid.Width();
+    const int height = grid.Height();
+    if (radius < 0.5) {
+        for (const PixelCentre& c : centres)
+            if (grid.OnArea(c.column, c.row))
+                picture.Set(PixelGrid::PixelOf(c.column), PixelGrid::PixelOf(c.row));
+        return;
+    }
+    // The centres that can put a pixel on the area, and their bounding box.
+    double lowC = std::numeric_limits<double>::infinity(), highC = -lowC, lowR = lowC, highR = -lowC;
+    std::vector<PixelCentre> near;
+    near.reserve(centres.size());
+    for (const PixelCentre& c : centres) {
+        if (c.column + radius < -1 || c.column - radius > width || c.row + radius < -1 || c.row - radius > height)
+            continue;
+        near.push_back(c);
+        lowC = std::min(lowC, c.column);
+        highC = std::max(highC, c.column);
+        lowR = std::min(lowR, c.row);
+        highR = std::max(highR, c.row);
+    }
+    if (near.empty())
+        return;
+    const double each = EachCost(static_cast<double>(near.size()), radius, grid);
+    const double stamp = StampCost(radius, highC - lowC + 2, highR - lowR + 2);
+    if (each <= stamp || radius > 2.0 * std::max(width, height)) {
+        for (const PixelCentre& c : near)
+            ForEachCirclePixel(c.column, c.row, radius, width, height, [&](int column, int row) { picture.Set(column, row); });
+        return;
+    }
+    // Stamping: the centres by their position within their pixel, on bitmaps over the box.
+    const auto firstColumn = static_cast<std::int64_t>(std::floor(lowC + 0.5));
+    const auto firstRow = static_cast<std::int64_t>(std::floor(lowR + 0.5));
+    const int columns = static_cast<int>(std::floor(highC + 0.5) - static_cast<double>(firstColumn)) + 1;
+    const int rows = static_cast<int>(std::floor(highR + 0.5) - static_cast<double>(firstRow)) + 1;
+    std::vector<Bits> planes(Stamp * Stamp, Bits(columns, rows));
+    for (const PixelCentre& c : near) {
+        const auto fineC = static_cast<std::int64_t>(std::floor((c.column + 0.5) * Stamp));
+        const auto fineR = static_cast<std::int64_t>(std::floor((c.row + 0.5) * Stamp));
+        const std::int64_t pixelC = FloorDiv(fineC, Stamp);
+        const std::int64_t pixelR = FloorDiv(fineR, Stamp);
+        const auto column = static_cast<int>(std::clamp<std::int64_t>(pixelC - firstColumn, 0, columns - 1));
+        const auto row = static_cast<int>(std::clamp<std::int64_t>(pixelR - firstRow, 0, rows - 1));
+        planes[static_cast<std::size_t>((fineR - pixelR * Stamp) * Stamp + (fineC - pixelC * Stamp))].Set(column, row);
+    }
+    for (int b = 0; b < Stamp; ++b)
+        for (int a = 0; a < Stamp; ++a) {
+            const Bits& plane = planes[static_cast<std::size_t>(b * Stamp + a)];
+            if (std::all_of(plane.bits.begin(), plane.bits.end(), [](std::uint64_t w) { return w == 0; }))
+                continue;
+            for (const auto& [dx, dy] : Stencil(radius, a, b))
+                for (int row = 0; row < rows; ++row) {
+                    const std::int64_t target = firstRow + row + dy;
+                    if (target < 0 || target >= height)
+                        continue;
+                    picture.OrShifted(static_cast<int>(target), plane.Row(row), plane.words, static_cast<int>(firstColumn + dx));
+                }
+        }
+}
+
+// Whether every pixel of the area whose centre lies within `footprint` of (column, row) is drawn.
+bool Covered(const Bits& picture, double column, double row, double footprint)
+{
+    if (!(footprint < 4.0 * (picture.width + picture.height)))
+        return false; // nothing bounds the subtree: only a full area covers it, which ends the sweep
+    // The pixel at the centre first: the inside of a ring is where a footprint is most often open.
+    if (PixelGrid(picture.width, picture.height).OnArea(column, row) && !picture.Test(PixelGrid::PixelOf(column), PixelGrid::PixelOf(row)))
+        return false;
+    const int firstRow = std::max(0, static_cast<int>(std::ceil(row - footprint)));
+    const int lastRow = std::min(picture.height - 1, static_cast<int>(std::floor(row + footprint)));
+    for (int y = firstRow; y <= lastRow; ++y) {
+        const double dy = y - row;
+        const double half = std::sqrt(std::max(0.0, footprint * footprint - dy * dy));
+        const int first = std::max(0, static_cast<int>(std::ceil(column - half)));
+        const int last = std::min(picture.width - 1, static_cast<int>(std::floor(column + half)));
+        const std::uint64_t* bits = picture.Row(y);
+        for (int x = first; x <= last;) {
+            const int bit = x % 64;
+            const int span = std::min(64 - bit, last - x + 1);
+            const std::uint64_t mask = (span == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << span) - 1)) << bit;
+            if ((bits[x / 64] & mask) != mask)
+                return false;
+            x += span;
+        }
+    }
+    return true;
+}
+
+// One axis of the squared Euclidean distance transform: d[q] = min over p of (q − p)² + f[p], by
+// the lower envelope of the parabolas rooted at every p.
+void DistanceAlong(const std::vector<double>& f, std::vector<double>& d, std::vector<int>& v, std::vector<double>& z)
+{
+    const int n = static_cast<int>(f.size());
+    constexpr double Far = 1e300;
+    int k = 0;
+    v[0] = 0;
+    z[0] = -Far;
+    z[1] = Far;
+    const auto meet = [&](int q, int p) {
+        return ((f[static_cast<std::size_t>(q)] + double(q) * q) - (f[static_cast<std::size_t>(p)] + double(p) * p)) / (2.0 * q - 2.0 * p);
+    };
+    for (int q = 1; q < n; ++q) {
+        double s = meet(q, v[static_cast<std::size_t>(k)]);
+        while (s <= z[static_cast<std::size_t>(k)]) {
+            --k;
+            s = meet(q, v[static_cast<std::size_t>(k)]);
+        }
+        ++k;
+        v[static_cast<std::size_t>(k)] = q;
+        z[static_cast<std::size_t>(k)] = s;
+        z[static_cast<std::size_t>(k) + 1] = Far;
+    }
+    k = 0;
+    for (int q = 0; q < n; ++q) {
+        while (z[static_cast<std::size_t>(k) + 1] < q)
+            ++k;
+        const int p = v[static_cast<std::size_t>(k)];
+        d[static_cast<std::size_t>(q)] = double(q - p) * (q - p) + f[static_cast<std::size_t>(p)];
+    }
+}
+
+// For every pixel of the area, the squared distance to the nearest pixel of the area not drawn yet
+// (beyond any distance on the area when there is none).
+std::vector<double> OpenDistance(const Bits& picture)
+{
+    const int width = picture.width;
+    const int height = picture.height;
+    constexpr double None = 1e20;
+    std::vector<double> squared(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    const auto at = [&](int x, int y) -> double& { return squared[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; };
+    const int longest = std::max(width, height);
+    std::vector<double> f(static_cast<std::size_t>(longest)), d(static_cast<std::size_t>(longest)), z(static_cast<std::size_t>(longest) + 1);
+    std::vector<int> v(static_cast<std::size_t>(longest));
+    f.resize(static_cast<std::size_t>(height));
+    d.resize(static_cast<std::size_t>(height));
+    for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < height; ++y)
+            f[static_cast<std::size_t>(y)] = picture.Test(x, y) ? None : 0.0;
+        DistanceAlong(f, d, v, z);
+        for (int y = 0; y < height; ++y)
+            at(x, y) = d[static_cast<std::size_t>(y)];
+    }
+    f.resize(static_cast<std::size_t>(width));
+    d.resize(static_cast<std::size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            f[static_cast<std::size_t>(x)] = at(x, y);
+        DistanceAlong(f, d, v, z);
+        for (int x = 0; x < width; ++x)
+            at(x, y) = d[static_cast<std::size_t>(x)];
+    }
+    return squared;
+}
+
+// Covered, told from the distances where they decide it: the pixel nearest the centre lies within
+// √½ of it, so an open pixel nearer to that pixel than the footprint less √½ lies within the
+// footprint, and none nearer than the footprint plus √½ means none lies within it.
+bool CoveredBy(const Bits& picture, const std::vector<double>& open, double column, double row, double footprint)
+{
+    const PixelGrid area(picture.width, picture.height);
+    if (area.OnArea(column, row) && footprint < 4.0 * (picture.width + picture.height)) {
+        const double squared = open[static_cast<std::size_t>(PixelGrid::PixelOf(row)) * static_cast<std::size_t>(picture.width) +
+                                    static_cast<std::size_t>(PixelGrid::PixelOf(column))];
+        constexpr double Half = 0.70710678118654757;
+        const double near = footprint - Half;
+        const double far = footprint + Half;
+        if (near > 0 && squared <= near * near)
+            return false;
+        if (squared > far * far)
+            return true;
+    }
+    return Covered(picture, column, row, footprint);
+}
+
+} // namespace
+
+DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<CircleLevel>& levels,
+                                       const std::vector<std::pair<double, double>>& directions,
+                                       const std::function<bool(int, double, double)>& keep,
+                                       const std::function<void(int, int)>& plot, DistinctCirclesBudget budget)
+{
+    DistinctCirclesRun run;
+    double spent = 0; // on drawing
+    const int width = grid.Width();
+    const int height = grid.Height();
+    if (levels.empty() || width == 0 || height == 0 || !grid.Valid())
+        return run;
+    const std::uint64_t areaPixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    Bits picture(width, height);
+    std::uint64_t drawn = 0;
+
+    std::vector<std::pair<double, double>> centres{{0.0, 0.0}};
+    std::vector<std::pair<double, double>> kept;
+    std::vector<std::pair<double, double>> next;
+    std::vector<PixelCentre> pixels;
+    CellSet cells;
+    for (std::size_t k = 0; k < levels.size(); ++k) {
+        const CircleLevel& level = levels[k];
+        kept.clear();
+        pixels.clear();
+        for (const auto& [x, y] : centres)
+            if (keep(static_cast<int>(k), x, y)) {
+                kept.emplace_back(x, y);
+                pixels.push_back({grid.ToColumn(x), grid.ToRow(y)});
+            }
+        if (kept.empty())
+            break;
+        run.levels = static_cast<int>(k);
+        run.circles += static_cast<std::int64_t>(kept.size());
+        const double radius = std::fabs(level.radius * grid.UnitX());
+        spent += LevelDrawCost(pixels, radius, grid);
+        if (spent > budget.drawing) {
+            run.complete = false;
+            break;
+        }
+        if (std::isfinite(radius))
+            DrawLevel(pixels, radius, grid, picture);
+        drawn = 0;
+        for (const std::uint64_t word : picture.bits)
+            drawn += static_cast<std::uint64_t>(std::popcount(word));
+        if (drawn == areaPixels || k + 1 == levels.size())
+            break; // a full area: nothing deeper can add a pixel
+        // The circles whose subtrees may still add a pixel.
+        // An open pixel at the centre settles most of them at once; the distances to the open pixels
+        // pay where many are left to tell.
+        const auto centreOpen = [&](const PixelCentre& c) {
+            return grid.OnArea(c.column, c.row) && !picture.Test(PixelGrid::PixelOf(c.column), PixelGrid::PixelOf(c.row));
+        };
+        const auto undecided = std::count_if(pixels.begin(), pixels.end(), [&](const PixelCentre& c) { return !centreOpen(c); });
+        const std::vector<double> distances = undecided > 512 ? OpenDistance(picture) : std::vector<double>{};
+        std::size_t open = 0;
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            const PixelCentre& c = pixels[i];
+            const bool covered = !centreOpen(c) && (distances.empty() ? Covered(picture, c.column, c.row, level.footprint)
+                                                                      : CoveredBy(picture, distances, c.column, c.row, level.footprint));
+            if (!covered)
+                kept[open++] = kept[i];
+        }
+        kept.resize(open);
+        if (kept.empty())
+            break;
+        if (static_cast<double>(run.placed) + static_cast<double>(kept.size()) * static_cast<double>(directions.size()) >
+            budget.placements) {
+            run.complete = false;
+            break;
+        }
+        // The next level's distinct centres, each computed as the walk computes it.
+        next.clear();
+        cells.Clear(std::min<std::size_t>(kept.size() * directions.size(), std::size_t{1} << 16));
+        const double distance = level.childDistance;
+        for (const auto& [px, py] : kept)
+            for (const auto& [cosine, sine] : directions) {
+                ++run.placed;
+                const double x = distance * cosine + px;
+                const double y = distance * sine + py;
+                const double column = grid.ToColumn(x);
+                const double row = grid.ToRow(y);
+                if (!(std::fabs(column) < FarthestCell && std::fabs(row) < FarthestCell))
+                    continue; // not finite, or far beyond anything a circle kept can be
+                if (cells.Insert(static_cast<std::int64_t>(std::floor(column * Fine)), static_cast<std::int64_t>(std::floor(row * Fine))))
+                    next.emplace_back(x, y);
+            }
+        centres.swap(next);
+    }
+    // The picture goes to the caller only when it is the whole figure's.
+    if (run.complete)
+        for (int row = 0; row < height; ++row) {
+            const std::uint64_t* line = picture.Row(row);
+            for (int w = 0; w < picture.words; ++w)
+                for (std::uint64_t word = line[w]; word != 0; word &= word - 1)
+                    plot(w * 64 + std::countr_zero(word), row);
+        }
+    return run;
+}
+
+} // namespace morvanes

@@ -11,6 +11,7 @@ ParamField::ParamField(double& value, QWidget* parent) : QLineEdit(parent), valu
     QPalette colours = palette();
     colours.setColor(QPalette::Base, FieldGrey);
     setPalette(colours);
+    setMaxLength(FieldMaxLength); // bounds the undo history's memory; see ParamField.h
 }
 
 void ParamField::keyPressEvent(QKeyEvent* event)

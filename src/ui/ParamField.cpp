@@ -1,6 +1,7 @@
 #include "ui/ParamField.h"
 
 #include "core/text/ParseLeadingNumber.h"
+#include "ui/Fonts.h"
 
 #include <QKeyEvent>
 
@@ -27,6 +28,7 @@ void ParamField::keyPressEvent(QKeyEvent* event)
 void ParamField::Commit()
 {
     value_ = ParseLeadingNumber(text().toStdString());
+    ReleaseGlyphsAfterManyCharacters(text()); // before the text is laid out again below
     ForgetEdits();
 }
 

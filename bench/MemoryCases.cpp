@@ -58,7 +58,8 @@ void RunMemoryCases(const char* filter)
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     std::printf("random_starts_memory rss_mb_after_100=%.1f rss_mb_after_500=%.1f rss_mb_after_%llu=%.1f seconds=%.1f "
                 "seed=%llu\n",
-                early, settled, static_cast<unsigned long long>(starts), late, seconds, static_cast<unsigned long long>(seed));
+                early, settled, static_cast<unsigned long long>(starts), late, seconds,
+                static_cast<unsigned long long>(seed));
     std::fflush(stdout);
 }
 

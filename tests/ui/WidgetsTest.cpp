@@ -98,7 +98,8 @@ private slots:
         char digits[1100];
         const double tiniest = std::numeric_limits<double>::denorm_min(); // 2^-1074: 1,074 decimals
         const auto printed = std::to_chars(digits, std::end(digits), -tiniest, std::chars_format::fixed, 1074);
-        const QString full = QString(FieldMaxLength - 1077, QLatin1Char(' ')) + QString::fromLatin1(digits, printed.ptr - digits);
+        const QString full =
+            QString(FieldMaxLength - 1077, QLatin1Char(' ')) + QString::fromLatin1(digits, printed.ptr - digits);
         QCOMPARE(full.size(), FieldMaxLength);
 
         for (const QString& pasted : {full, full + QStringLiteral("999"), full + QString(100000, QChar(0x5B9F))}) {

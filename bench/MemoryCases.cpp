@@ -1,7 +1,8 @@
 // The program's resident memory under a long random session: one process, every window, the random
 // user of the window test (hostile texts typed and pasted into the fields, "start", "clear", "menu",
-// closing and reopening), reported after 100 starts and after 5,000. A program whose memory levels
-// off shows about the same figure twice.
+// closing and reopening), reported after 100 starts, after 500 and at the end (5,000 starts). The
+// first hundred starts still open windows and fill caches; a program whose memory levels off shows
+// about the same figure after 500 starts and at the end.
 
 #include "Cases.h"
 
@@ -48,12 +49,17 @@ void RunMemoryCases(const char* filter)
     while (done < 100)
         user.Round(count);
     const double early = ResidentMegabytes();
+    while (done < 500 && done < starts)
+        user.Round(count);
+    const double settled = ResidentMegabytes();
     while (done < starts)
         user.Round(count);
     const double late = ResidentMegabytes();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    std::printf("random_starts_memory rss_mb_after_100=%.1f rss_mb_after_%llu=%.1f seconds=%.1f seed=%llu\n", early,
-                static_cast<unsigned long long>(starts), late, seconds, static_cast<unsigned long long>(seed));
+    std::printf("random_starts_memory rss_mb_after_100=%.1f rss_mb_after_500=%.1f rss_mb_after_%llu=%.1f seconds=%.1f "
+                "seed=%llu\n",
+                early, settled, static_cast<unsigned long long>(starts), late, seconds,
+                static_cast<unsigned long long>(seed));
     std::fflush(stdout);
 }
 

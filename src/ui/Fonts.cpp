@@ -49,6 +49,17 @@ QFont JapaneseFont(double points, bool underline) { return MakeFont(JapaneseFami
 
 QFont TitleFont(double points, bool underline) { return MakeFont(TitleFamily, points, underline); }
 
+void ReleaseGlyphsAfterManyCharacters(const QString& storedText)
+{
+    static long sinceRelease = 0;
+    for (const QChar c : storedText)
+        sinceRelease += c.unicode() >= 0x80 ? 1 : 0;
+    if (sinceRelease < GlyphBudget)
+        return;
+    sinceRelease = 0;
+    QFont::cleanup();
+}
+
 QFont NarrowedToFit(QFont font, const QString& text, int width)
 {
     if (QFontMetrics(font).horizontalAdvance(text) <= width)

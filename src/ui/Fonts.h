@@ -27,4 +27,15 @@ QFont NarrowedToFit(QFont font, const QString& text, int width);
 // Bold "Century" at the given point size.
 QFont TitleFont(double points, bool underline = false);
 
+// Called with each text a field stores. Qt keeps every glyph a font engine has measured or drawn
+// for as long as the engine lives, and it keeps its engines as long as the program runs: the
+// fields' face covers 11,462 characters, drawn at three sizes and at four sub-pixel offsets each, so
+// fields fed random characters would fill that cache towards 50 MB. Once the texts stored since
+// the last release hold GlyphBudget characters beyond ASCII, this releases Qt's font cache and
+// with it the engines (QFont::cleanup(), which Qt itself calls as the application ends; Qt makes a
+// new cache on demand). Every font is resolved again on its next use, to the same face; an engine
+// still in use by a text laid out before goes when that text is laid out again.
+void ReleaseGlyphsAfterManyCharacters(const QString& storedText);
+inline constexpr long GlyphBudget = 20000;
+
 } // namespace morvanes

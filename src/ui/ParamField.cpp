@@ -2,6 +2,7 @@
 
 #include "core/text/ParseLeadingNumber.h"
 #include "core/text/ShortestText.h"
+#include "ui/Fonts.h"
 
 #include <QKeyEvent>
 
@@ -12,6 +13,7 @@ ParamField::ParamField(QWidget* parent) : QLineEdit(parent)
     QPalette colours = palette();
     colours.setColor(QPalette::Base, FieldGrey);
     setPalette(colours);
+    setMaxLength(FieldMaxLength); // bounds the undo history's memory; see ParamField.h
 }
 
 void ParamField::keyPressEvent(QKeyEvent* event)
@@ -27,6 +29,7 @@ void ParamField::keyPressEvent(QKeyEvent* event)
 void ParamField::Commit()
 {
     const double value = ParseLeadingNumber(text().toStdString());
+    ReleaseGlyphsAfterManyCharacters(text()); // before the text is laid out again below
     ForgetEdits();
     emit committed(value);
 }

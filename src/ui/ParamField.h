@@ -10,6 +10,12 @@
 // What Enter commits is final: the box's undo history starts afresh from the committed text. A text
 // box records every character typed, pasted or erased for undo, so a field kept open all session
 // (a window lives as long as the program) would otherwise hold every text ever entered in it.
+//
+// A field holds at most FieldMaxLength characters (a longer paste keeps its beginning). Starting the
+// history afresh empties it but keeps the memory it grew to: the box records one 20-byte entry per
+// character erased or inserted, so one paste over a 32,767-character text (the box's own limit)
+// left a field holding 1.3 to 2.6 MB for the rest of the session, and every field of every window
+// came to that in time. At FieldMaxLength an edit records a few thousand entries at most.
 
 #include <QColor>
 #include <QLineEdit>
@@ -18,6 +24,10 @@ namespace morvanes {
 
 // The grey of every text box, and of the two labels boxed like one.
 inline constexpr QColor FieldGrey{192, 192, 192};
+
+// The most characters a field holds: room for any double written out in full (the smallest
+// subnormal takes 1,077 characters in fixed notation) with blanks before it.
+inline constexpr int FieldMaxLength = 1200;
 
 class ParamField final : public QLineEdit {
     Q_OBJECT

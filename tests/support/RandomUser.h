@@ -79,7 +79,7 @@ inline const char* MenuChoice(Figure figure)
 // press Enter. Short texts go in key by key (characters beyond Latin-1 as key events that carry
 // them, or as an input method's commit, as a Japanese input method sends full-width digits);
 // long ones, and some short ones, are pasted from the clipboard. The box keeps at most its
-// maxLength (32767) characters of a paste, as it would for any user.
+// maxLength characters of a paste (FieldMaxLength for the program's fields), as it would for any user.
 enum class Typing { Keys, InputMethod, Paste };
 
 inline void EnterText(QLineEdit* box, const QString& text, Typing typing)

@@ -3,11 +3,16 @@
 #include "ui/TimingPanel.h"
 #include "support/WindowDriver.h"
 
+#include <QClipboard>
 #include <QLabel>
 #include <QLocale>
+#include <QRawFont>
 #include <QTest>
 
+#include <charconv>
 #include <clocale>
+#include <iterator>
+#include <limits>
 
 using namespace morvanes;
 using morvanes::testing::ByRole;
@@ -114,6 +119,77 @@ private slots:
         field->Show(1e300);
         QTest::keyClick(field, Qt::Key_Return);
         QCOMPARE(value, 1e300);
+    }
+
+    // A field holds any double written out in full; a longer paste keeps its beginning.
+    void holdsTheLongestNumberAndCutsLongerPastes()
+    {
+        QWidget window;
+        double value = 0;
+        auto* field = FieldStoringIn(value, &window);
+        char digits[1100];
+        const double tiniest = std::numeric_limits<double>::denorm_min(); // 2^-1074: 1,074 decimals
+        const auto printed = std::to_chars(digits, std::end(digits), -tiniest, std::chars_format::fixed, 1074);
+        const QString full =
+            QString(FieldMaxLength - 1077, QLatin1Char(' ')) + QString::fromLatin1(digits, printed.ptr - digits);
+        QCOMPARE(full.size(), FieldMaxLength);
+
+        for (const QString& pasted : {full, full + QStringLiteral("999"), full + QString(100000, QChar(0x5B9F))}) {
+            field->selectAll();
+            QGuiApplication::clipboard()->setText(pasted);
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(field->text(), full);
+            value = 0;
+            QTest::keyClick(field, Qt::Key_Return);
+            QCOMPARE(value, -tiniest);
+        }
+    }
+
+    // Once the fields have stored GlyphBudget characters beyond ASCII, Qt's font engines are
+    // released and made afresh: the field's font then comes from a new engine, and nothing on the
+    // screen changes.
+    void manyUnusualCharactersReleaseTheFontEnginesAndNothingChangesOnScreen()
+    {
+        QWidget window;
+        window.resize(300, 80);
+        double value = 0;
+        auto* field = FieldStoringIn(value, &window);
+        QFont font = JapaneseFont(12);
+        font.setStyleStrategy(QFont::NoFontMerging);
+        field->setFont(font);
+        field->setGeometry(10, 10, 200, 25);
+        field->setFocusPolicy(Qt::NoFocus); // no blinking cursor in the pictures compared
+        auto* label = new QLabel(QStringLiteral("描画時間 Start"), &window);
+        label->setFont(JapaneseFont(11.25));
+        label->setGeometry(10, 45, 200, 25);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const QString kanji(1000, QChar(0x5B9F));
+        const auto store = [&](const QString& text) {
+            field->setText(text);
+            QTest::keyClick(field, Qt::Key_Return);
+        };
+        // Whatever earlier tests stored: go on until a release, which starts the count afresh.
+        const QRawFont first = QRawFont::fromFont(field->font());
+        for (long i = 0; i <= GlyphBudget / kanji.size() && QRawFont::fromFont(field->font()) == first; ++i)
+            store(kanji);
+        QVERIFY(QRawFont::fromFont(field->font()) != first);
+
+        const QString shown = QStringLiteral("－１．５ 実"); // five characters beyond ASCII
+        store(shown);
+        QCOMPARE(value, -1.5);
+        const QImage before = window.grab().toImage();
+        const QRawFont engine = QRawFont::fromFont(field->font());
+        long stored = 5;
+        for (; stored + kanji.size() < GlyphBudget - 1; stored += kanji.size())
+            store(kanji);
+        store(kanji.left(GlyphBudget - 1 - stored)); // one short of the budget: nothing released
+        QCOMPARE(QRawFont::fromFont(field->font()), engine);
+        store(shown);
+        QVERIFY(QRawFont::fromFont(field->font()) != engine);
+        QCOMPARE(value, -1.5);
+        QCOMPARE(window.grab().toImage(), before);
     }
 
     void readsAPeriodAsTheDecimalPointInAnyLocale()

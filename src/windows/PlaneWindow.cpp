@@ -73,18 +73,21 @@ PlaneRange FullViewOf(PlaneKind kind)
 // this short is drawn, timed and shown within the click, as every drawing once was.
 constexpr std::chrono::milliseconds SynchronousBudget{40};
 
-// The point rule of a window at its standard number of passes.
+// The point rule of a window for its values.
 RuleSetup RuleOf(PlaneKind kind, const PlaneParams& params)
 {
     switch (kind) {
     case PlaneKind::Mandelbrot:
-        return {.Rule = PlaneRule::Mandelbrot, .Limit = MandelbrotPassLimit};
+        return {.Rule = PlaneRule::Mandelbrot, .Limit = params.Passes > 0 ? params.Passes : MandelbrotPassLimit};
     case PlaneKind::Newton:
-        return {.Rule = PlaneRule::Newton, .Limit = NewtonPassLimit};
+        return {.Rule = PlaneRule::Newton, .Limit = params.Passes > 0 ? params.Passes : NewtonPassLimit};
     case PlaneKind::Julia:
         break;
     }
-    return {.Rule = PlaneRule::Julia, .Limit = JuliaPassLimit, .AReal = params.AReal, .AImag = params.AImag};
+    return {.Rule = PlaneRule::Julia,
+            .Limit = params.Passes > 0 ? params.Passes : JuliaPassLimit,
+            .AReal = params.AReal,
+            .AImag = params.AImag};
 }
 
 QKeySequence BackKeys() { return QKeySequence(Qt::ALT | Qt::Key_Left); }
@@ -163,6 +166,8 @@ PlaneWindow::PlaneWindow(PlaneKind kind, std::function<void()> showMenu, const C
     connect(new QShortcut(BackKeys(), this), &QShortcut::activated, this, &PlaneWindow::Back);
 }
 
+PlaneWindow::~PlaneWindow() { CancelDrawing(); }
+
 // The reports of one drawing's workers, handed from them to the window's thread: "start" waits on
 // `arrived` within its budget; after that a queued call shows what came.
 struct PlaneWindow::BandFeed {
@@ -185,6 +190,7 @@ void PlaneWindow::Draw()
 
     auto feed = std::make_shared<BandFeed>();
     feed_ = feed;
+    stop_ = std::make_shared<std::atomic<bool>>(false);
     render_ = std::make_unique<PlaneRender>(Job(), [this, feed](const BandReport& report) {
         // On a worker thread: keep the report and make sure the window's thread will look at it.
         const std::lock_guard hold(feed->lock);
@@ -215,7 +221,7 @@ PlaneJob PlaneWindow::Job() const
 {
     const Raster& picture = Surface().Picture();
     return {.grid = ScanPlaneGrid(params_.Range, picture.Width(), picture.Height()),
-            .evaluate = KernelColumnEvaluator(RuleOf(kind_, params_))};
+            .evaluate = KernelColumnEvaluator(RuleOf(kind_, params_), stop_)};
 }
 
 void PlaneWindow::ShowReportedBands()
@@ -240,6 +246,7 @@ void PlaneWindow::FinishDrawing()
 {
     render_.reset();
     feed_.reset();
+    stop_.reset();
     finishTime_ = clock_.TimeOfDayNow();
     elapsedTime_ = ElapsedTimeOfDay(startTime_, finishTime_);
     timing_.ShowTimes(startTime_, finishTime_, elapsedTime_);
@@ -247,12 +254,17 @@ void PlaneWindow::FinishDrawing()
 
 void PlaneWindow::CancelDrawing()
 {
+    std::erase_if(stopping_, [](const std::unique_ptr<PlaneRender>& render) { return render->Ended(); });
     if (!render_)
         return;
     render_->Cancel();
-    render_.reset(); // its workers were stopping anyway: this waits for the column each is in
+    stop_->store(true, std::memory_order_relaxed);
+    stopping_.push_back(std::move(render_));
     feed_.reset();
+    stop_.reset();
 }
+
+void PlaneWindow::SetPasses(int passes) { params_.Passes = std::clamp(passes, 0, MaxPasses); }
 
 NamedValues PlaneWindow::StoredValues() const
 {
@@ -261,6 +273,8 @@ NamedValues PlaneWindow::StoredValues() const
                        {"ImagMin", range.ImagMin}, {"ImagMax", range.ImagMax}};
     if (kind_ == PlaneKind::Julia)
         values.insert(values.end(), {{"AReal", params_.AReal}, {"AImag", params_.AImag}});
+    if (params_.Passes > 0)
+        values.emplace_back("Passes", params_.Passes);
     return values;
 }
 

@@ -36,7 +36,9 @@
 #include "ui/TimingPanel.h"
 
 #include <chrono>
+#include <atomic>
 #include <memory>
+#include <vector>
 
 
 namespace morvanes {
@@ -55,12 +57,18 @@ class PlaneWindow final : public FigureWindow {
 public:
     // `clock` is read at the beginning and end of every "start"; it must outlive the window.
     PlaneWindow(PlaneKind kind, std::function<void()> showMenu, const Clock& clock);
+    // Cancels a drawing under way and waits for its workers' current piece of work.
+    ~PlaneWindow() override;
 
     // The stored values (0 until their field is first committed with Enter).
     const PlaneParams& Params() const { return params_; }
     const PlaneRange& Range() const { return params_.Range; }
     double AReal() const { return params_.AReal; }
     double AImag() const { return params_.AImag; }
+
+    // The passes a point gets at most in the drawings from now on: 1 … MaxPasses, or 0 for the
+    // window's standard count (100 on "Mandelbrot Set", 30 on the others), the default.
+    void SetPasses(int passes);
 
     // Whether a drawing is under way (begun by "start" and neither finished nor cancelled).
     bool Drawing() const override { return render_ != nullptr; }
@@ -116,9 +124,14 @@ private:
     PictureZoom* zoom_ = nullptr;
     ViewHistory history_;
 
-    // The drawing under way: the render and the reports its workers hand to this thread.
+    // The drawing under way: the render, the flag that stops its evaluator and the reports its
+    // workers hand to this thread.
     std::shared_ptr<BandFeed> feed_;
+    std::shared_ptr<std::atomic<bool>> stop_;
     std::unique_ptr<PlaneRender> render_;
+    // Cancelled renders whose workers may still be in the middle of a piece of work: dropped once
+    // they have ended, so that cancelling never waits for them.
+    std::vector<std::unique_ptr<PlaneRender>> stopping_;
 };
 
 } // namespace morvanes

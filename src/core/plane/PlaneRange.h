@@ -14,12 +14,17 @@ struct PlaneRange {
     friend bool operator==(const PlaneRange&, const PlaneRange&) = default;
 };
 
-// Everything a plane picture is drawn from: the view and, for the Julia set, its constant A.
+// Everything a plane picture is drawn from: the view, for the Julia set its constant A, and how many
+// passes a point gets at most (0: the window's standard count).
 struct PlaneParams {
     PlaneRange Range;
     double AReal = 0.0;
     double AImag = 0.0;
+    int Passes = 0;
 };
+
+// The most passes a plane picture can be asked for.
+constexpr int MaxPasses = 100'000'000;
 
 constexpr int GridSteps = 405;
 

@@ -92,6 +92,7 @@ struct PlaneRender::State {
     std::atomic<bool> cancelled{false};
     std::atomic<std::size_t> nextBand{0};
     std::atomic<int> bandsDone{0};
+    std::atomic<int> working{0}; // workers that have not returned yet
     // Serialises the reports with each other and with Cancel().
     std::mutex reportMutex;
     std::vector<std::thread> workers;
@@ -102,6 +103,10 @@ struct PlaneRender::State {
 
 void PlaneRender::State::Work()
 {
+    struct Leaving {
+        std::atomic<int>& working;
+        ~Leaving() { working.fetch_sub(1, std::memory_order_release); }
+    } leaving{working};
     const PlaneGrid& grid = job.grid;
     IndexImage& picture = *image;
     std::vector<int> passes(rowIm.size());
@@ -161,8 +166,10 @@ PlaneRender::PlaneRender(PlaneJob job, BandDone bandDone) : state_(std::make_sha
     const int threads = s.job.threads == 0 ? RenderThreadCount() : std::clamp(s.job.threads, 1, MaxRenderThreads);
     const std::size_t workers = std::min(static_cast<std::size_t>(threads), s.bands.size());
     try {
-        for (std::size_t i = 0; i < workers; ++i)
+        for (std::size_t i = 0; i < workers; ++i) {
+            s.working.fetch_add(1, std::memory_order_relaxed);
             s.workers.emplace_back([&s] { s.Work(); });
+        }
     } catch (...) {
         Cancel();
         Wait();
@@ -201,6 +208,8 @@ bool PlaneRender::Finished() const
     return state_->bandsDone.load(std::memory_order_acquire) == static_cast<int>(state_->bands.size());
 }
 
+bool PlaneRender::Ended() const { return state_->working.load(std::memory_order_acquire) == 0; }
+
 int PlaneRender::Threads() const { return static_cast<int>(state_->workers.size()); }
 
 int PlaneRender::Bands() const { return static_cast<int>(state_->bands.size()); }
@@ -214,9 +223,21 @@ IndexImage RenderPlaneNow(PlaneJob job)
     return *render.Image();
 }
 
-ColumnEvaluator KernelColumnEvaluator(const RuleSetup& setup)
+ColumnEvaluator KernelColumnEvaluator(const RuleSetup& setup, std::shared_ptr<const std::atomic<bool>> stop)
 {
-    return [setup](double re, std::span<const double> im, std::span<int> passes) { CountColumn(setup, re, im, passes); };
+    if (!stop)
+        return [setup](double re, std::span<const double> im, std::span<int> passes) { CountColumn(setup, re, im, passes); };
+    // About 2^22 passes a piece at most, so that a stop is seen within a few milliseconds of work
+    // even where every point takes millions of passes; a column at the standard counts is one piece.
+    const std::size_t piece = std::max<std::size_t>(8, (std::size_t{1} << 22) / static_cast<std::size_t>(std::max(setup.Limit, 1)));
+    return [setup, stop, piece](double re, std::span<const double> im, std::span<int> passes) {
+        for (std::size_t first = 0; first < im.size(); first += piece) {
+            if (stop->load(std::memory_order_relaxed))
+                return;
+            const std::size_t count = std::min(piece, im.size() - first);
+            CountColumn(setup, re, im.subspan(first, count), passes.subspan(first, count));
+        }
+    };
 }
 
 } // namespace morvanes

@@ -64,8 +64,10 @@ ColumnEvaluator ScalarColumnEvaluator(Rule rule)
 }
 
 // The evaluator that counts a column's points several at once with the vector kernels (the same
-// counts as the scalar rule, on whatever instruction set the machine has).
-ColumnEvaluator KernelColumnEvaluator(const RuleSetup& setup);
+// counts as the scalar rule, on whatever instruction set the machine has). With `stop`, it counts a
+// long column piece by piece and leaves the rest of it uncounted once `stop` is set: set it only
+// after cancelling the render that uses the evaluator, whose picture is then thrown away.
+ColumnEvaluator KernelColumnEvaluator(const RuleSetup& setup, std::shared_ptr<const std::atomic<bool>> stop = nullptr);
 
 // Pixel columns a band spans at most (a band is cut at the first grid column past this many that
 // starts a pixel column of its own): narrow enough for the picture to grow visibly.
@@ -122,6 +124,8 @@ public:
     void Wait();
 
     bool Cancelled() const;
+    // Whether every worker has returned (finished or cancelled): Wait() would not wait.
+    bool Ended() const;
     // Whether every band has been reported (true at once for a picture without bands).
     bool Finished() const;
     int Threads() const;

@@ -69,8 +69,8 @@ PlaneRange FullViewOf(PlaneKind kind)
     return {-2.0, 2.0, -1.5, 1.5};
 }
 
-// How long "start" waits for its drawing before it lets the window take input again: a drawing
-// this short is drawn, timed and shown within the click, as every drawing once was.
+// How long "start" waits for a drawing with more than the standard passes before it lets the window
+// take input again: a drawing this short is still drawn, timed and shown within the click.
 constexpr std::chrono::milliseconds SynchronousBudget{40};
 
 // The point rule of a window for its values.
@@ -206,11 +206,17 @@ void PlaneWindow::Draw()
         FinishDrawing();
         return;
     }
+    // A drawing at the standard count is drawn whole within the click, as it always was; one with
+    // more passes is waited for up to SynchronousBudget, then shown as it comes.
+    const bool standard = params_.Passes == 0;
     const auto deadline = std::chrono::steady_clock::now() + SynchronousBudget;
+    const auto reported = [&] { return !feed->reports.empty(); };
     while (render_) {
         {
             std::unique_lock hold(feed->lock);
-            if (!feed->arrived.wait_until(hold, deadline, [&] { return !feed->reports.empty(); }))
+            if (standard)
+                feed->arrived.wait(hold, reported);
+            else if (!feed->arrived.wait_until(hold, deadline, reported))
                 return; // the rest is shown as it comes
         }
         ShowReportedBands();

@@ -230,14 +230,12 @@ double DeepNumber::ToDouble() const
     return value;
 }
 
-void DeepNumber::RoundInto(mpfr_ptr out) const
+int DeepNumber::RoundInto(mpfr_ptr out) const
 {
-    if (decimalDigits_.empty()) {
-        mpfr_set(out, value_, MPFR_RNDN);
-        return;
-    }
+    if (decimalDigits_.empty())
+        return mpfr_set(out, value_, MPFR_RNDN);
     const std::string text = decimalDigits_ + "e" + std::to_string(decimalExponent_);
-    mpfr_set_str(out, text.c_str(), 10, MPFR_RNDN);
+    return mpfr_strtofr(out, text.c_str(), nullptr, 10, MPFR_RNDN);
 }
 
 std::string DeepNumber::ToText(int bits) const

@@ -67,8 +67,8 @@ public:
     std::string FullText() const;
 
     // Rounds the number (its decimal text, if it was read from text) to the precision of `out`,
-    // to nearest, into `out`.
-    void RoundInto(mpfr_ptr out) const;
+    // to nearest, into `out`. Returns MPFR's ternary value: 0 when `out` holds the number exactly.
+    int RoundInto(mpfr_ptr out) const;
     // The binary value at the number's own precision.
     mpfr_srcptr Get() const { return value_; }
 

@@ -120,6 +120,77 @@ inline WideComplex FromParts(Wide re, Wide im)
     return Normalized(scaled(re), scaled(im), top);
 }
 
+// A non-negative number m · 2^e for error bounds, m in [0.5, 1) or 0; "infinite" past any range.
+constexpr std::int64_t InfiniteExponent = std::int64_t{1} << 40;
+
+struct WideReal {
+    double m = 0.0;
+    std::int64_t e = ZeroExponent;
+
+    static WideReal Of(double v, std::int64_t exponent = 0)
+    {
+        if (v == 0.0)
+            return {};
+        if (!std::isfinite(v))
+            return {0.5, InfiniteExponent};
+        int k = 0;
+        const double mantissa = std::frexp(v, &k);
+        return {mantissa, std::min(exponent + k, InfiniteExponent)};
+    }
+};
+
+inline WideReal Add(const WideReal& a, const WideReal& b)
+{
+    const WideReal& big = a.e >= b.e ? a : b;
+    const WideReal& small = a.e >= b.e ? b : a;
+    if (small.m == 0.0)
+        return big;
+    const std::int64_t gap = big.e - small.e;
+    if (gap > 60) // below the larger one's last bit: rounding upward keeps the bound a bound
+        return WideReal::Of(big.m * (1.0 + 0x1p-52), big.e);
+    return WideReal::Of(big.m + std::ldexp(small.m, static_cast<int>(-gap)), big.e);
+}
+
+inline WideReal Multiply(const WideReal& a, const WideReal& b)
+{
+    if (a.m == 0.0 || b.m == 0.0)
+        return {};
+    return WideReal::Of(a.m * b.m, a.e + b.e);
+}
+
+inline WideReal Scale(const WideReal& a, double factor)
+{
+    return a.m == 0.0 ? WideReal{} : WideReal::Of(a.m * factor, a.e);
+}
+
+inline double ToDouble(const WideReal& a)
+{
+    if (a.m == 0.0 || a.e < -1100)
+        return 0.0;
+    if (a.e > 1100)
+        return std::numeric_limits<double>::infinity();
+    return std::ldexp(a.m, static_cast<int>(a.e));
+}
+
+// |re| + |im|, a bound on the modulus within a factor √2.
+inline WideReal Size1(const WideComplex& z)
+{
+    return z.exp == ZeroExponent ? WideReal{} : WideReal::Of(std::fabs(z.re) + std::fabs(z.im), z.exp);
+}
+
+inline WideReal Magnitude(const WideComplex& z)
+{
+    return z.exp == ZeroExponent ? WideReal{} : WideReal::Of(std::sqrt(z.re * z.re + z.im * z.im), z.exp);
+}
+
+inline double Size1(double re, double im)
+{
+    return std::fabs(re) + std::fabs(im);
+}
+
+// The unit roundoff of a double.
+constexpr double Unit = 0x1p-53;
+
 Wide WideOf(mpfr_srcptr value)
 {
     long exponent = 0;
@@ -164,6 +235,16 @@ struct DeepPlane::Data {
     bool doubleDeltas = true;
 
     std::unique_ptr<Mp> realMin, realSpan, imagMax, imagSpan, aReal, aImag, refReal, refImag;
+    // The setup's own numbers, rounded afresh at each precision of the direct iteration.
+    DeepRange view;
+    DeepNumber aRealNumber, aImagNumber;
+    // |RealMin| + |RealMax| + |ImagMin| + |ImagMax| (53 bits, rounded upward).
+    std::unique_ptr<Mp> boundSum;
+    // |A| (Julia) or |reference point| (Mandelbrot), |re| + |im|: the constant of the orbits.
+    double aSize = 0.0;
+    // 2^(4 − bits): the reference orbits' rounding per pass, relative to the magnitudes involved.
+    double referenceUnitNarrow = 0.0;
+    WideReal referenceUnitWide;
     // The grid point minus the reference, per column (real) and per row (imaginary).
     std::vector<double> columnNarrow, rowNarrow;
     std::vector<Wide> columnWide, rowWide;
@@ -214,46 +295,67 @@ struct DeepPlane::Data {
         return true;
     }
 
-    // The pixel by the double perturbation loop.
+    // The pixel by the double perturbation loop. Alongside dz it carries `error`, a bound on how far
+    // the pixel's computed z may lie from its true orbit: each pass multiplies it by |2z| + error
+    // (the most a pass can stretch a difference) and adds a bound on the pass's own rounding and on
+    // the reference orbit's. A pass decides only when x² + y² lies beyond 4 by more than the error
+    // can reach; otherwise the pixel goes to direct iteration.
     PixelResult NarrowLoop(double dzRe, double dzIm, double dcRe, double dcIm, const std::atomic<bool>& cancel) const
     {
         const Orbit& restart = julia ? critical : reference;
         const DoubleComplex* z = reference.narrow.data();
         std::size_t length = reference.narrow.size();
         std::size_t m = 0;
+        const double dcSize = Size1(dcRe, dcIm);
+        const double referenceUnit = referenceUnitNarrow;
+        double error = Unit * Size1(dzRe, dzIm);
+        double xRe = z[0].re + dzRe;
+        double xIm = z[0].im + dzIm;
         // The Julia start itself may lie nearer 0 than the reference.
-        if (LargerMagnitude(z[0].re + dzRe, z[0].im + dzIm) < LargerMagnitude(dzRe, dzIm)) {
-            dzRe += z[0].re;
-            dzIm += z[0].im;
+        if (LargerMagnitude(xRe, xIm) < LargerMagnitude(dzRe, dzIm)) {
+            error += Unit * (Size1(xRe, xIm) + Size1(z[0].re, z[0].im));
+            dzRe = xRe;
+            dzIm = xIm;
             z = restart.narrow.data();
             length = restart.narrow.size();
             if (const double d = LargerMagnitude(dzRe, dzIm); d < TinyDelta && d != 0.0)
                 return {Outcome::Wider, 0};
         }
+        double size = std::sqrt(xRe * xRe + xIm * xIm);
         for (int pass = 1; pass <= limit; ++pass) {
             if ((pass & CancelCheckMask) == 0 && cancel.load(std::memory_order_relaxed))
                 return {Outcome::Cancelled, 0};
             // dz ← (2Z + dz)·dz + dc
-            const double tRe = 2.0 * z[m].re + dzRe;
-            const double tIm = 2.0 * z[m].im + dzIm;
+            const double zRe = z[m].re;
+            const double zIm = z[m].im;
+            const double tRe = 2.0 * zRe + dzRe;
+            const double tIm = 2.0 * zIm + dzIm;
             const double nextRe = (tRe * dzRe - tIm * dzIm) + dcRe;
             const double nextIm = (tRe * dzIm + tIm * dzRe) + dcIm;
+            const double local = Unit * (4.0 * (Size1(tRe, tIm) + 2.0 * Size1(zRe, zIm)) * Size1(dzRe, dzIm) +
+                                         2.0 * dcSize + 2.0 * Size1(nextRe, nextIm)) +
+                                 referenceUnit * (2.0 + aSize + Size1(zRe, zIm));
+            error = error * (2.0 * size + error) + local;
             dzRe = nextRe;
             dzIm = nextIm;
             ++m;
-            const double xRe = z[m].re + dzRe;
-            const double xIm = z[m].im + dzIm;
+            xRe = z[m].re + dzRe;
+            xIm = z[m].im + dzIm;
             const double norm = xRe * xRe + xIm * xIm;
-            if (!(norm <= LowNorm)) [[unlikely]] {
+            size = std::sqrt(norm);
+            const double zError = error + 2.0 * Unit * (Size1(xRe, xIm) + Size1(z[m].re, z[m].im));
+            const double margin = zError * (2.0 * size + zError) + 2.0 * Unit * norm;
+            if (!(norm + margin <= EscapeNorm)) [[unlikely]] {
                 if (!std::isfinite(norm))
                     return {Outcome::Wider, 0};
-                if (norm > HighNorm)
+                if (norm - margin > EscapeNorm)
                     return {Outcome::Counted, pass};
                 return {Outcome::Exact, 0};
             }
             const double zSize = LargerMagnitude(xRe, xIm);
             double dzSize = LargerMagnitude(dzRe, dzIm);
             if (zSize < dzSize || m + 1 == length) {
+                error += Unit * (Size1(xRe, xIm) + Size1(z[m].re, z[m].im));
                 dzRe = xRe;
                 dzIm = xIm;
                 dzSize = zSize;
@@ -267,35 +369,59 @@ struct DeepPlane::Data {
         return {Outcome::Counted, 0};
     }
 
-    // The pixel by the same loop on wide-exponent numbers.
+    // The pixel by the same loop on wide-exponent numbers, its error bound wide as well.
     PixelResult WideLoop(WideComplex dz, WideComplex dc, const std::atomic<bool>& cancel) const
     {
         const Orbit& restart = julia ? critical : reference;
         const WideComplex* z = reference.wide.data();
         std::size_t length = reference.wide.size();
         std::size_t m = 0;
-        if (const WideComplex start = Add(z[0], dz); Smaller(start, dz)) {
-            dz = start;
+        const WideReal dcTerm = Scale(Size1(dc), 2.0);
+        const WideReal referenceTerm = Add(WideReal::Of(2.0 + aSize), WideReal{});
+        WideReal error = Scale(Size1(dz), Unit);
+        WideComplex x = Add(z[0], dz);
+        if (Smaller(x, dz)) {
+            error = Add(error, Scale(Add(Size1(x), Size1(z[0])), Unit));
+            dz = x;
             z = restart.wide.data();
             length = restart.wide.size();
         }
+        double size = ToDouble(Magnitude(x));
         for (int pass = 1; pass <= limit; ++pass) {
             if ((pass & CancelCheckMask) == 0 && cancel.load(std::memory_order_relaxed))
                 return {Outcome::Cancelled, 0};
-            dz = Add(Multiply(Add(Twice(z[m]), dz), dz), dc);
+            const WideComplex t = Add(Twice(z[m]), dz);
+            const WideComplex next = Add(Multiply(t, dz), dc);
+            const WideReal local =
+                Add(Scale(Add(Add(Multiply(Add(Size1(t), Scale(Size1(z[m]), 2.0)), Scale(Size1(dz), 4.0)), dcTerm),
+                              Scale(Size1(next), 2.0)),
+                          Unit),
+                    Multiply(referenceUnitWide, Add(referenceTerm, Size1(z[m]))));
+            error = Add(Multiply(error, Add(WideReal::Of(2.0 * size), error)), local);
+            dz = next;
             ++m;
-            const WideComplex x = Add(z[m], dz);
-            if (x.exp >= 2) // |x| >= 4
-                return {Outcome::Counted, pass};
+            x = Add(z[m], dz);
+            const WideReal zError = Add(error, Scale(Add(Size1(x), Size1(z[m])), 2.0 * Unit));
+            const double zErrorNarrow = ToDouble(zError);
+            if (x.exp >= 2) { // |x| >= 4
+                size = ToDouble(Magnitude(x));
+                if (zErrorNarrow < 1.0)
+                    return {Outcome::Counted, pass};
+                return {Outcome::Exact, 0};
+            }
+            double norm = 0.0;
             if (x.exp >= -500) {
                 const double scale = Power2(x.exp);
                 const double xRe = x.re * scale;
                 const double xIm = x.im * scale;
-                const double norm = xRe * xRe + xIm * xIm;
-                if (!(norm <= LowNorm))
-                    return norm > HighNorm ? PixelResult{Outcome::Counted, pass} : PixelResult{Outcome::Exact, 0};
+                norm = xRe * xRe + xIm * xIm;
             }
+            size = std::sqrt(norm);
+            const double margin = zErrorNarrow * (2.0 * size + zErrorNarrow) + 2.0 * Unit * norm;
+            if (!(norm + margin <= EscapeNorm))
+                return norm - margin > EscapeNorm ? PixelResult{Outcome::Counted, pass} : PixelResult{Outcome::Exact, 0};
             if (Smaller(x, dz) || m + 1 == length) {
+                error = Add(error, Scale(Add(Size1(x), Size1(z[m])), Unit));
                 dz = x;
                 z = restart.wide.data();
                 length = restart.wide.size();
@@ -305,43 +431,122 @@ struct DeepPlane::Data {
         return {Outcome::Counted, 0};
     }
 
-    // The pixel by direct iteration of its grid point in MPFR; −1 when cancelled.
-    int ExactCount(int column, int row, const std::atomic<bool>& cancel) const
+    struct ExactResult {
+        int passes = 0;
+        bool certain = false;
+        bool cancelled = false;
+    };
+
+    // The pixel by direct iteration of its grid point in MPFR at `precision` bits, with a bound on
+    // its error carried (rounded upward) in a 53-bit MPFR number: certain when every pass is decided
+    // beyond the bound. Exact operations (MPFR says so) add nothing to the bound.
+    ExactResult ExactAt(int column, int row, int precision, const std::atomic<bool>& cancel) const
     {
-        const int exactBits = bits + ExactExtraBits;
-        Mp gridRe(bits), gridIm(bits);
-        GridReal(column, gridRe.get());
-        GridImag(row, gridIm.get());
-        Mp x(exactBits), y(exactBits), cRe(exactBits), cIm(exactBits), xx(exactBits), yy(exactBits), xy(exactBits),
-            norm(exactBits);
+        const mpfr_prec_t q = precision;
+        Mp re(precision), im(precision), low(precision), x(precision), y(precision), cRe(precision),
+            cIm(precision), xx(precision), yy(precision), xy(precision), norm(precision), gap(precision);
+        Mp error(53), cError(53), size(53), margin(53), local(53), term(53), gridError(53);
+        // The grid point, as the constructor's formula gives it, and the bound on its rounding.
+        int inexact = view.RealMax.RoundInto(re.get()) | view.RealMin.RoundInto(low.get());
+        inexact |= mpfr_sub(re.get(), re.get(), low.get(), MPFR_RNDN);
+        inexact |= mpfr_mul_ui(re.get(), re.get(), static_cast<unsigned long>(column), MPFR_RNDN);
+        inexact |= mpfr_div_ui(re.get(), re.get(), static_cast<unsigned long>(width), MPFR_RNDN);
+        inexact |= mpfr_add(re.get(), re.get(), low.get(), MPFR_RNDN);
+        inexact |= view.ImagMax.RoundInto(im.get()) | view.ImagMin.RoundInto(low.get());
+        inexact |= mpfr_sub(low.get(), im.get(), low.get(), MPFR_RNDN);
+        inexact |= mpfr_mul_ui(low.get(), low.get(), static_cast<unsigned long>(row), MPFR_RNDN);
+        inexact |= mpfr_div_ui(low.get(), low.get(), static_cast<unsigned long>(height), MPFR_RNDN);
+        inexact |= mpfr_sub(im.get(), im.get(), low.get(), MPFR_RNDN);
+        mpfr_set_zero(gridError.get(), 1);
+        if (inexact) { // each of the few roundings is within 2^-q of the largest magnitude involved
+            mpfr_mul_2si(gridError.get(), boundSum->get(), 5 - q, MPFR_RNDU);
+        }
         if (julia) {
-            mpfr_set(x.get(), gridRe.get(), MPFR_RNDN);
-            mpfr_set(y.get(), gridIm.get(), MPFR_RNDN);
-            mpfr_set(cRe.get(), aReal->get(), MPFR_RNDN);
-            mpfr_set(cIm.get(), aImag->get(), MPFR_RNDN);
+            mpfr_set(x.get(), re.get(), MPFR_RNDN);
+            mpfr_set(y.get(), im.get(), MPFR_RNDN);
+            const int aInexact = aRealNumber.RoundInto(cRe.get()) | aImagNumber.RoundInto(cIm.get());
+            mpfr_set(error.get(), gridError.get(), MPFR_RNDU);
+            mpfr_set_zero(cError.get(), 1);
+            if (aInexact) {
+                mpfr_set_ui_2exp(cError.get(), 1, 1 - q, MPFR_RNDU);
+                mpfr_mul_d(cError.get(), cError.get(), aSize, MPFR_RNDU);
+            }
         } else {
             mpfr_set_zero(x.get(), 1);
             mpfr_set_zero(y.get(), 1);
-            mpfr_set(cRe.get(), gridRe.get(), MPFR_RNDN);
-            mpfr_set(cIm.get(), gridIm.get(), MPFR_RNDN);
+            mpfr_set(cRe.get(), re.get(), MPFR_RNDN);
+            mpfr_set(cIm.get(), im.get(), MPFR_RNDN);
+            mpfr_set_zero(error.get(), 1);
+            mpfr_set(cError.get(), gridError.get(), MPFR_RNDU);
         }
+        const double cSize = std::fabs(mpfr_get_d(cRe.get(), MPFR_RNDU)) + std::fabs(mpfr_get_d(cIm.get(), MPFR_RNDU));
+        mpfr_sqr(xx.get(), x.get(), MPFR_RNDN);
+        mpfr_sqr(yy.get(), y.get(), MPFR_RNDN);
+        mpfr_add(norm.get(), xx.get(), yy.get(), MPFR_RNDU);
+        mpfr_sqrt(size.get(), norm.get(), MPFR_RNDU);
+        bool certain = true;
         for (int pass = 1; pass <= limit; ++pass) {
             if ((pass & 255) == 0 && cancel.load(std::memory_order_relaxed))
-                return -1;
-            mpfr_sqr(xx.get(), x.get(), MPFR_RNDN);
-            mpfr_sqr(yy.get(), y.get(), MPFR_RNDN);
-            mpfr_mul(xy.get(), x.get(), y.get(), MPFR_RNDN);
-            mpfr_sub(x.get(), xx.get(), yy.get(), MPFR_RNDN);
-            mpfr_add(x.get(), x.get(), cRe.get(), MPFR_RNDN);
+                return {0, false, true};
+            // The pass's own roundings: each within 2^-q of a magnitude below 2|z|² + |c|.
+            mpfr_set_d(local.get(), 2.0 * mpfr_get_d(norm.get(), MPFR_RNDU) + cSize, MPFR_RNDU);
+            int stepInexact = mpfr_sqr(xx.get(), x.get(), MPFR_RNDN);
+            stepInexact |= mpfr_sqr(yy.get(), y.get(), MPFR_RNDN);
+            stepInexact |= mpfr_mul(xy.get(), x.get(), y.get(), MPFR_RNDN);
+            stepInexact |= mpfr_sub(x.get(), xx.get(), yy.get(), MPFR_RNDN);
+            stepInexact |= mpfr_add(x.get(), x.get(), cRe.get(), MPFR_RNDN);
             mpfr_mul_2ui(xy.get(), xy.get(), 1, MPFR_RNDN);
-            mpfr_add(y.get(), xy.get(), cIm.get(), MPFR_RNDN);
-            mpfr_sqr(xx.get(), x.get(), MPFR_RNDN);
-            mpfr_sqr(yy.get(), y.get(), MPFR_RNDN);
-            mpfr_add(norm.get(), xx.get(), yy.get(), MPFR_RNDN);
-            if (mpfr_cmp_ui(norm.get(), 4) > 0)
-                return pass;
+            stepInexact |= mpfr_add(y.get(), xy.get(), cIm.get(), MPFR_RNDN);
+            // error ← error·(2|z| + error) + cError + local
+            mpfr_mul_2ui(term.get(), size.get(), 1, MPFR_RNDU);
+            mpfr_add(term.get(), term.get(), error.get(), MPFR_RNDU);
+            mpfr_mul(error.get(), error.get(), term.get(), MPFR_RNDU);
+            mpfr_add(error.get(), error.get(), cError.get(), MPFR_RNDU);
+            if (stepInexact) {
+                mpfr_mul_2si(local.get(), local.get(), 3 - q, MPFR_RNDU);
+                mpfr_add(error.get(), error.get(), local.get(), MPFR_RNDU);
+            }
+            int normInexact = mpfr_sqr(xx.get(), x.get(), MPFR_RNDN);
+            normInexact |= mpfr_sqr(yy.get(), y.get(), MPFR_RNDN);
+            normInexact |= mpfr_add(norm.get(), xx.get(), yy.get(), MPFR_RNDN);
+            mpfr_sqrt(size.get(), norm.get(), MPFR_RNDU);
+            // margin = error·(2|z| + error) + the norm's own rounding
+            mpfr_mul_2ui(term.get(), size.get(), 1, MPFR_RNDU);
+            mpfr_add(term.get(), term.get(), error.get(), MPFR_RNDU);
+            mpfr_mul(margin.get(), error.get(), term.get(), MPFR_RNDU);
+            if (normInexact) {
+                mpfr_mul_2si(term.get(), norm.get(), 3 - q, MPFR_RNDU);
+                mpfr_add(margin.get(), margin.get(), term.get(), MPFR_RNDU);
+            }
+            mpfr_sub_ui(gap.get(), norm.get(), 4, MPFR_RNDN);
+            if (mpfr_sgn(gap.get()) > 0) {
+                // Escaped, certainly so if the gap exceeds the margin.
+                return {pass, certain && mpfr_cmp(gap.get(), margin.get()) > 0, false};
+            }
+            if (mpfr_cmpabs(gap.get(), margin.get()) < 0)
+                certain = false; // might have escaped here
         }
-        return 0;
+        return {0, certain, false};
+    }
+
+    // Direct iteration, at more bits until its answer is certain (or the bits reach their cap);
+    // −1 when cancelled.
+    int ExactCount(int column, int row, const std::atomic<bool>& cancel, DeepCounts& counts) const
+    {
+        const int cap = std::min(MaxDeepPrecisionBits, std::max(4 * bits, bits + 1024));
+        int precision = std::min(bits + ExactExtraBits, cap);
+        for (;;) {
+            const ExactResult result = ExactAt(column, row, precision, cancel);
+            if (result.cancelled)
+                return -1;
+            if (result.certain)
+                return result.passes;
+            if (precision >= cap) {
+                ++counts.uncertainPixels;
+                return result.passes;
+            }
+            precision = std::min(2 * precision, cap);
+        }
     }
 
     // The pass count of one pixel; −1 when cancelled.
@@ -367,7 +572,7 @@ struct DeepPlane::Data {
             return -1;
         if (result.outcome == Outcome::Exact) {
             ++counts.exactPixels;
-            return ExactCount(column, row, cancel);
+            return ExactCount(column, row, cancel, counts);
         }
         return result.passes;
     }
@@ -443,10 +648,26 @@ DeepPlane::DeepPlane(const DeepSetup& setup, const std::atomic<bool>* cancel) : 
         view.ImagMin.RoundInto(low.get());
         mpfr_sub(d.imagSpan->get(), d.imagMax->get(), low.get(), MPFR_RNDN);
     }
+    d.view = view;
+    d.aRealNumber = setup.AReal;
+    d.aImagNumber = setup.AImag;
+    d.boundSum = std::make_unique<Mp>(53);
+    mpfr_set_zero(d.boundSum->get(), 1);
+    for (const DeepNumber* bound : {&view.RealMin, &view.RealMax, &view.ImagMin, &view.ImagMax}) {
+        Mp magnitude(53);
+        mpfr_abs(magnitude.get(), bound->Get(), MPFR_RNDU);
+        mpfr_add(d.boundSum->get(), d.boundSum->get(), magnitude.get(), MPFR_RNDU);
+    }
+    d.referenceUnitNarrow = std::ldexp(1.0, 4 - d.bits);
+    d.referenceUnitWide = WideReal::Of(1.0, 4 - d.bits);
     d.refReal = std::make_unique<Mp>(d.bits);
     d.refImag = std::make_unique<Mp>(d.bits);
     d.GridReal(d.width / 2, d.refReal->get());
     d.GridImag(d.height / 2, d.refImag->get());
+
+    d.aSize = d.julia ? std::fabs(setup.AReal.ToDouble()) + std::fabs(setup.AImag.ToDouble())
+                      : std::fabs(mpfr_get_d(d.refReal->get(), MPFR_RNDU)) +
+                            std::fabs(mpfr_get_d(d.refImag->get(), MPFR_RNDU));
 
     Mp point(d.bits), delta(d.bits);
     for (int column = 0; column < d.width; ++column) {
@@ -476,6 +697,31 @@ DeepPlane::DeepPlane(const DeepSetup& setup, const std::atomic<bool>* cancel) : 
 }
 
 DeepPlane::~DeepPlane() = default;
+
+std::pair<DeepNumber, DeepNumber> RepellingFixedPoint(const DeepNumber& aReal, const DeepNumber& aImag, int bits)
+{
+    bits = std::clamp(bits, MinDeepPrecisionBits, MaxDeepPrecisionBits);
+    // w = 1 − 4A; √w = (√((|w| + Re w) / 2), ±√((|w| − Re w) / 2)) with the sign of Im w.
+    Mp wRe(bits), wIm(bits), modulus(bits), sRe(bits), sIm(bits);
+    aReal.RoundInto(wRe.get());
+    aImag.RoundInto(wIm.get());
+    mpfr_mul_si(wRe.get(), wRe.get(), -4, MPFR_RNDN);
+    mpfr_add_ui(wRe.get(), wRe.get(), 1, MPFR_RNDN);
+    mpfr_mul_si(wIm.get(), wIm.get(), -4, MPFR_RNDN);
+    mpfr_hypot(modulus.get(), wRe.get(), wIm.get(), MPFR_RNDN);
+    mpfr_add(sRe.get(), modulus.get(), wRe.get(), MPFR_RNDN);
+    mpfr_div_2ui(sRe.get(), sRe.get(), 1, MPFR_RNDN);
+    mpfr_sqrt(sRe.get(), sRe.get(), MPFR_RNDN);
+    mpfr_sub(sIm.get(), modulus.get(), wRe.get(), MPFR_RNDN);
+    mpfr_div_2ui(sIm.get(), sIm.get(), 1, MPFR_RNDN);
+    mpfr_sqrt(sIm.get(), sIm.get(), MPFR_RNDN);
+    if (mpfr_sgn(wIm.get()) < 0)
+        mpfr_neg(sIm.get(), sIm.get(), MPFR_RNDN);
+    mpfr_add_ui(sRe.get(), sRe.get(), 1, MPFR_RNDN);
+    mpfr_div_2ui(sRe.get(), sRe.get(), 1, MPFR_RNDN);
+    mpfr_div_2ui(sIm.get(), sIm.get(), 1, MPFR_RNDN);
+    return {DeepNumber::FromMpfr(sRe.get()), DeepNumber::FromMpfr(sIm.get())};
+}
 
 int DeepPlane::Width() const
 {
@@ -537,6 +783,7 @@ bool DeepPlane::CountColumns(int first, int last, std::span<int> passes, const s
         counts->doublePixels += local.doublePixels;
         counts->extendedPixels += local.extendedPixels;
         counts->exactPixels += local.exactPixels;
+        counts->uncertainPixels += local.uncertainPixels;
     }
     return complete;
 }

@@ -44,6 +44,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 
 namespace morvanes {
 
@@ -63,8 +64,13 @@ constexpr int MaxDeepPictureSide = 1 << 16;
 struct DeepCounts {
     std::int64_t doublePixels = 0;   // by the double perturbation loop alone
     std::int64_t extendedPixels = 0; // by the wide-exponent loop (after or instead of the double loop)
-    std::int64_t exactPixels = 0;    // counted again by direct MPFR iteration (a close call at radius 2)
+    std::int64_t exactPixels = 0;    // counted again by direct MPFR iteration (the bound could not decide)
+    std::int64_t uncertainPixels = 0; // of those, undecided even at the direct iteration's largest precision
 };
+
+// The repelling fixed point (1 + √(1 − 4A)) / 2 of z ← z² + A, at `bits` bits (clamped as
+// DeepNumber precisions are): a point of the Julia set's boundary worth zooming into at any depth.
+std::pair<DeepNumber, DeepNumber> RepellingFixedPoint(const DeepNumber& aReal, const DeepNumber& aImag, int bits);
 
 class DeepPlane {
 public:

@@ -42,8 +42,9 @@ TEST(DeepNumber, LongDecimalTextRoundTripsDigitForDigit)
         EXPECT_EQ(x.ToText(), c.written);
         // Written and read again, the binary value is the same.
         EXPECT_EQ(DeepNumber::FromText(x.ToText()), x);
-        if (const double nearest = std::strtod(c.text, nullptr); std::isfinite(nearest))
+        if (const double nearest = std::strtod(c.text, nullptr); std::isfinite(nearest)) {
             EXPECT_EQ(x.ToDouble(), nearest);
+        }
     }
 }
 
@@ -76,7 +77,7 @@ TEST(DeepNumber, DecimalTextIsRoundedAfreshAtEveryPrecision)
 
 TEST(DeepNumber, ShortestTextTellsNeighboursApartAtTheGivenPrecision)
 {
-    for (const double v : {0.1, -0.7436438870371587, 1e-300, 2.5e300, 1.0 / 3.0, 5e-324, 123456789.0}) {
+    for (const double v : {0.1, -0.7436438870371587, 1e-300, 2.5e300, 1.0 / 3.0, 1.7976931348623157e308, 123456789.0}) {
         SCOPED_TRACE(v);
         const std::string text = DeepNumber(v).ToText(53);
         EXPECT_EQ(std::strtod(text.c_str(), nullptr), v);

@@ -94,31 +94,6 @@ int DirectCount(const DeepSetup& s, int column, int row, long bits)
     return 0;
 }
 
-// The repelling fixed point (1 + √(1 − 4A)) / 2 of z² + A, at 2,000 bits.
-std::pair<DeepNumber, DeepNumber> RepellingFixedPoint(const DeepNumber& aRe, const DeepNumber& aIm)
-{
-    const long bits = 2000;
-    Mp wr(bits), wi(bits), r(bits), sr(bits), si(bits);
-    aRe.RoundInto(*wr);
-    aIm.RoundInto(*wi);
-    mpfr_mul_si(*wr, *wr, -4, MPFR_RNDN);
-    mpfr_add_ui(*wr, *wr, 1, MPFR_RNDN);
-    mpfr_mul_si(*wi, *wi, -4, MPFR_RNDN);
-    mpfr_hypot(*r, *wr, *wi, MPFR_RNDN);
-    mpfr_add(*sr, *r, *wr, MPFR_RNDN);
-    mpfr_div_2ui(*sr, *sr, 1, MPFR_RNDN);
-    mpfr_sqrt(*sr, *sr, MPFR_RNDN);
-    mpfr_sub(*si, *r, *wr, MPFR_RNDN);
-    mpfr_div_2ui(*si, *si, 1, MPFR_RNDN);
-    mpfr_sqrt(*si, *si, MPFR_RNDN);
-    if (mpfr_sgn(*wi) < 0)
-        mpfr_neg(*si, *si, MPFR_RNDN);
-    mpfr_add_ui(*sr, *sr, 1, MPFR_RNDN);
-    mpfr_div_2ui(*sr, *sr, 1, MPFR_RNDN);
-    mpfr_div_2ui(*si, *si, 1, MPFR_RNDN);
-    return {DeepNumber::FromMpfr(*sr), DeepNumber::FromMpfr(*si)};
-}
-
 DeepSetup Square(bool julia, const DeepNumber& re, const DeepNumber& im, const char* halfWidth, int limit,
                  int side = 405)
 {
@@ -141,7 +116,7 @@ DeepSetup MandelbrotAt(const char* re, const char* im, const char* halfWidth, in
 
 DeepSetup JuliaAtFixedPoint(const char* halfWidth, int limit)
 {
-    const auto [re, im] = RepellingFixedPoint(DeepNumber::FromText("-0.8"), DeepNumber::FromText("0.156"));
+    const auto [re, im] = RepellingFixedPoint(DeepNumber::FromText("-0.8"), DeepNumber::FromText("0.156"), 2000);
     return Square(true, re, im, halfWidth, limit);
 }
 

@@ -43,8 +43,9 @@ void DeepCase(const char* filter, const char* name, const DeepSetup& setup, int 
         plane.CountColumns(half, setup.Width, passes, cancel, &right);
         other.join();
         totals.push_back(MsSince(start));
-        counts = {left.doublePixels + right.doublePixels, left.extendedPixels + right.extendedPixels,
-                  left.exactPixels + right.exactPixels, left.uncertainPixels + right.uncertainPixels};
+        counts = {left.doublePixels + right.doublePixels, left.doubledPixels + right.doubledPixels,
+                  left.extendedPixels + right.extendedPixels, left.exactPixels + right.exactPixels,
+                  left.uncertainPixels + right.uncertainPixels};
         bits = plane.PrecisionBits();
         g_sink = static_cast<std::uint32_t>(passes[passes.size() / 2]);
     }
@@ -55,9 +56,9 @@ void DeepCase(const char* filter, const char* name, const DeepSetup& setup, int 
     std::sort(references.begin(), references.end());
     const double total = totals[totals.size() / 2];
     const double reference = references[references.size() / 2];
-    std::printf("%s case_ms=%.1f reference_ms=%.1f reference_share=%.3f bits=%d double=%lld extended=%lld "
+    std::printf("%s case_ms=%.1f reference_ms=%.1f reference_share=%.3f bits=%d double=%lld double_double=%lld extended=%lld "
                 "exact=%lld uncertain=%lld mean_passes=%.0f\n",
-                name, total, reference, reference / total, bits, static_cast<long long>(counts.doublePixels),
+                name, total, reference, reference / total, bits, static_cast<long long>(counts.doublePixels), static_cast<long long>(counts.doubledPixels),
                 static_cast<long long>(counts.extendedPixels), static_cast<long long>(counts.exactPixels),
                 static_cast<long long>(counts.uncertainPixels), iterations / static_cast<double>(passes.size()));
     std::fflush(stdout);

@@ -23,7 +23,14 @@ constexpr double TinyDelta = 1e-290;
 constexpr std::int64_t SmallestDoubleSpacingExponent = -930;
 constexpr std::int64_t LargestDoubleDeltaExponent = 900;
 constexpr int CancelCheckMask = 4095;
+// The wide loop hands a pixel to the double loop once its difference reaches 2^-960 (about 1e-289),
+// if its dc is 0 or at least this (a normal double with all its bits).
+constexpr std::int64_t HandOverExponent = -960;
+constexpr double SmallestHandOverDc = 1e-305;
 constexpr int ExactExtraBits = 32;
+// Bits of the plane's precision below the pixel spacing (relative to the largest magnitude): room for
+// the double-double loop's 100 bits below a difference.
+constexpr std::int64_t PrecisionMargin = 112;
 
 // An MPFR variable that frees itself.
 class Mp {
@@ -191,6 +198,88 @@ inline double Size1(double re, double im)
 // The unit roundoff of a double.
 constexpr double Unit = 0x1p-53;
 
+// Double-double numbers hi + lo (|lo| <= half an ulp of hi): about 106 bits. Built from exact
+// two-sums and Dekker's two-products (this file is compiled without floating-point contraction, so
+// the error terms are exact).
+struct Dd {
+    double hi = 0.0;
+    double lo = 0.0;
+};
+
+inline Dd TwoSum(double a, double b)
+{
+    const double s = a + b;
+    const double bb = s - a;
+    return {s, (a - (s - bb)) + (b - bb)};
+}
+
+inline Dd QuickTwoSum(double a, double b)
+{
+    const double s = a + b;
+    return {s, b - (s - a)};
+}
+
+inline Dd TwoProduct(double a, double b)
+{
+    constexpr double Splitter = 134217729.0; // 2^27 + 1
+    const double p = a * b;
+    const double ta = Splitter * a;
+    const double aHi = ta - (ta - a);
+    const double aLo = a - aHi;
+    const double tb = Splitter * b;
+    const double bHi = tb - (tb - b);
+    const double bLo = b - bHi;
+    return {p, ((aHi * bHi - p) + aHi * bLo + aLo * bHi) + aLo * bLo};
+}
+
+inline Dd operator+(const Dd& a, const Dd& b)
+{
+    Dd s = TwoSum(a.hi, b.hi);
+    const Dd t = TwoSum(a.lo, b.lo);
+    s.lo += t.hi;
+    s = QuickTwoSum(s.hi, s.lo);
+    s.lo += t.lo;
+    return QuickTwoSum(s.hi, s.lo);
+}
+
+inline Dd operator-(const Dd& a)
+{
+    return {-a.hi, -a.lo};
+}
+
+inline Dd operator*(const Dd& a, const Dd& b)
+{
+    Dd p = TwoProduct(a.hi, b.hi);
+    p.lo += a.hi * b.lo + a.lo * b.hi;
+    return QuickTwoSum(p.hi, p.lo);
+}
+
+inline Dd Twice(const Dd& a)
+{
+    return {2.0 * a.hi, 2.0 * a.lo};
+}
+
+struct DdComplex {
+    Dd re;
+    Dd im;
+};
+
+// A bound on a double-double operation's relative error, with room to spare.
+constexpr double DdUnit = 0x1p-100;
+
+Dd DdOf(mpfr_srcptr value)
+{
+    const double hi = mpfr_get_d(value, MPFR_RNDN);
+    if (!std::isfinite(hi))
+        return {hi, 0.0};
+    mpfr_t rest;
+    mpfr_init2(rest, mpfr_get_prec(value));
+    mpfr_sub_d(rest, value, hi, MPFR_RNDN);
+    const double lo = mpfr_get_d(rest, MPFR_RNDN);
+    mpfr_clear(rest);
+    return {hi, lo};
+}
+
 Wide WideOf(mpfr_srcptr value)
 {
     long exponent = 0;
@@ -201,11 +290,13 @@ Wide WideOf(mpfr_srcptr value)
 // A reference orbit Z_0, Z_1, … up to its escaping iterate or the pass limit, in both forms.
 struct Orbit {
     std::vector<DoubleComplex> narrow;
+    std::vector<DdComplex> doubled;
     std::vector<WideComplex> wide;
 
     void Push(mpfr_srcptr re, mpfr_srcptr im)
     {
         narrow.push_back({mpfr_get_d(re, MPFR_RNDN), mpfr_get_d(im, MPFR_RNDN)});
+        doubled.push_back({DdOf(re), DdOf(im)});
         wide.push_back(FromParts(WideOf(re), WideOf(im)));
     }
 };
@@ -247,6 +338,7 @@ struct DeepPlane::Data {
     WideReal referenceUnitWide;
     // The grid point minus the reference, per column (real) and per row (imaginary).
     std::vector<double> columnNarrow, rowNarrow;
+    std::vector<Dd> columnDoubled, rowDoubled;
     std::vector<Wide> columnWide, rowWide;
     Orbit reference; // from the reference point
     Orbit critical;  // Julia only: from 0
@@ -274,6 +366,7 @@ struct DeepPlane::Data {
         mpfr_set(y.get(), y0, MPFR_RNDN);
         orbit.narrow.reserve(static_cast<std::size_t>(std::min(limit, 1 << 20)) + 1);
         orbit.wide.reserve(orbit.narrow.capacity());
+        orbit.doubled.reserve(orbit.narrow.capacity());
         orbit.Push(x.get(), y.get());
         mpfr_sqr(xx.get(), x.get(), MPFR_RNDN);
         mpfr_sqr(yy.get(), y.get(), MPFR_RNDN);
@@ -304,10 +397,6 @@ struct DeepPlane::Data {
     {
         const Orbit& restart = julia ? critical : reference;
         const DoubleComplex* z = reference.narrow.data();
-        std::size_t length = reference.narrow.size();
-        std::size_t m = 0;
-        const double dcSize = Size1(dcRe, dcIm);
-        const double referenceUnit = referenceUnitNarrow;
         double error = Unit * Size1(dzRe, dzIm);
         double xRe = z[0].re + dzRe;
         double xIm = z[0].im + dzIm;
@@ -317,12 +406,39 @@ struct DeepPlane::Data {
             dzRe = xRe;
             dzIm = xIm;
             z = restart.narrow.data();
-            length = restart.narrow.size();
             if (const double d = LargerMagnitude(dzRe, dzIm); d < TinyDelta && d != 0.0)
                 return {Outcome::Wider, 0};
         }
-        double size = std::sqrt(xRe * xRe + xIm * xIm);
-        for (int pass = 1; pass <= limit; ++pass) {
+        const NarrowState state{1, z != reference.narrow.data(), 0, dzRe, dzIm, error, std::sqrt(xRe * xRe + xIm * xIm)};
+        return NarrowRun(state, dcRe, dcIm, cancel);
+    }
+
+    // Where a pixel stands in the double loop: the next pass, which orbit it follows and where, its
+    // difference, error bound and |z|.
+    struct NarrowState {
+        int pass = 1;
+        bool restarted = false;
+        std::size_t m = 0;
+        double dzRe = 0.0;
+        double dzIm = 0.0;
+        double error = 0.0;
+        double size = 0.0;
+    };
+
+    PixelResult NarrowRun(const NarrowState& state, double dcRe, double dcIm, const std::atomic<bool>& cancel) const
+    {
+        const Orbit& restart = julia ? critical : reference;
+        const Orbit& current = state.restarted ? restart : reference;
+        const DoubleComplex* z = current.narrow.data();
+        std::size_t length = current.narrow.size();
+        std::size_t m = state.m;
+        double dzRe = state.dzRe;
+        double dzIm = state.dzIm;
+        double error = state.error;
+        double size = state.size;
+        const double dcSize = Size1(dcRe, dcIm);
+        const double referenceUnit = referenceUnitNarrow;
+        for (int pass = state.pass; pass <= limit; ++pass) {
             if ((pass & CancelCheckMask) == 0 && cancel.load(std::memory_order_relaxed))
                 return {Outcome::Cancelled, 0};
             // dz ← (2Z + dz)·dz + dc
@@ -339,8 +455,8 @@ struct DeepPlane::Data {
             dzRe = nextRe;
             dzIm = nextIm;
             ++m;
-            xRe = z[m].re + dzRe;
-            xIm = z[m].im + dzIm;
+            const double xRe = z[m].re + dzRe;
+            const double xIm = z[m].im + dzIm;
             const double norm = xRe * xRe + xIm * xIm;
             size = std::sqrt(norm);
             const double zError = error + 2.0 * Unit * (Size1(xRe, xIm) + Size1(z[m].re, z[m].im));
@@ -369,8 +485,83 @@ struct DeepPlane::Data {
         return {Outcome::Counted, 0};
     }
 
+    // The pixel by the same loop in double-double arithmetic, for pixels the double loop could not
+    // decide: the same bound with a unit of 2^-100.
+    PixelResult DoubledLoop(Dd dzRe, Dd dzIm, Dd dcRe, Dd dcIm, const std::atomic<bool>& cancel) const
+    {
+        const Orbit& restart = julia ? critical : reference;
+        const DdComplex* z = reference.doubled.data();
+        std::size_t length = reference.doubled.size();
+        std::size_t m = 0;
+        const double dcSize = Size1(dcRe.hi, dcIm.hi);
+        const double referenceUnit = referenceUnitNarrow;
+        double error = DdUnit * Size1(dzRe.hi, dzIm.hi);
+        Dd xRe = z[0].re + dzRe;
+        Dd xIm = z[0].im + dzIm;
+        if (LargerMagnitude(xRe.hi, xIm.hi) < LargerMagnitude(dzRe.hi, dzIm.hi)) {
+            error += DdUnit * (Size1(xRe.hi, xIm.hi) + Size1(z[0].re.hi, z[0].im.hi));
+            dzRe = xRe;
+            dzIm = xIm;
+            z = restart.doubled.data();
+            length = restart.doubled.size();
+            if (const double d = LargerMagnitude(dzRe.hi, dzIm.hi); d < TinyDelta && d != 0.0)
+                return {Outcome::Wider, 0};
+        }
+        double size = std::sqrt(xRe.hi * xRe.hi + xIm.hi * xIm.hi);
+        for (int pass = 1; pass <= limit; ++pass) {
+            if ((pass & CancelCheckMask) == 0 && cancel.load(std::memory_order_relaxed))
+                return {Outcome::Cancelled, 0};
+            const DdComplex& zm = z[m];
+            const Dd tRe = Twice(zm.re) + dzRe;
+            const Dd tIm = Twice(zm.im) + dzIm;
+            const Dd nextRe = (tRe * dzRe + -(tIm * dzIm)) + dcRe;
+            const Dd nextIm = (tRe * dzIm + tIm * dzRe) + dcIm;
+            const double local =
+                DdUnit * (4.0 * (Size1(tRe.hi, tIm.hi) + 2.0 * Size1(zm.re.hi, zm.im.hi)) * Size1(dzRe.hi, dzIm.hi) +
+                          2.0 * dcSize + 2.0 * Size1(nextRe.hi, nextIm.hi)) +
+                referenceUnit * (2.0 + aSize + Size1(zm.re.hi, zm.im.hi));
+            error = error * (2.0 * size + error) + local;
+            dzRe = nextRe;
+            dzIm = nextIm;
+            ++m;
+            xRe = z[m].re + dzRe;
+            xIm = z[m].im + dzIm;
+            const Dd normDd = xRe * xRe + xIm * xIm;
+            const double norm = normDd.hi + normDd.lo;
+            size = std::sqrt(norm);
+            const double zError = error + 2.0 * DdUnit * (Size1(xRe.hi, xIm.hi) + Size1(z[m].re.hi, z[m].im.hi));
+            const double margin = zError * (2.0 * size + zError) + 2.0 * DdUnit * norm;
+            if (!(norm + margin <= EscapeNorm)) [[unlikely]] {
+                if (!std::isfinite(norm))
+                    return {Outcome::Wider, 0};
+                const Dd gap = normDd + Dd{-EscapeNorm, 0.0};
+                if (gap.hi + gap.lo > margin)
+                    return {Outcome::Counted, pass};
+                if (!(-(gap.hi + gap.lo) >= margin))
+                    return {Outcome::Exact, 0};
+            }
+            const double zSize = LargerMagnitude(xRe.hi, xIm.hi);
+            double dzSize = LargerMagnitude(dzRe.hi, dzIm.hi);
+            if (zSize < dzSize || m + 1 == length) {
+                error += DdUnit * (Size1(xRe.hi, xIm.hi) + Size1(z[m].re.hi, z[m].im.hi));
+                dzRe = xRe;
+                dzIm = xIm;
+                dzSize = zSize;
+                z = restart.doubled.data();
+                length = restart.doubled.size();
+                m = 0;
+            }
+            if (dzSize < TinyDelta && dzSize != 0.0) [[unlikely]]
+                return {Outcome::Wider, 0};
+        }
+        return {Outcome::Counted, 0};
+    }
+
     // The pixel by the same loop on wide-exponent numbers, its error bound wide as well.
-    PixelResult WideLoop(WideComplex dz, WideComplex dc, const std::atomic<bool>& cancel) const
+    // With `handOver`, a pixel whose difference has grown into the double range (and whose dc is a
+    // normal double or 0, given as dcRe, dcIm) goes on in the double loop.
+    PixelResult WideLoop(WideComplex dz, WideComplex dc, bool handOver, double dcRe, double dcIm,
+                         const std::atomic<bool>& cancel) const
     {
         const Orbit& restart = julia ? critical : reference;
         const WideComplex* z = reference.wide.data();
@@ -380,11 +571,13 @@ struct DeepPlane::Data {
         const WideReal referenceTerm = Add(WideReal::Of(2.0 + aSize), WideReal{});
         WideReal error = Scale(Size1(dz), Unit);
         WideComplex x = Add(z[0], dz);
+        bool restarted = false;
         if (Smaller(x, dz)) {
             error = Add(error, Scale(Add(Size1(x), Size1(z[0])), Unit));
             dz = x;
             z = restart.wide.data();
             length = restart.wide.size();
+            restarted = true;
         }
         double size = ToDouble(Magnitude(x));
         for (int pass = 1; pass <= limit; ++pass) {
@@ -426,6 +619,12 @@ struct DeepPlane::Data {
                 z = restart.wide.data();
                 length = restart.wide.size();
                 m = 0;
+                restarted = true;
+            }
+            if (handOver && dz.exp >= HandOverExponent && dz.exp <= 4) {
+                const double scale = Power2(dz.exp);
+                const NarrowState state{pass + 1, restarted, m, dz.re * scale, dz.im * scale, ToDouble(error), size};
+                return NarrowRun(state, dcRe, dcIm, cancel);
             }
         }
         return {Outcome::Counted, 0};
@@ -561,10 +760,25 @@ struct DeepPlane::Data {
             result = julia ? NarrowLoop(dRe, dIm, 0.0, 0.0, cancel) : NarrowLoop(0.0, 0.0, dRe, dIm, cancel);
             if (result.outcome == Outcome::Counted)
                 ++counts.doublePixels;
+            if (result.outcome == Outcome::Exact) {
+                const Dd ddRe = columnDoubled[c];
+                const Dd ddIm = rowDoubled[r];
+                result = julia ? DoubledLoop(ddRe, ddIm, Dd{}, Dd{}, cancel) : DoubledLoop(Dd{}, Dd{}, ddRe, ddIm, cancel);
+                if (result.outcome == Outcome::Counted)
+                    ++counts.doubledPixels;
+            }
         }
         if (result.outcome == Outcome::Wider) {
             const WideComplex d = FromParts(columnWide[c], rowWide[r]);
-            result = julia ? WideLoop(d, WideComplex{}, cancel) : WideLoop(WideComplex{}, d, cancel);
+            const auto normal = [](double v) { return v == 0.0 || std::fabs(v) >= SmallestHandOverDc; };
+            const double dRe = columnNarrow[c];
+            const double dIm = rowNarrow[r];
+            const bool handOver = julia || (normal(dRe) && normal(dIm));
+            result = julia ? WideLoop(d, WideComplex{}, true, 0.0, 0.0, cancel)
+                           : WideLoop(WideComplex{}, d, handOver, dRe, dIm, cancel);
+            if (result.outcome == Outcome::Wider) // back below the double range after the hand-over
+                result = julia ? WideLoop(d, WideComplex{}, false, 0.0, 0.0, cancel)
+                               : WideLoop(WideComplex{}, d, false, 0.0, 0.0, cancel);
             if (result.outcome == Outcome::Counted)
                 ++counts.extendedPixels;
         }
@@ -600,7 +814,7 @@ DeepPlane::DeepPlane(const DeepSetup& setup, const std::atomic<bool>* cancel) : 
     d.height = setup.Height;
     d.limit = setup.Limit;
 
-    // The precision: 64 bits below the smaller pixel spacing, measured against the largest
+    // The precision: PrecisionMargin bits below the smaller pixel spacing, measured against the largest
     // magnitude among the bounds and 2.
     const DeepRange& view = setup.View;
     std::int64_t top = 2; // |x| < 2^2 covers the orbits' radius 2
@@ -624,7 +838,7 @@ DeepPlane::DeepPlane(const DeepSetup& setup, const std::atomic<bool>* cancel) : 
         // Every grid point is the same point: the bounds' own precision places it.
         bits = std::max({view.RealMin.PrecisionBits(), view.ImagMax.PrecisionBits(), MinDeepPrecisionBits});
     } else {
-        bits = 64 + top - spacing;
+        bits = PrecisionMargin + top - spacing;
     }
     d.resolved = bits <= MaxDeepPrecisionBits;
     d.bits = static_cast<int>(std::clamp<std::int64_t>(bits, MinDeepPrecisionBits, MaxDeepPrecisionBits));
@@ -674,12 +888,14 @@ DeepPlane::DeepPlane(const DeepSetup& setup, const std::atomic<bool>* cancel) : 
         d.GridReal(column, point.get());
         mpfr_sub(delta.get(), point.get(), d.refReal->get(), MPFR_RNDN);
         d.columnNarrow.push_back(mpfr_get_d(delta.get(), MPFR_RNDN));
+        d.columnDoubled.push_back(DdOf(delta.get()));
         d.columnWide.push_back(WideOf(delta.get()));
     }
     for (int row = 0; row < d.height; ++row) {
         d.GridImag(row, point.get());
         mpfr_sub(delta.get(), point.get(), d.refImag->get(), MPFR_RNDN);
         d.rowNarrow.push_back(mpfr_get_d(delta.get(), MPFR_RNDN));
+        d.rowDoubled.push_back(DdOf(delta.get()));
         d.rowWide.push_back(WideOf(delta.get()));
     }
 
@@ -782,6 +998,7 @@ bool DeepPlane::CountColumns(int first, int last, std::span<int> passes, const s
     if (counts) {
         counts->doublePixels += local.doublePixels;
         counts->extendedPixels += local.extendedPixels;
+        counts->doubledPixels += local.doubledPixels;
         counts->exactPixels += local.exactPixels;
         counts->uncertainPixels += local.uncertainPixels;
     }

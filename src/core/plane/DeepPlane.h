@@ -10,10 +10,10 @@
 // Julia z ← z² + A from z = the grid point; a point escapes at the first pass n (1 … Limit) after
 // which x² + y² > 4, and a point that never escapes within Limit passes counts 0.
 //
-// Precision. The plane works at PrecisionBits() = 64 + ⌈log2(M / s)⌉, where s is the smaller
+// Precision. The plane works at PrecisionBits() = 112 + ⌈log2(M / s)⌉, where s is the smaller
 // non-zero pixel spacing of the two axes and M the largest magnitude among the bounds and 2 (orbits
 // stay within radius 2 until they escape): enough bits to place every grid point and to carry the
-// reference orbits with 64 bits to spare below a pixel. It is clamped to MaxDeepPrecisionBits; a view
+// reference orbits with 112 bits to spare below a pixel. It is clamped to MaxDeepPrecisionBits; a view
 // that needs more is not Resolved() (its pixels are still counted, with grid points rounded to that
 // precision, so neighbours may coincide).
 //
@@ -63,6 +63,7 @@ constexpr int MaxDeepPictureSide = 1 << 16;
 // How the pixels of a CountColumns call were counted.
 struct DeepCounts {
     std::int64_t doublePixels = 0;   // by the double perturbation loop alone
+    std::int64_t doubledPixels = 0;  // by the double-double loop, after the double loop could not decide
     std::int64_t extendedPixels = 0; // by the wide-exponent loop (after or instead of the double loop)
     std::int64_t exactPixels = 0;    // counted again by direct MPFR iteration (the bound could not decide)
     std::int64_t uncertainPixels = 0; // of those, undecided even at the direct iteration's largest precision

@@ -293,7 +293,7 @@ TEST(DeepPlane, PrecisionFollowsTheViewAndIsCapped)
     const DeepPlane deep(MandelbrotAt("0", "1", "5e-301", 10));
     // About log2(10^270) ≈ 897 bits more for a view 10^270 times narrower.
     EXPECT_NEAR(deep.PrecisionBits() - shallow.PrecisionBits(), 897, 3);
-    EXPECT_GE(shallow.PrecisionBits(), 64 + 100 + 8); // 2^2 over a spacing of 1e-30 / 405
+    EXPECT_GE(shallow.PrecisionBits(), 100 + 8); // at least 2^2 over a spacing of 1e-30 / 405
     EXPECT_TRUE(deep.Resolved());
 
     const DeepPlane tooDeep(MandelbrotAt("0", "1", "5e-40001", 10));

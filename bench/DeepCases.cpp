@@ -1,7 +1,8 @@
 // Cases for deep zoom: the pass counts of a 405 × 405 picture of a view far below double precision,
 // by perturbation around MPFR reference orbits, on two threads over the two halves of the columns.
-// Each line gives the median time of the whole picture (reference orbits included) over a few
-// rounds, the reference orbits' share of it, and how the pixels were counted.
+// Each line gives the median wall time of the whole picture (reference orbits included) over a few
+// rounds, its processor time (both threads), the reference orbits' share of the wall time, and how
+// the pixels were counted.
 
 #include "Cases.h"
 
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -28,12 +30,13 @@ void DeepCase(const char* filter, const char* name, const DeepSetup& setup, int 
 {
     if (!Selected(name, filter))
         return;
-    std::vector<double> totals, references;
+    std::vector<double> totals, references, cpus;
     DeepCounts counts;
     std::vector<int> passes(static_cast<std::size_t>(setup.Width) * static_cast<std::size_t>(setup.Height));
     int bits = 0;
     for (int round = 0; round < rounds; ++round) {
         const auto start = std::chrono::steady_clock::now();
+        const std::clock_t cpuStart = std::clock();
         const DeepPlane plane(setup);
         references.push_back(MsSince(start));
         const std::atomic<bool> cancel{false};
@@ -43,6 +46,7 @@ void DeepCase(const char* filter, const char* name, const DeepSetup& setup, int 
         plane.CountColumns(half, setup.Width, passes, cancel, &right);
         other.join();
         totals.push_back(MsSince(start));
+        cpus.push_back(1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
         counts = {left.doublePixels + right.doublePixels, left.doubledPixels + right.doubledPixels,
                   left.extendedPixels + right.extendedPixels, left.exactPixels + right.exactPixels,
                   left.uncertainPixels + right.uncertainPixels};
@@ -54,11 +58,13 @@ void DeepCase(const char* filter, const char* name, const DeepSetup& setup, int 
         iterations += n == 0 ? setup.Limit : n;
     std::sort(totals.begin(), totals.end());
     std::sort(references.begin(), references.end());
+    std::sort(cpus.begin(), cpus.end());
     const double total = totals[totals.size() / 2];
     const double reference = references[references.size() / 2];
-    std::printf("%s case_ms=%.1f reference_ms=%.1f reference_share=%.3f bits=%d double=%lld double_double=%lld extended=%lld "
-                "exact=%lld uncertain=%lld mean_passes=%.0f\n",
-                name, total, reference, reference / total, bits, static_cast<long long>(counts.doublePixels), static_cast<long long>(counts.doubledPixels),
+    std::printf("%s case_ms=%.1f cpu_ms=%.1f reference_ms=%.1f reference_share=%.3f bits=%d double=%lld "
+                "double_double=%lld extended=%lld exact=%lld uncertain=%lld mean_passes=%.0f\n",
+                name, total, cpus[cpus.size() / 2], reference, reference / total, bits,
+                static_cast<long long>(counts.doublePixels), static_cast<long long>(counts.doubledPixels),
                 static_cast<long long>(counts.extendedPixels), static_cast<long long>(counts.exactPixels),
                 static_cast<long long>(counts.uncertainPixels), iterations / static_cast<double>(passes.size()));
     std::fflush(stdout);

@@ -23,9 +23,10 @@ constexpr double TinyDelta = 1e-290;
 constexpr std::int64_t SmallestDoubleSpacingExponent = -930;
 constexpr std::int64_t LargestDoubleDeltaExponent = 900;
 constexpr int CancelCheckMask = 4095;
-// The wide loop hands a pixel to the double loop once its difference reaches 2^-960 (about 1e-289),
+// The wide loop hands a pixel to the double loop once its difference reaches 2^-930 (about 1e-280, far
+// enough above the double loop's own floor that passing dips do not send it back),
 // if its dc is 0 or at least this (a normal double with all its bits).
-constexpr std::int64_t HandOverExponent = -960;
+constexpr std::int64_t HandOverExponent = -930;
 constexpr double SmallestHandOverDc = 1e-305;
 constexpr int ExactExtraBits = 32;
 // Bits of the plane's precision below the pixel spacing (relative to the largest magnitude): room for
@@ -127,7 +128,9 @@ inline WideComplex FromParts(Wide re, Wide im)
     return Normalized(scaled(re), scaled(im), top);
 }
 
-// A non-negative number m · 2^e for error bounds, m in [0.5, 1) or 0; "infinite" past any range.
+// A non-negative number m · 2^e for error bounds, m in [1, 2) or 0; "infinite" past any range.
+// Normalised by reading the double's exponent bits (frexp and ldexp are calls, and this runs
+// several times a pass of the wide loop).
 constexpr std::int64_t InfiniteExponent = std::int64_t{1} << 40;
 
 struct WideReal {
@@ -139,10 +142,15 @@ struct WideReal {
         if (v == 0.0)
             return {};
         if (!std::isfinite(v))
-            return {0.5, InfiniteExponent};
-        int k = 0;
-        const double mantissa = std::frexp(v, &k);
-        return {mantissa, std::min(exponent + k, InfiniteExponent)};
+            return {1.0, InfiniteExponent};
+        const auto biased = static_cast<std::int64_t>((std::bit_cast<std::uint64_t>(v) >> 52) & 0x7ff);
+        if (biased == 0 || biased > 2000) { // subnormal or near the top: the library's way
+            int k = 0;
+            const double mantissa = std::frexp(v, &k);
+            return {2.0 * mantissa, std::min(exponent + k - 1, InfiniteExponent)};
+        }
+        const std::int64_t shift = biased - 1023;
+        return {v * Power2(-shift), std::min(exponent + shift, InfiniteExponent)};
     }
 };
 
@@ -155,7 +163,7 @@ inline WideReal Add(const WideReal& a, const WideReal& b)
     const std::int64_t gap = big.e - small.e;
     if (gap > 60) // below the larger one's last bit: rounding upward keeps the bound a bound
         return WideReal::Of(big.m * (1.0 + 0x1p-52), big.e);
-    return WideReal::Of(big.m + std::ldexp(small.m, static_cast<int>(-gap)), big.e);
+    return WideReal::Of(big.m + small.m * Power2(-gap), big.e);
 }
 
 inline WideReal Multiply(const WideReal& a, const WideReal& b)
@@ -176,6 +184,8 @@ inline double ToDouble(const WideReal& a)
         return 0.0;
     if (a.e > 1100)
         return std::numeric_limits<double>::infinity();
+    if (a.e >= -1000 && a.e <= 1000)
+        return a.m * Power2(a.e);
     return std::ldexp(a.m, static_cast<int>(a.e));
 }
 

@@ -27,14 +27,23 @@
 // itself, for Julia the second one), from its start. Rebasing keeps |Z + dz| >= |dz|, so every
 // rounding error stays a small fraction of the distance between neighbouring grid points' orbits.
 //
-// Guarding the answer. A pixel leaves the double loop for a loop on numbers with a double mantissa
-// and a 64-bit exponent when a difference falls below 1e-290 (or a value overflows), and the whole
-// plane uses that loop when a pixel spacing is below 1e-280: so views any number of orders below the
-// double range are counted alike. Whenever a pass brings x² + y² within a relative 1e-9 of 4 (where a
-// rounding error could put the point on the wrong side), the pixel is counted again from scratch by
-// direct iteration of its grid point in MPFR at PrecisionBits() + 32 bits. The count is thus that
-// of direct high-precision iteration of the grid point, but for rounding errors a billion times
-// smaller than the escape test's margin.
+// Guarding the answer. Every pixel carries, pass by pass, a bound on how far its computed z may lie
+// from the true orbit of its grid point: each pass multiplies the bound by |2z| + bound (the most a
+// pass can stretch a difference) and adds the pass's own rounding and the reference orbit's. A pass
+// counts only when x² + y² lies beyond 4 by more than the bound can reach. A pixel the double loop
+// cannot decide is counted again with double-double differences (about 106 bits, around a
+// double-double copy of the reference orbit); one that loop cannot decide either is iterated
+// directly from its grid point in MPFR, with its own rounding bound, at PrecisionBits() + 32 bits,
+// doubled until every pass is decided (up to max(4·PrecisionBits(), PrecisionBits() + 1024) bits,
+// at most MaxDeepPrecisionBits; a pixel still undecided there, such as a grid point whose orbit
+// meets radius 2 exactly after an inexact step, keeps that count and is reported in DeepCounts).
+// Views with a pixel spacing below about 1e-280 start every pixel in a loop on numbers with a double
+// mantissa and a 64-bit exponent, which hands it to the double loop once its difference has grown
+// past 1e-280 (for Mandelbrot, if its dc is at least 1e-305); the double loop sends a pixel whose
+// difference falls below 1e-290 back to that loop. So 1e-300 and 1e-1000 views are counted alike.
+// The count of every pixel is thus the pass count of exact arithmetic on its grid point (as
+// computed at the plane's precision), as far as the rounding bounds hold: they are worst-case
+// bounds, with a factor 2 or more to spare on each rounding term.
 //
 // Memory: about 40 bytes per pass of Limit for each reference orbit, and 24 bytes per row and column.
 

@@ -102,7 +102,7 @@ public:
 
     // Writes the pass counts of columns [first, last) into passes[column·Height + row]; `passes`
     // covers the whole picture (Width·Height entries). Safe to call from several threads at once
-    // on disjoint column ranges. Returns false (leaving the range partly written) when `cancel`
+    // on disjoint column ranges (MPFR is built thread-safe on Debian). Returns false (leaving the range partly written) when `cancel`
     // becomes true, which is checked at least every 4,096 passes, or when the plane is Cancelled().
     // `counts`, if given, has the pixels of this call added to it.
     bool CountColumns(int first, int last, std::span<int> passes, const std::atomic<bool>& cancel,

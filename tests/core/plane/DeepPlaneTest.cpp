@@ -116,7 +116,7 @@ DeepSetup MandelbrotAt(const char* re, const char* im, const char* halfWidth, in
 
 DeepSetup JuliaAtFixedPoint(const char* halfWidth, int limit)
 {
-    const auto [re, im] = RepellingFixedPoint(DeepNumber::FromText("-0.8"), DeepNumber::FromText("0.156"), 2000);
+    const auto [re, im] = RepellingFixedPoint(DeepNumber::FromText("-0.8"), DeepNumber::FromText("0.156"), 4000);
     return Square(true, re, im, halfWidth, limit);
 }
 
@@ -184,7 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
                  40},
         DeepCase{"julia_fixed_point_1e30", [] { return JuliaAtFixedPoint("5e-31", 1500); }, 200},
         DeepCase{"julia_fixed_point_1e100", [] { return JuliaAtFixedPoint("5e-101", 1500); }, 200},
-        DeepCase{"julia_fixed_point_1e300", [] { return JuliaAtFixedPoint("5e-301", 3000); }, 200}),
+        DeepCase{"julia_fixed_point_1e300", [] { return JuliaAtFixedPoint("5e-301", 3000); }, 200},
+        DeepCase{"julia_fixed_point_1e1000", [] { return JuliaAtFixedPoint("5e-1001", 4000); }, 40}),
     [](const ::testing::TestParamInfo<DeepCase>& param) { return std::string(param.param.name); });
 
 // At the ordinary full views the perturbation agrees with the double rules of PointRules.h at the

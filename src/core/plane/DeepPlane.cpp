@@ -2,19 +2,16 @@
 
 #include <algorithm>
 #include <bit>
-#include <limits>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
 namespace morvanes {
 namespace {
 
-// The escape test's bound and the band around it in which a pixel is counted again in MPFR.
+// A point escapes once x² + y² > 4.
 constexpr double EscapeNorm = 4.0;
-constexpr double CloseCall = 1e-9;
-constexpr double LowNorm = EscapeNorm * (1.0 - CloseCall);
-constexpr double HighNorm = EscapeNorm * (1.0 + CloseCall);
 // A difference smaller than this (but not 0) leaves the double loop: below it products would lose
 // bits to the subnormal range.
 constexpr double TinyDelta = 1e-290;
@@ -419,7 +416,8 @@ struct DeepPlane::Data {
             if (const double d = LargerMagnitude(dzRe, dzIm); d < TinyDelta && d != 0.0)
                 return {Outcome::Wider, 0};
         }
-        const NarrowState state{1, z != reference.narrow.data(), 0, dzRe, dzIm, error, std::sqrt(xRe * xRe + xIm * xIm)};
+        const double size = std::sqrt(xRe * xRe + xIm * xIm);
+        const NarrowState state{1, z != reference.narrow.data(), 0, dzRe, dzIm, error, size};
         return NarrowRun(state, dcRe, dcIm, cancel);
     }
 
@@ -622,7 +620,8 @@ struct DeepPlane::Data {
             size = std::sqrt(norm);
             const double margin = zErrorNarrow * (2.0 * size + zErrorNarrow) + 2.0 * Unit * norm;
             if (!(norm + margin <= EscapeNorm))
-                return norm - margin > EscapeNorm ? PixelResult{Outcome::Counted, pass} : PixelResult{Outcome::Exact, 0};
+                return norm - margin > EscapeNorm ? PixelResult{Outcome::Counted, pass}
+                                                  : PixelResult{Outcome::Exact, 0};
             if (Smaller(x, dz) || m + 1 == length) {
                 error = Add(error, Scale(Add(Size1(x), Size1(z[m])), Unit));
                 dz = x;
@@ -773,7 +772,8 @@ struct DeepPlane::Data {
             if (result.outcome == Outcome::Exact) {
                 const Dd ddRe = columnDoubled[c];
                 const Dd ddIm = rowDoubled[r];
-                result = julia ? DoubledLoop(ddRe, ddIm, Dd{}, Dd{}, cancel) : DoubledLoop(Dd{}, Dd{}, ddRe, ddIm, cancel);
+                result = julia ? DoubledLoop(ddRe, ddIm, Dd{}, Dd{}, cancel)
+                               : DoubledLoop(Dd{}, Dd{}, ddRe, ddIm, cancel);
                 if (result.outcome == Outcome::Counted)
                     ++counts.doubledPixels;
             }

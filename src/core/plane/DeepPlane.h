@@ -40,12 +40,13 @@
 // Views with a pixel spacing below about 1e-280 start every pixel in a loop on numbers with a double
 // mantissa and a 64-bit exponent, which hands it to the double loop once its difference has grown
 // past 1e-280 (for Mandelbrot, if its dc is at least 1e-305); the double loop sends a pixel whose
-// difference falls below 1e-290 back to that loop. So 1e-300 and 1e-1000 views are counted alike.
-// The count of every pixel is thus the pass count of exact arithmetic on its grid point (as
-// computed at the plane's precision), as far as the rounding bounds hold: they are worst-case
-// bounds, with a factor 2 or more to spare on each rounding term.
+// difference falls below 1e-290 back to that loop, from the start. So 1e-300 and 1e-1000 views are
+// counted alike. The count of every pixel is thus the pass count of exact arithmetic on its grid
+// point (the grid point's rounding is part of the bound), as far as the rounding bounds hold: they
+// are worst-case bounds, with a factor 2 or more to spare on each rounding term.
 //
-// Memory: about 40 bytes per pass of Limit for each reference orbit, and 24 bytes per row and column.
+// Memory: about 72 bytes per pass of Limit for each reference orbit (double, double-double and
+// wide copies), and 40 bytes per row and column.
 
 #include "core/plane/DeepNumber.h"
 
@@ -101,10 +102,10 @@ public:
     int ReferenceLength() const;
 
     // Writes the pass counts of columns [first, last) into passes[column·Height + row]; `passes`
-    // covers the whole picture (Width·Height entries). Safe to call from several threads at once
-    // on disjoint column ranges (MPFR is built thread-safe on Debian). Returns false (leaving the range partly written) when `cancel`
-    // becomes true, which is checked at least every 4,096 passes, or when the plane is Cancelled().
-    // `counts`, if given, has the pixels of this call added to it.
+    // covers the whole picture (Width·Height entries). Safe to call from several threads at once on
+    // disjoint column ranges (MPFR is built thread-safe on Debian). Returns false (leaving the range
+    // partly written) when `cancel` becomes true, which is checked at least every 4,096 passes, or
+    // when the plane is Cancelled(). `counts`, if given, has the pixels of this call added to it.
     bool CountColumns(int first, int last, std::span<int> passes, const std::atomic<bool>& cancel,
                       DeepCounts* counts = nullptr) const;
     // The pass count of one pixel (0 for a Cancelled() plane).

@@ -339,7 +339,8 @@ struct DeepPlane::Data {
     // |RealMin| + |RealMax| + |ImagMin| + |ImagMax| (53 bits, rounded upward).
     std::unique_ptr<Mp> boundSum;
     // |A| (Julia) or |reference point| (Mandelbrot), |re| + |im|: the constant of the orbits.
-    double aSize = 0.0;
+    double aSize = 0.0; // saturated at the largest double
+    WideReal aSizeWide;
     // 2^(4 − bits): the reference orbits' rounding per pass, relative to the magnitudes involved.
     double referenceUnitNarrow = 0.0;
     WideReal referenceUnitWide;
@@ -576,7 +577,7 @@ struct DeepPlane::Data {
         std::size_t length = reference.wide.size();
         std::size_t m = 0;
         const WideReal dcTerm = Scale(Size1(dc), 2.0);
-        const WideReal referenceTerm = Add(WideReal::Of(2.0 + aSize), WideReal{});
+        const WideReal referenceTerm = Add(WideReal::Of(2.0), aSizeWide);
         WideReal error = Scale(Size1(dz), Unit);
         WideComplex x = Add(z[0], dz);
         bool restarted = false;
@@ -604,9 +605,8 @@ struct DeepPlane::Data {
             x = Add(z[m], dz);
             const WideReal zError = Add(error, Scale(Add(Size1(x), Size1(z[m])), 2.0 * Unit));
             const double zErrorNarrow = ToDouble(zError);
-            if (x.exp >= 2) { // |x| >= 4
-                size = ToDouble(Magnitude(x));
-                if (zErrorNarrow < 1.0)
+            if (x.exp >= 2) { // |x| >= 4: escaped if the error is below |x| / 2 (then below |x| − 2)
+                if (zError.m == 0.0 || zError.e + 2 <= x.exp)
                     return {Outcome::Counted, pass};
                 return {Outcome::Exact, 0};
             }
@@ -687,7 +687,10 @@ struct DeepPlane::Data {
             mpfr_set_zero(error.get(), 1);
             mpfr_set(cError.get(), gridError.get(), MPFR_RNDU);
         }
-        const double cSize = std::fabs(mpfr_get_d(cRe.get(), MPFR_RNDU)) + std::fabs(mpfr_get_d(cIm.get(), MPFR_RNDU));
+        // |c| as a double, saturated (a larger c escapes at the first pass with room to spare).
+        const double cSize = std::min(std::fabs(mpfr_get_d(cRe.get(), MPFR_RNDU)) +
+                                          std::fabs(mpfr_get_d(cIm.get(), MPFR_RNDU)),
+                                      std::numeric_limits<double>::max());
         mpfr_sqr(xx.get(), x.get(), MPFR_RNDN);
         mpfr_sqr(yy.get(), y.get(), MPFR_RNDN);
         mpfr_add(norm.get(), xx.get(), yy.get(), MPFR_RNDU);
@@ -697,7 +700,8 @@ struct DeepPlane::Data {
             if ((pass & 255) == 0 && cancel.load(std::memory_order_relaxed))
                 return {0, false, true};
             // The pass's own roundings: each within 2^-q of a magnitude below 2|z|² + |c|.
-            mpfr_set_d(local.get(), 2.0 * mpfr_get_d(norm.get(), MPFR_RNDU) + cSize, MPFR_RNDU);
+            mpfr_mul_2ui(local.get(), norm.get(), 1, MPFR_RNDU);
+            mpfr_add_d(local.get(), local.get(), cSize, MPFR_RNDU);
             int stepInexact = mpfr_sqr(xx.get(), x.get(), MPFR_RNDN);
             stepInexact |= mpfr_sqr(yy.get(), y.get(), MPFR_RNDN);
             stepInexact |= mpfr_mul(xy.get(), x.get(), y.get(), MPFR_RNDN);
@@ -889,9 +893,12 @@ DeepPlane::DeepPlane(const DeepSetup& setup, const std::atomic<bool>* cancel) : 
     d.GridReal(d.width / 2, d.refReal->get());
     d.GridImag(d.height / 2, d.refImag->get());
 
-    d.aSize = d.julia ? std::fabs(setup.AReal.ToDouble()) + std::fabs(setup.AImag.ToDouble())
-                      : std::fabs(mpfr_get_d(d.refReal->get(), MPFR_RNDU)) +
-                            std::fabs(mpfr_get_d(d.refImag->get(), MPFR_RNDU));
+    {
+        const Wide re = WideOf(d.julia ? d.aReal->get() : d.refReal->get());
+        const Wide im = WideOf(d.julia ? d.aImag->get() : d.refImag->get());
+        d.aSizeWide = Add(WideReal::Of(std::fabs(re.m), re.e), WideReal::Of(std::fabs(im.m), im.e));
+        d.aSize = std::min(ToDouble(d.aSizeWide), std::numeric_limits<double>::max());
+    }
 
     Mp point(d.bits), delta(d.bits);
     for (int column = 0; column < d.width; ++column) {

@@ -288,6 +288,19 @@ TEST(DeepPlane, ReversedAndEqualBoundsAreDefined)
     EXPECT_EQ(point.CountPixel(0, 0), DirectCount(s, 0, 0, 400));
 }
 
+// Far beyond the double range every point escapes at once: |c| > 2 makes z1 = c escape, and
+// |z0|² − |A| > 2 makes z1 = z0² + A escape.
+TEST(DeepPlane, ViewsBeyondTheDoubleRangeEscapeAtTheFirstPass)
+{
+    for (const bool julia : {false, true}) {
+        DeepSetup s = Square(julia, DeepNumber::FromText("1e400"), DeepNumber::FromText("-3e399"), "1e399", 100, 21);
+        const DeepPlane plane(s);
+        for (int column = 0; column < 21; column += 5)
+            for (int row = 0; row < 21; row += 5)
+                EXPECT_EQ(plane.CountPixel(column, row), 1) << julia << " " << column << ", " << row;
+    }
+}
+
 TEST(DeepPlane, PrecisionFollowsTheViewAndIsCapped)
 {
     const DeepPlane shallow(MandelbrotAt("0", "1", "5e-31", 10));

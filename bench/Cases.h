@@ -38,6 +38,7 @@ inline void Commit(QWidget& window, const char* role, const QString& text)
 void RunSurfaceCases(const char* filter);
 void RunPlaneCases(const char* filter);
 void RunSubdivisionCases(const char* filter);
+void RunDeepCases(const char* filter);
 // Only where Qt's test module is found (the random user sends its keys and clicks through it).
 void RunMemoryCases(const char* filter);
 

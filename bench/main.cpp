@@ -20,6 +20,7 @@ int main(int argc, char* argv[])
     morvanes::bench::RunSurfaceCases(filter);
     morvanes::bench::RunPlaneCases(filter);
     morvanes::bench::RunSubdivisionCases(filter);
+    morvanes::bench::RunDeepCases(filter);
 #ifdef MORVANES_BENCH_RANDOM_STARTS
     morvanes::bench::RunMemoryCases(filter);
 #endif

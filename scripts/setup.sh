@@ -7,6 +7,7 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-qpa-plugins libgl-dev        # Qt 6 Widgets and its X11 platform plugin
   libhwy-dev                                    # Google Highway: the plane rules' vector kernels, dispatched at run time
+  libmpfr-dev                                   # MPFR (and GMP): deep views' bounds and reference orbits
   libgtest-dev libgmock-dev                     # core tests
   fonts-ipafont-gothic fonts-urw-base35 fonts-texgyre  # stand-ins for the program's two fonts
   xvfb xauth xdotool imagemagick x11-apps       # the end-to-end test: a real X server, clicks, screenshots

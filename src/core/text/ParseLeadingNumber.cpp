@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace morvanes {
 namespace {
@@ -88,15 +89,16 @@ private:
 
 // The significant digits of the number read so far: value = digits × 10^exponent.
 struct Significand {
-    std::string digits;         // from the first non-zero digit on, at most KeptDigits
+    std::size_t keptDigits = KeptDigits;
+    std::string digits;         // from the first non-zero digit on, at most keptDigits
     std::int64_t exponent = 0;
-    bool droppedNonZero = false; // a non-zero digit beyond KeptDigits was dropped
+    bool droppedNonZero = false; // a non-zero digit beyond keptDigits was dropped
 
     void AddIntegerDigit(char d)
     {
         if (digits.empty() && d == '0')
             return;
-        if (digits.size() < KeptDigits) {
+        if (digits.size() < keptDigits) {
             digits.push_back(d);
         } else {
             ++exponent;
@@ -108,7 +110,7 @@ struct Significand {
     {
         if (digits.empty() && d == '0') {
             --exponent;
-        } else if (digits.size() < KeptDigits) {
+        } else if (digits.size() < keptDigits) {
             digits.push_back(d);
             --exponent;
         } else {
@@ -167,21 +169,20 @@ double Convert(Significand& sig)
     return std::isinf(value) ? Largest : value;
 }
 
-} // namespace
-
-double ParseLeadingNumber(std::string_view utf8Text)
+// Reads the sign, digits and exponent of the number at the start of the text; false when the text
+// does not begin with a number.
+bool ReadNumber(std::string_view utf8Text, bool& negative, Significand& sig)
 {
     Reader reader(utf8Text);
     while (reader.Peek() == ' ' || reader.Peek() == '\t')
         reader.Advance();
 
-    bool negative = false;
+    negative = false;
     if (reader.Peek() == '+' || reader.Peek() == '-') {
         negative = reader.Peek() == '-';
         reader.Advance();
     }
 
-    Significand sig;
     bool sawDigit = false;
     while (reader.PeekDigit()) {
         sig.AddIntegerDigit(reader.Peek());
@@ -197,15 +198,36 @@ double ParseLeadingNumber(std::string_view utf8Text)
         }
     }
     if (!sawDigit)
-        return 0.0;
+        return false;
 
     if (reader.Peek() == 'e' || reader.Peek() == 'E')
         sig.exponent += ReadExponent(reader);
+    return true;
+}
 
-    if (sig.digits.empty())
+} // namespace
+
+double ParseLeadingNumber(std::string_view utf8Text)
+{
+    bool negative = false;
+    Significand sig;
+    if (!ReadNumber(utf8Text, negative, sig) || sig.digits.empty())
         return 0.0;
     const double magnitude = Convert(sig);
     return negative ? -magnitude : magnitude;
+}
+
+LeadingDecimal ReadLeadingDecimal(std::string_view utf8Text, std::size_t keptDigits)
+{
+    LeadingDecimal result;
+    Significand sig;
+    sig.keptDigits = keptDigits;
+    if (!ReadNumber(utf8Text, result.negative, sig) || sig.digits.empty())
+        return {};
+    result.digits = std::move(sig.digits);
+    result.exponent = sig.exponent;
+    result.droppedNonZero = sig.droppedNonZero;
+    return result;
 }
 
 } // namespace morvanes

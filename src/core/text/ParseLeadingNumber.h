@@ -10,6 +10,9 @@
 // process locale. The full-width digits, signs, period and e/E that a Japanese input method types
 // read as their ASCII counterparts, and U+2212 MINUS SIGN reads as '-'.
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace morvanes {
@@ -18,5 +21,19 @@ namespace morvanes {
 // double gives the largest finite double of its sign, one too small gives 0. Runs in time linear in
 // the length of the text.
 double ParseLeadingNumber(std::string_view utf8Text);
+
+// The decimal number with which `utf8Text` begins, by the same grammar, before any rounding: its
+// value is ±digits × 10^exponent. `digits` holds the significant digits from the first non-zero one
+// on, at most `keptDigits` of them; `droppedNonZero` tells that a non-zero digit beyond those was
+// dropped. Text that does not begin with a number, and every form of zero, gives no digits. The
+// exponent is kept within about ±10^9 (an exponent written larger is clamped). Linear in the length
+// of the text.
+struct LeadingDecimal {
+    bool negative = false;
+    std::string digits;
+    std::int64_t exponent = 0;
+    bool droppedNonZero = false;
+};
+LeadingDecimal ReadLeadingDecimal(std::string_view utf8Text, std::size_t keptDigits);
 
 } // namespace morvanes

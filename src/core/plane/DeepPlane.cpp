@@ -1,0 +1,1037 @@
+#include "core/plane/DeepPlane.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <vector>
+
+namespace morvanes {
+namespace {
+
+// A point escapes once x² + y² > 4.
+constexpr double EscapeNorm = 4.0;
+// A difference smaller than this (but not 0) leaves the double loop: below it products would lose
+// bits to the subnormal range.
+constexpr double TinyDelta = 1e-290;
+// Binary exponents of the pixel spacing and of the largest difference within which the double
+// loop is used at all (about 1e-280 and 1e270).
+constexpr std::int64_t SmallestDoubleSpacingExponent = -930;
+constexpr std::int64_t LargestDoubleDeltaExponent = 900;
+constexpr int CancelCheckMask = 4095;
+// The wide loop hands a pixel to the double loop once its difference reaches 2^-930 (about 1e-280, far
+// enough above the double loop's own floor that passing dips do not send it back),
+// if its dc is 0 or at least this (a normal double with all its bits).
+constexpr std::int64_t HandOverExponent = -930;
+constexpr double SmallestHandOverDc = 1e-305;
+constexpr int ExactExtraBits = 32;
+// Bits of the plane's precision below the pixel spacing (relative to the largest magnitude): room for
+// the double-double loop's 100 bits below a difference.
+constexpr std::int64_t PrecisionMargin = 112;
+
+// An MPFR variable that frees itself.
+class Mp {
+public:
+    explicit Mp(int bits) { mpfr_init2(value_, bits); }
+    Mp(const Mp&) = delete;
+    Mp& operator=(const Mp&) = delete;
+    ~Mp() { mpfr_clear(value_); }
+    mpfr_ptr get() { return value_; }
+    mpfr_srcptr get() const { return value_; }
+
+private:
+    mpfr_t value_;
+};
+
+struct DoubleComplex {
+    double re = 0.0;
+    double im = 0.0;
+};
+
+// A number with a double mantissa and a separate exponent: m · 2^e.
+struct Wide {
+    double m = 0.0;
+    std::int64_t e = 0;
+};
+
+// A complex number (re + i·im) · 2^exp sharing one exponent, normalised so that the larger of |re|
+// and |im| lies in [1, 2); zero is (0, 0) with the exponent ZeroExponent. Its precision is
+// relative to its modulus, which is all the perturbation needs.
+constexpr std::int64_t ZeroExponent = std::numeric_limits<std::int64_t>::min() / 4;
+
+struct WideComplex {
+    double re = 0.0;
+    double im = 0.0;
+    std::int64_t exp = ZeroExponent;
+};
+
+// 2^k for k in −1022 … 1023.
+inline double Power2(std::int64_t k)
+{
+    return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52);
+}
+
+inline WideComplex Normalized(double re, double im, std::int64_t exp)
+{
+    const double larger = std::max(std::fabs(re), std::fabs(im));
+    if (larger == 0.0)
+        return {};
+    // The mantissas stay within a few hundred binary orders of 1, so `larger` is a normal double.
+    const auto shift = static_cast<std::int64_t>((std::bit_cast<std::uint64_t>(larger) >> 52) & 0x7ff) - 1023;
+    const double scale = Power2(-shift);
+    return {re * scale, im * scale, exp + shift};
+}
+
+inline WideComplex Add(const WideComplex& a, const WideComplex& b)
+{
+    const WideComplex& big = a.exp >= b.exp ? a : b;
+    const WideComplex& small = a.exp >= b.exp ? b : a;
+    const std::int64_t gap = big.exp - small.exp;
+    if (gap > 120)
+        return big; // far below the larger one's last bit
+    const double scale = Power2(-gap);
+    return Normalized(big.re + small.re * scale, big.im + small.im * scale, big.exp);
+}
+
+inline WideComplex Multiply(const WideComplex& a, const WideComplex& b)
+{
+    if (a.exp == ZeroExponent || b.exp == ZeroExponent)
+        return {};
+    return Normalized(a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re, a.exp + b.exp);
+}
+
+inline WideComplex Twice(WideComplex a)
+{
+    if (a.exp != ZeroExponent)
+        ++a.exp;
+    return a;
+}
+
+// |a| < |b| measured as the larger coordinate magnitude.
+inline bool Smaller(const WideComplex& a, const WideComplex& b)
+{
+    if (a.exp != b.exp)
+        return a.exp < b.exp;
+    return std::max(std::fabs(a.re), std::fabs(a.im)) < std::max(std::fabs(b.re), std::fabs(b.im));
+}
+
+inline WideComplex FromParts(Wide re, Wide im)
+{
+    if (re.m == 0.0 && im.m == 0.0)
+        return {};
+    const std::int64_t top = re.m == 0.0 ? im.e : im.m == 0.0 ? re.e : std::max(re.e, im.e);
+    const auto scaled = [top](Wide w) { return w.m == 0.0 || w.e - top < -1000 ? 0.0 : w.m * Power2(w.e - top); };
+    return Normalized(scaled(re), scaled(im), top);
+}
+
+// A non-negative number m · 2^e for error bounds, m in [1, 2) or 0; "infinite" past any range.
+// Normalised by reading the double's exponent bits (frexp and ldexp are calls, and this runs
+// several times a pass of the wide loop).
+constexpr std::int64_t InfiniteExponent = std::int64_t{1} << 40;
+
+struct WideReal {
+    double m = 0.0;
+    std::int64_t e = ZeroExponent;
+
+    static WideReal Of(double v, std::int64_t exponent = 0)
+    {
+        if (v == 0.0)
+            return {};
+        if (!std::isfinite(v))
+            return {1.0, InfiniteExponent};
+        const auto biased = static_cast<std::int64_t>((std::bit_cast<std::uint64_t>(v) >> 52) & 0x7ff);
+        if (biased == 0 || biased > 2000) { // subnormal or near the top: the library's way
+            int k = 0;
+            const double mantissa = std::frexp(v, &k);
+            return {2.0 * mantissa, std::min(exponent + k - 1, InfiniteExponent)};
+        }
+        const std::int64_t shift = biased - 1023;
+        return {v * Power2(-shift), std::min(exponent + shift, InfiniteExponent)};
+    }
+};
+
+inline WideReal Add(const WideReal& a, const WideReal& b)
+{
+    const WideReal& big = a.e >= b.e ? a : b;
+    const WideReal& small = a.e >= b.e ? b : a;
+    if (small.m == 0.0)
+        return big;
+    const std::int64_t gap = big.e - small.e;
+    if (gap > 60) // below the larger one's last bit: rounding upward keeps the bound a bound
+        return WideReal::Of(big.m * (1.0 + 0x1p-52), big.e);
+    return WideReal::Of(big.m + small.m * Power2(-gap), big.e);
+}
+
+inline WideReal Multiply(const WideReal& a, const WideReal& b)
+{
+    if (a.m == 0.0 || b.m == 0.0)
+        return {};
+    return WideReal::Of(a.m * b.m, a.e + b.e);
+}
+
+inline WideReal Scale(const WideReal& a, double factor)
+{
+    return a.m == 0.0 ? WideReal{} : WideReal::Of(a.m * factor, a.e);
+}
+
+inline double ToDouble(const WideReal& a)
+{
+    if (a.m == 0.0 || a.e < -1100)
+        return 0.0;
+    if (a.e > 1100)
+        return std::numeric_limits<double>::infinity();
+    if (a.e >= -1000 && a.e <= 1000)
+        return a.m * Power2(a.e);
+    return std::ldexp(a.m, static_cast<int>(a.e));
+}
+
+// |re| + |im|, a bound on the modulus within a factor √2.
+inline WideReal Size1(const WideComplex& z)
+{
+    return z.exp == ZeroExponent ? WideReal{} : WideReal::Of(std::fabs(z.re) + std::fabs(z.im), z.exp);
+}
+
+inline WideReal Magnitude(const WideComplex& z)
+{
+    return z.exp == ZeroExponent ? WideReal{} : WideReal::Of(std::sqrt(z.re * z.re + z.im * z.im), z.exp);
+}
+
+inline double Size1(double re, double im)
+{
+    return std::fabs(re) + std::fabs(im);
+}
+
+// The unit roundoff of a double.
+constexpr double Unit = 0x1p-53;
+
+// Double-double numbers hi + lo (|lo| <= half an ulp of hi): about 106 bits. Built from exact
+// two-sums and Dekker's two-products (this file is compiled without floating-point contraction, so
+// the error terms are exact).
+struct Dd {
+    double hi = 0.0;
+    double lo = 0.0;
+};
+
+inline Dd TwoSum(double a, double b)
+{
+    const double s = a + b;
+    const double bb = s - a;
+    return {s, (a - (s - bb)) + (b - bb)};
+}
+
+inline Dd QuickTwoSum(double a, double b)
+{
+    const double s = a + b;
+    return {s, b - (s - a)};
+}
+
+inline Dd TwoProduct(double a, double b)
+{
+    constexpr double Splitter = 134217729.0; // 2^27 + 1
+    const double p = a * b;
+    const double ta = Splitter * a;
+    const double aHi = ta - (ta - a);
+    const double aLo = a - aHi;
+    const double tb = Splitter * b;
+    const double bHi = tb - (tb - b);
+    const double bLo = b - bHi;
+    return {p, ((aHi * bHi - p) + aHi * bLo + aLo * bHi) + aLo * bLo};
+}
+
+inline Dd operator+(const Dd& a, const Dd& b)
+{
+    Dd s = TwoSum(a.hi, b.hi);
+    const Dd t = TwoSum(a.lo, b.lo);
+    s.lo += t.hi;
+    s = QuickTwoSum(s.hi, s.lo);
+    s.lo += t.lo;
+    return QuickTwoSum(s.hi, s.lo);
+}
+
+inline Dd operator-(const Dd& a)
+{
+    return {-a.hi, -a.lo};
+}
+
+inline Dd operator*(const Dd& a, const Dd& b)
+{
+    Dd p = TwoProduct(a.hi, b.hi);
+    p.lo += a.hi * b.lo + a.lo * b.hi;
+    return QuickTwoSum(p.hi, p.lo);
+}
+
+inline Dd Twice(const Dd& a)
+{
+    return {2.0 * a.hi, 2.0 * a.lo};
+}
+
+struct DdComplex {
+    Dd re;
+    Dd im;
+};
+
+// A bound on a double-double operation's relative error, with room to spare.
+constexpr double DdUnit = 0x1p-100;
+
+Dd DdOf(mpfr_srcptr value)
+{
+    const double hi = mpfr_get_d(value, MPFR_RNDN);
+    if (!std::isfinite(hi))
+        return {hi, 0.0};
+    mpfr_t rest;
+    mpfr_init2(rest, mpfr_get_prec(value));
+    mpfr_sub_d(rest, value, hi, MPFR_RNDN);
+    const double lo = mpfr_get_d(rest, MPFR_RNDN);
+    mpfr_clear(rest);
+    return {hi, lo};
+}
+
+Wide WideOf(mpfr_srcptr value)
+{
+    long exponent = 0;
+    const double mantissa = mpfr_get_d_2exp(&exponent, value, MPFR_RNDN);
+    return {mantissa, mantissa == 0.0 ? 0 : static_cast<std::int64_t>(exponent)};
+}
+
+// A reference orbit Z_0, Z_1, … up to its escaping iterate or the pass limit, in both forms.
+struct Orbit {
+    std::vector<DoubleComplex> narrow;
+    std::vector<DdComplex> doubled;
+    std::vector<WideComplex> wide;
+
+    void Push(mpfr_srcptr re, mpfr_srcptr im)
+    {
+        narrow.push_back({mpfr_get_d(re, MPFR_RNDN), mpfr_get_d(im, MPFR_RNDN)});
+        doubled.push_back({DdOf(re), DdOf(im)});
+        wide.push_back(FromParts(WideOf(re), WideOf(im)));
+    }
+};
+
+enum class Outcome { Counted, Wider, Exact, Cancelled };
+
+struct PixelResult {
+    Outcome outcome = Outcome::Counted;
+    int passes = 0;
+};
+
+inline double LargerMagnitude(double re, double im)
+{
+    return std::max(std::fabs(re), std::fabs(im));
+}
+
+} // namespace
+
+struct DeepPlane::Data {
+    bool julia = false;
+    int width = 0;
+    int height = 0;
+    int limit = 0;
+    int bits = MinDeepPrecisionBits;
+    bool resolved = true;
+    bool cancelled = false;
+    bool doubleDeltas = true;
+
+    std::unique_ptr<Mp> realMin, realSpan, imagMax, imagSpan, aReal, aImag, refReal, refImag;
+    // The setup's own numbers, rounded afresh at each precision of the direct iteration.
+    DeepRange view;
+    DeepNumber aRealNumber, aImagNumber;
+    // |RealMin| + |RealMax| + |ImagMin| + |ImagMax| (53 bits, rounded upward).
+    std::unique_ptr<Mp> boundSum;
+    // |A| (Julia) or |reference point| (Mandelbrot), |re| + |im|: the constant of the orbits.
+    double aSize = 0.0; // saturated at the largest double
+    WideReal aSizeWide;
+    // 2^(4 − bits): the reference orbits' rounding per pass, relative to the magnitudes involved.
+    double referenceUnitNarrow = 0.0;
+    WideReal referenceUnitWide;
+    // The grid point minus the reference, per column (real) and per row (imaginary).
+    std::vector<double> columnNarrow, rowNarrow;
+    std::vector<Dd> columnDoubled, rowDoubled;
+    std::vector<Wide> columnWide, rowWide;
+    Orbit reference; // from the reference point
+    Orbit critical;  // Julia only: from 0
+
+    void GridReal(int column, mpfr_ptr out) const
+    {
+        mpfr_mul_ui(out, realSpan->get(), static_cast<unsigned long>(column), MPFR_RNDN);
+        mpfr_div_ui(out, out, static_cast<unsigned long>(width), MPFR_RNDN);
+        mpfr_add(out, out, realMin->get(), MPFR_RNDN);
+    }
+
+    void GridImag(int row, mpfr_ptr out) const
+    {
+        mpfr_mul_ui(out, imagSpan->get(), static_cast<unsigned long>(row), MPFR_RNDN);
+        mpfr_div_ui(out, out, static_cast<unsigned long>(height), MPFR_RNDN);
+        mpfr_sub(out, imagMax->get(), out, MPFR_RNDN);
+    }
+
+    // Iterates z ← z² + c from (x0, y0) in MPFR, storing every iterate up to the escaping one.
+    bool ComputeOrbit(mpfr_srcptr x0, mpfr_srcptr y0, mpfr_srcptr cRe, mpfr_srcptr cIm, Orbit& orbit,
+                      const std::atomic<bool>* cancel) const
+    {
+        Mp x(bits), y(bits), xx(bits), yy(bits), xy(bits), norm(bits);
+        mpfr_set(x.get(), x0, MPFR_RNDN);
+        mpfr_set(y.get(), y0, MPFR_RNDN);
+        orbit.narrow.reserve(static_cast<std::size_t>(std::min(limit, 1 << 20)) + 1);
+        orbit.wide.reserve(orbit.narrow.capacity());
+        orbit.doubled.reserve(orbit.narrow.capacity());
+        orbit.Push(x.get(), y.get());
+        mpfr_sqr(xx.get(), x.get(), MPFR_RNDN);
+        mpfr_sqr(yy.get(), y.get(), MPFR_RNDN);
+        for (int pass = 1; pass <= limit; ++pass) {
+            if ((pass & CancelCheckMask) == 0 && cancel && cancel->load(std::memory_order_relaxed))
+                return false;
+            mpfr_mul(xy.get(), x.get(), y.get(), MPFR_RNDN);
+            mpfr_sub(x.get(), xx.get(), yy.get(), MPFR_RNDN);
+            mpfr_add(x.get(), x.get(), cRe, MPFR_RNDN);
+            mpfr_mul_2ui(xy.get(), xy.get(), 1, MPFR_RNDN);
+            mpfr_add(y.get(), xy.get(), cIm, MPFR_RNDN);
+            orbit.Push(x.get(), y.get());
+            mpfr_sqr(xx.get(), x.get(), MPFR_RNDN);
+            mpfr_sqr(yy.get(), y.get(), MPFR_RNDN);
+            mpfr_add(norm.get(), xx.get(), yy.get(), MPFR_RNDN);
+            if (mpfr_cmp_ui(norm.get(), 4) > 0)
+                break;
+        }
+        return true;
+    }
+
+    // The pixel by the double perturbation loop. Alongside dz it carries `error`, a bound on how far
+    // the pixel's computed z may lie from its true orbit: each pass multiplies it by |2z| + error
+    // (the most a pass can stretch a difference) and adds a bound on the pass's own rounding and on
+    // the reference orbit's. A pass decides only when x² + y² lies beyond 4 by more than the error
+    // can reach; otherwise the pixel goes to direct iteration.
+    PixelResult NarrowLoop(double dzRe, double dzIm, double dcRe, double dcIm, const std::atomic<bool>& cancel) const
+    {
+        const Orbit& restart = julia ? critical : reference;
+        const DoubleComplex* z = reference.narrow.data();
+        double error = Unit * Size1(dzRe, dzIm);
+        double xRe = z[0].re + dzRe;
+        double xIm = z[0].im + dzIm;
+        // The Julia start itself may lie nearer 0 than the reference.
+        if (LargerMagnitude(xRe, xIm) < LargerMagnitude(dzRe, dzIm)) {
+            error += Unit * (Size1(xRe, xIm) + Size1(z[0].re, z[0].im));
+            dzRe = xRe;
+            dzIm = xIm;
+            z = restart.narrow.data();
+            if (const double d = LargerMagnitude(dzRe, dzIm); d < TinyDelta && d != 0.0)
+                return {Outcome::Wider, 0};
+        }
+        const double size = std::sqrt(xRe * xRe + xIm * xIm);
+        const NarrowState state{1, z != reference.narrow.data(), 0, dzRe, dzIm, error, size};
+        return NarrowRun(state, dcRe, dcIm, cancel);
+    }
+
+    // Where a pixel stands in the double loop: the next pass, which orbit it follows and where, its
+    // difference, error bound and |z|.
+    struct NarrowState {
+        int pass = 1;
+        bool restarted = false;
+        std::size_t m = 0;
+        double dzRe = 0.0;
+        double dzIm = 0.0;
+        double error = 0.0;
+        double size = 0.0;
+    };
+
+    PixelResult NarrowRun(const NarrowState& state, double dcRe, double dcIm, const std::atomic<bool>& cancel) const
+    {
+        const Orbit& restart = julia ? critical : reference;
+        const Orbit& current = state.restarted ? restart : reference;
+        const DoubleComplex* z = current.narrow.data();
+        std::size_t length = current.narrow.size();
+        std::size_t m = state.m;
+        double dzRe = state.dzRe;
+        double dzIm = state.dzIm;
+        double error = state.error;
+        double size = state.size;
+        const double dcSize = Size1(dcRe, dcIm);
+        const double referenceUnit = referenceUnitNarrow;
+        for (int pass = state.pass; pass <= limit; ++pass) {
+            if ((pass & CancelCheckMask) == 0 && cancel.load(std::memory_order_relaxed))
+                return {Outcome::Cancelled, 0};
+            // dz ← (2Z + dz)·dz + dc
+            const double zRe = z[m].re;
+            const double zIm = z[m].im;
+            const double tRe = 2.0 * zRe + dzRe;
+            const double tIm = 2.0 * zIm + dzIm;
+            const double nextRe = (tRe * dzRe - tIm * dzIm) + dcRe;
+            const double nextIm = (tRe * dzIm + tIm * dzRe) + dcIm;
+            const double local = Unit * (4.0 * (Size1(tRe, tIm) + 2.0 * Size1(zRe, zIm)) * Size1(dzRe, dzIm) +
+                                         2.0 * dcSize + 2.0 * Size1(nextRe, nextIm)) +
+                                 referenceUnit * (2.0 + aSize + Size1(zRe, zIm));
+            error = error * (2.0 * size + error) + local;
+            dzRe = nextRe;
+            dzIm = nextIm;
+            ++m;
+            const double xRe = z[m].re + dzRe;
+            const double xIm = z[m].im + dzIm;
+            const double norm = xRe * xRe + xIm * xIm;
+            size = std::sqrt(norm);
+            const double zError = error + 2.0 * Unit * (Size1(xRe, xIm) + Size1(z[m].re, z[m].im));
+            const double margin = zError * (2.0 * size + zError) + 2.0 * Unit * norm;
+            if (!(norm + margin <= EscapeNorm)) [[unlikely]] {
+                if (!std::isfinite(norm))
+                    return {Outcome::Wider, 0};
+                if (norm - margin > EscapeNorm)
+                    return {Outcome::Counted, pass};
+                return {Outcome::Exact, 0};
+            }
+            const double zSize = LargerMagnitude(xRe, xIm);
+            double dzSize = LargerMagnitude(dzRe, dzIm);
+            if (zSize < dzSize || m + 1 == length) {
+                error += Unit * (Size1(xRe, xIm) + Size1(z[m].re, z[m].im));
+                dzRe = xRe;
+                dzIm = xIm;
+                dzSize = zSize;
+                z = restart.narrow.data();
+                length = restart.narrow.size();
+                m = 0;
+            }
+            if (dzSize < TinyDelta && dzSize != 0.0) [[unlikely]]
+                return {Outcome::Wider, 0};
+        }
+        return {Outcome::Counted, 0};
+    }
+
+    // The pixel by the same loop in double-double arithmetic, for pixels the double loop could not
+    // decide: the same bound with a unit of 2^-100.
+    PixelResult DoubledLoop(Dd dzRe, Dd dzIm, Dd dcRe, Dd dcIm, const std::atomic<bool>& cancel) const
+    {
+        const Orbit& restart = julia ? critical : reference;
+        const DdComplex* z = reference.doubled.data();
+        std::size_t length = reference.doubled.size();
+        std::size_t m = 0;
+        const double dcSize = Size1(dcRe.hi, dcIm.hi);
+        const double referenceUnit = referenceUnitNarrow;
+        double error = DdUnit * Size1(dzRe.hi, dzIm.hi);
+        Dd xRe = z[0].re + dzRe;
+        Dd xIm = z[0].im + dzIm;
+        if (LargerMagnitude(xRe.hi, xIm.hi) < LargerMagnitude(dzRe.hi, dzIm.hi)) {
+            error += DdUnit * (Size1(xRe.hi, xIm.hi) + Size1(z[0].re.hi, z[0].im.hi));
+            dzRe = xRe;
+            dzIm = xIm;
+            z = restart.doubled.data();
+            length = restart.doubled.size();
+            if (const double d = LargerMagnitude(dzRe.hi, dzIm.hi); d < TinyDelta && d != 0.0)
+                return {Outcome::Wider, 0};
+        }
+        double size = std::sqrt(xRe.hi * xRe.hi + xIm.hi * xIm.hi);
+        for (int pass = 1; pass <= limit; ++pass) {
+            if ((pass & CancelCheckMask) == 0 && cancel.load(std::memory_order_relaxed))
+                return {Outcome::Cancelled, 0};
+            const DdComplex& zm = z[m];
+            const Dd tRe = Twice(zm.re) + dzRe;
+            const Dd tIm = Twice(zm.im) + dzIm;
+            const Dd nextRe = (tRe * dzRe + -(tIm * dzIm)) + dcRe;
+            const Dd nextIm = (tRe * dzIm + tIm * dzRe) + dcIm;
+            const double local =
+                DdUnit * (4.0 * (Size1(tRe.hi, tIm.hi) + 2.0 * Size1(zm.re.hi, zm.im.hi)) * Size1(dzRe.hi, dzIm.hi) +
+                          2.0 * dcSize + 2.0 * Size1(nextRe.hi, nextIm.hi)) +
+                referenceUnit * (2.0 + aSize + Size1(zm.re.hi, zm.im.hi));
+            error = error * (2.0 * size + error) + local;
+            dzRe = nextRe;
+            dzIm = nextIm;
+            ++m;
+            xRe = z[m].re + dzRe;
+            xIm = z[m].im + dzIm;
+            const Dd normDd = xRe * xRe + xIm * xIm;
+            const double norm = normDd.hi + normDd.lo;
+            size = std::sqrt(norm);
+            const double zError = error + 2.0 * DdUnit * (Size1(xRe.hi, xIm.hi) + Size1(z[m].re.hi, z[m].im.hi));
+            const double margin = zError * (2.0 * size + zError) + 2.0 * DdUnit * norm;
+            if (!(norm + margin <= EscapeNorm)) [[unlikely]] {
+                if (!std::isfinite(norm))
+                    return {Outcome::Wider, 0};
+                const Dd gap = normDd + Dd{-EscapeNorm, 0.0};
+                if (gap.hi + gap.lo > margin)
+                    return {Outcome::Counted, pass};
+                if (!(-(gap.hi + gap.lo) >= margin))
+                    return {Outcome::Exact, 0};
+            }
+            const double zSize = LargerMagnitude(xRe.hi, xIm.hi);
+            double dzSize = LargerMagnitude(dzRe.hi, dzIm.hi);
+            if (zSize < dzSize || m + 1 == length) {
+                error += DdUnit * (Size1(xRe.hi, xIm.hi) + Size1(z[m].re.hi, z[m].im.hi));
+                dzRe = xRe;
+                dzIm = xIm;
+                dzSize = zSize;
+                z = restart.doubled.data();
+                length = restart.doubled.size();
+                m = 0;
+            }
+            if (dzSize < TinyDelta && dzSize != 0.0) [[unlikely]]
+                return {Outcome::Wider, 0};
+        }
+        return {Outcome::Counted, 0};
+    }
+
+    // The pixel by the same loop on wide-exponent numbers, its error bound wide as well.
+    // With `handOver`, a pixel whose difference has grown into the double range (and whose dc is a
+    // normal double or 0, given as dcRe, dcIm) goes on in the double loop.
+    PixelResult WideLoop(WideComplex dz, WideComplex dc, bool handOver, double dcRe, double dcIm,
+                         const std::atomic<bool>& cancel) const
+    {
+        const Orbit& restart = julia ? critical : reference;
+        const WideComplex* z = reference.wide.data();
+        std::size_t length = reference.wide.size();
+        std::size_t m = 0;
+        const WideReal dcTerm = Scale(Size1(dc), 2.0);
+        const WideReal referenceTerm = Add(WideReal::Of(2.0), aSizeWide);
+        WideReal error = Scale(Size1(dz), Unit);
+        WideComplex x = Add(z[0], dz);
+        bool restarted = false;
+        if (Smaller(x, dz)) {
+            error = Add(error, Scale(Add(Size1(x), Size1(z[0])), Unit));
+            dz = x;
+            z = restart.wide.data();
+            length = restart.wide.size();
+            restarted = true;
+        }
+        double size = ToDouble(Magnitude(x));
+        for (int pass = 1; pass <= limit; ++pass) {
+            if ((pass & CancelCheckMask) == 0 && cancel.load(std::memory_order_relaxed))
+                return {Outcome::Cancelled, 0};
+            const WideComplex t = Add(Twice(z[m]), dz);
+            const WideComplex next = Add(Multiply(t, dz), dc);
+            const WideReal local =
+                Add(Scale(Add(Add(Multiply(Add(Size1(t), Scale(Size1(z[m]), 2.0)), Scale(Size1(dz), 4.0)), dcTerm),
+                              Scale(Size1(next), 2.0)),
+                          Unit),
+                    Multiply(referenceUnitWide, Add(referenceTerm, Size1(z[m]))));
+            error = Add(Multiply(error, Add(WideReal::Of(2.0 * size), error)), local);
+            dz = next;
+            ++m;
+            x = Add(z[m], dz);
+            const WideReal zError = Add(error, Scale(Add(Size1(x), Size1(z[m])), 2.0 * Unit));
+            const double zErrorNarrow = ToDouble(zError);
+            if (x.exp >= 2) { // |x| >= 4: escaped if the error is below |x| / 2 (then below |x| − 2)
+                if (zError.m == 0.0 || zError.e + 2 <= x.exp)
+                    return {Outcome::Counted, pass};
+                return {Outcome::Exact, 0};
+            }
+            double norm = 0.0;
+            if (x.exp >= -500) {
+                const double scale = Power2(x.exp);
+                const double xRe = x.re * scale;
+                const double xIm = x.im * scale;
+                norm = xRe * xRe + xIm * xIm;
+            }
+            size = std::sqrt(norm);
+            const double margin = zErrorNarrow * (2.0 * size + zErrorNarrow) + 2.0 * Unit * norm;
+            if (!(norm + margin <= EscapeNorm))
+                return norm - margin > EscapeNorm ? PixelResult{Outcome::Counted, pass}
+                                                  : PixelResult{Outcome::Exact, 0};
+            if (Smaller(x, dz) || m + 1 == length) {
+                error = Add(error, Scale(Add(Size1(x), Size1(z[m])), Unit));
+                dz = x;
+                z = restart.wide.data();
+                length = restart.wide.size();
+                m = 0;
+                restarted = true;
+            }
+            if (handOver && dz.exp >= HandOverExponent && dz.exp <= 4) {
+                const double scale = Power2(dz.exp);
+                const NarrowState state{pass + 1, restarted, m, dz.re * scale, dz.im * scale, ToDouble(error), size};
+                return NarrowRun(state, dcRe, dcIm, cancel);
+            }
+        }
+        return {Outcome::Counted, 0};
+    }
+
+    struct ExactResult {
+        int passes = 0;
+        bool certain = false;
+        bool cancelled = false;
+    };
+
+    // The pixel by direct iteration of its grid point in MPFR at `precision` bits, with a bound on
+    // its error carried (rounded upward) in a 53-bit MPFR number: certain when every pass is decided
+    // beyond the bound. Exact operations (MPFR says so) add nothing to the bound.
+    ExactResult ExactAt(int column, int row, int precision, const std::atomic<bool>& cancel) const
+    {
+        const mpfr_prec_t q = precision;
+        Mp re(precision), im(precision), low(precision), x(precision), y(precision), cRe(precision),
+            cIm(precision), xx(precision), yy(precision), xy(precision), norm(precision), gap(precision);
+        Mp error(53), cError(53), size(53), margin(53), local(53), term(53), gridError(53);
+        // The grid point, as the constructor's formula gives it, and the bound on its rounding.
+        int inexact = view.RealMax.RoundInto(re.get()) | view.RealMin.RoundInto(low.get());
+        inexact |= mpfr_sub(re.get(), re.get(), low.get(), MPFR_RNDN);
+        inexact |= mpfr_mul_ui(re.get(), re.get(), static_cast<unsigned long>(column), MPFR_RNDN);
+        inexact |= mpfr_div_ui(re.get(), re.get(), static_cast<unsigned long>(width), MPFR_RNDN);
+        inexact |= mpfr_add(re.get(), re.get(), low.get(), MPFR_RNDN);
+        inexact |= view.ImagMax.RoundInto(im.get()) | view.ImagMin.RoundInto(low.get());
+        inexact |= mpfr_sub(low.get(), im.get(), low.get(), MPFR_RNDN);
+        inexact |= mpfr_mul_ui(low.get(), low.get(), static_cast<unsigned long>(row), MPFR_RNDN);
+        inexact |= mpfr_div_ui(low.get(), low.get(), static_cast<unsigned long>(height), MPFR_RNDN);
+        inexact |= mpfr_sub(im.get(), im.get(), low.get(), MPFR_RNDN);
+        mpfr_set_zero(gridError.get(), 1);
+        if (inexact) { // each of the few roundings is within 2^-q of the largest magnitude involved
+            mpfr_mul_2si(gridError.get(), boundSum->get(), 5 - q, MPFR_RNDU);
+        }
+        if (julia) {
+            mpfr_set(x.get(), re.get(), MPFR_RNDN);
+            mpfr_set(y.get(), im.get(), MPFR_RNDN);
+            const int aInexact = aRealNumber.RoundInto(cRe.get()) | aImagNumber.RoundInto(cIm.get());
+            mpfr_set(error.get(), gridError.get(), MPFR_RNDU);
+            mpfr_set_zero(cError.get(), 1);
+            if (aInexact) {
+                mpfr_set_ui_2exp(cError.get(), 1, 1 - q, MPFR_RNDU);
+                mpfr_mul_d(cError.get(), cError.get(), aSize, MPFR_RNDU);
+            }
+        } else {
+            mpfr_set_zero(x.get(), 1);
+            mpfr_set_zero(y.get(), 1);
+            mpfr_set(cRe.get(), re.get(), MPFR_RNDN);
+            mpfr_set(cIm.get(), im.get(), MPFR_RNDN);
+            mpfr_set_zero(error.get(), 1);
+            mpfr_set(cError.get(), gridError.get(), MPFR_RNDU);
+        }
+        // |c| as a double, saturated (a larger c escapes at the first pass with room to spare).
+        const double cSize = std::min(std::fabs(mpfr_get_d(cRe.get(), MPFR_RNDU)) +
+                                          std::fabs(mpfr_get_d(cIm.get(), MPFR_RNDU)),
+                                      std::numeric_limits<double>::max());
+        mpfr_sqr(xx.get(), x.get(), MPFR_RNDN);
+        mpfr_sqr(yy.get(), y.get(), MPFR_RNDN);
+        mpfr_add(norm.get(), xx.get(), yy.get(), MPFR_RNDU);
+        mpfr_sqrt(size.get(), norm.get(), MPFR_RNDU);
+        bool certain = true;
+        for (int pass = 1; pass <= limit; ++pass) {
+            if ((pass & 255) == 0 && cancel.load(std::memory_order_relaxed))
+                return {0, false, true};
+            // The pass's own roundings: each within 2^-q of a magnitude below 2|z|² + |c|.
+            mpfr_mul_2ui(local.get(), norm.get(), 1, MPFR_RNDU);
+            mpfr_add_d(local.get(), local.get(), cSize, MPFR_RNDU);
+            int stepInexact = mpfr_sqr(xx.get(), x.get(), MPFR_RNDN);
+            stepInexact |= mpfr_sqr(yy.get(), y.get(), MPFR_RNDN);
+            stepInexact |= mpfr_mul(xy.get(), x.get(), y.get(), MPFR_RNDN);
+            stepInexact |= mpfr_sub(x.get(), xx.get(), yy.get(), MPFR_RNDN);
+            stepInexact |= mpfr_add(x.get(), x.get(), cRe.get(), MPFR_RNDN);
+            mpfr_mul_2ui(xy.get(), xy.get(), 1, MPFR_RNDN);
+            stepInexact |= mpfr_add(y.get(), xy.get(), cIm.get(), MPFR_RNDN);
+            // error ← error·(2|z| + error) + cError + local
+            mpfr_mul_2ui(term.get(), size.get(), 1, MPFR_RNDU);
+            mpfr_add(term.get(), term.get(), error.get(), MPFR_RNDU);
+            mpfr_mul(error.get(), error.get(), term.get(), MPFR_RNDU);
+            mpfr_add(error.get(), error.get(), cError.get(), MPFR_RNDU);
+            if (stepInexact) {
+                mpfr_mul_2si(local.get(), local.get(), 3 - q, MPFR_RNDU);
+                mpfr_add(error.get(), error.get(), local.get(), MPFR_RNDU);
+            }
+            int normInexact = mpfr_sqr(xx.get(), x.get(), MPFR_RNDN);
+            normInexact |= mpfr_sqr(yy.get(), y.get(), MPFR_RNDN);
+            normInexact |= mpfr_add(norm.get(), xx.get(), yy.get(), MPFR_RNDN);
+            mpfr_sqrt(size.get(), norm.get(), MPFR_RNDU);
+            // margin = error·(2|z| + error) + the norm's own rounding
+            mpfr_mul_2ui(term.get(), size.get(), 1, MPFR_RNDU);
+            mpfr_add(term.get(), term.get(), error.get(), MPFR_RNDU);
+            mpfr_mul(margin.get(), error.get(), term.get(), MPFR_RNDU);
+            if (normInexact) {
+                mpfr_mul_2si(term.get(), norm.get(), 3 - q, MPFR_RNDU);
+                mpfr_add(margin.get(), margin.get(), term.get(), MPFR_RNDU);
+            }
+            mpfr_sub_ui(gap.get(), norm.get(), 4, MPFR_RNDN);
+            if (mpfr_sgn(gap.get()) > 0) {
+                // Escaped, certainly so if the gap exceeds the margin.
+                return {pass, certain && mpfr_cmp(gap.get(), margin.get()) > 0, false};
+            }
+            if (mpfr_cmpabs(gap.get(), margin.get()) < 0)
+                certain = false; // might have escaped here
+        }
+        return {0, certain, false};
+    }
+
+    // Direct iteration, at more bits until its answer is certain (or the bits reach their cap);
+    // −1 when cancelled.
+    int ExactCount(int column, int row, const std::atomic<bool>& cancel, DeepCounts& counts) const
+    {
+        const int cap = std::min(MaxDeepPrecisionBits, std::max(4 * bits, bits + 1024));
+        int precision = std::min(bits + ExactExtraBits, cap);
+        for (;;) {
+            const ExactResult result = ExactAt(column, row, precision, cancel);
+            if (result.cancelled)
+                return -1;
+            if (result.certain)
+                return result.passes;
+            if (precision >= cap) {
+                ++counts.uncertainPixels;
+                return result.passes;
+            }
+            precision = std::min(2 * precision, cap);
+        }
+    }
+
+    // The pass count of one pixel; −1 when cancelled.
+    int Count(int column, int row, const std::atomic<bool>& cancel, DeepCounts& counts) const
+    {
+        const auto c = static_cast<std::size_t>(column);
+        const auto r = static_cast<std::size_t>(row);
+        PixelResult result{Outcome::Wider, 0};
+        if (doubleDeltas) {
+            const double dRe = columnNarrow[c];
+            const double dIm = rowNarrow[r];
+            result = julia ? NarrowLoop(dRe, dIm, 0.0, 0.0, cancel) : NarrowLoop(0.0, 0.0, dRe, dIm, cancel);
+            if (result.outcome == Outcome::Counted)
+                ++counts.doublePixels;
+            if (result.outcome == Outcome::Exact) {
+                const Dd ddRe = columnDoubled[c];
+                const Dd ddIm = rowDoubled[r];
+                result = julia ? DoubledLoop(ddRe, ddIm, Dd{}, Dd{}, cancel)
+                               : DoubledLoop(Dd{}, Dd{}, ddRe, ddIm, cancel);
+                if (result.outcome == Outcome::Counted)
+                    ++counts.doubledPixels;
+            }
+        }
+        if (result.outcome == Outcome::Wider) {
+            const WideComplex d = FromParts(columnWide[c], rowWide[r]);
+            const auto normal = [](double v) { return v == 0.0 || std::fabs(v) >= SmallestHandOverDc; };
+            const double dRe = columnNarrow[c];
+            const double dIm = rowNarrow[r];
+            const bool handOver = julia || (normal(dRe) && normal(dIm));
+            result = julia ? WideLoop(d, WideComplex{}, true, 0.0, 0.0, cancel)
+                           : WideLoop(WideComplex{}, d, handOver, dRe, dIm, cancel);
+            if (result.outcome == Outcome::Wider) // back below the double range after the hand-over
+                result = julia ? WideLoop(d, WideComplex{}, false, 0.0, 0.0, cancel)
+                               : WideLoop(WideComplex{}, d, false, 0.0, 0.0, cancel);
+            if (result.outcome == Outcome::Counted)
+                ++counts.extendedPixels;
+        }
+        if (result.outcome == Outcome::Cancelled)
+            return -1;
+        if (result.outcome == Outcome::Exact) {
+            ++counts.exactPixels;
+            return ExactCount(column, row, cancel, counts);
+        }
+        return result.passes;
+    }
+};
+
+namespace {
+
+// The exponent e of a lower bound 2^e on |span| / count (span non-zero).
+std::int64_t SpacingExponent(const DeepNumber& span, int count)
+{
+    return span.Exponent() - 1 - static_cast<std::int64_t>(std::bit_width(static_cast<unsigned>(count)));
+}
+
+} // namespace
+
+DeepPlane::DeepPlane(const DeepSetup& setup, const std::atomic<bool>* cancel) : data_(std::make_unique<Data>())
+{
+    if (setup.Width < 1 || setup.Width > MaxDeepPictureSide || setup.Height < 1 || setup.Height > MaxDeepPictureSide)
+        throw std::invalid_argument("DeepPlane: picture size out of range");
+    if (setup.Limit < 0)
+        throw std::invalid_argument("DeepPlane: negative pass limit");
+    Data& d = *data_;
+    d.julia = setup.Julia;
+    d.width = setup.Width;
+    d.height = setup.Height;
+    d.limit = setup.Limit;
+
+    // The precision: PrecisionMargin bits below the smaller pixel spacing, measured against the largest
+    // magnitude among the bounds and 2.
+    const DeepRange& view = setup.View;
+    std::int64_t top = 2; // |x| < 2^2 covers the orbits' radius 2
+    for (const DeepNumber* bound : {&view.RealMin, &view.RealMax, &view.ImagMin, &view.ImagMax})
+        if (!bound->IsZero())
+            top = std::max(top, bound->Exponent());
+    const DeepNumber realSpan = view.RealMax - view.RealMin;
+    const DeepNumber imagSpan = view.ImagMax - view.ImagMin;
+    std::int64_t spacing = std::numeric_limits<std::int64_t>::max();
+    std::int64_t widest = std::numeric_limits<std::int64_t>::min();
+    if (!realSpan.IsZero()) {
+        spacing = SpacingExponent(realSpan, d.width);
+        widest = realSpan.Exponent();
+    }
+    if (!imagSpan.IsZero()) {
+        spacing = std::min(spacing, SpacingExponent(imagSpan, d.height));
+        widest = std::max(widest, imagSpan.Exponent());
+    }
+    std::int64_t bits = 0;
+    if (spacing == std::numeric_limits<std::int64_t>::max()) {
+        // Every grid point is the same point: the bounds' own precision places it.
+        bits = std::max({view.RealMin.PrecisionBits(), view.ImagMax.PrecisionBits(), MinDeepPrecisionBits});
+    } else {
+        bits = PrecisionMargin + top - spacing;
+    }
+    d.resolved = bits <= MaxDeepPrecisionBits;
+    d.bits = static_cast<int>(std::clamp<std::int64_t>(bits, MinDeepPrecisionBits, MaxDeepPrecisionBits));
+    d.doubleDeltas = spacing >= SmallestDoubleSpacingExponent && widest <= LargestDoubleDeltaExponent;
+
+    const auto make = [&](const DeepNumber& value) {
+        auto variable = std::make_unique<Mp>(d.bits);
+        value.RoundInto(variable->get());
+        return variable;
+    };
+    d.realMin = make(view.RealMin);
+    d.imagMax = make(view.ImagMax);
+    d.aReal = make(setup.AReal);
+    d.aImag = make(setup.AImag);
+    d.realSpan = std::make_unique<Mp>(d.bits);
+    d.imagSpan = std::make_unique<Mp>(d.bits);
+    {
+        Mp low(d.bits), high(d.bits);
+        view.RealMax.RoundInto(high.get());
+        mpfr_sub(d.realSpan->get(), high.get(), d.realMin->get(), MPFR_RNDN);
+        view.ImagMin.RoundInto(low.get());
+        mpfr_sub(d.imagSpan->get(), d.imagMax->get(), low.get(), MPFR_RNDN);
+    }
+    d.view = view;
+    d.aRealNumber = setup.AReal;
+    d.aImagNumber = setup.AImag;
+    d.boundSum = std::make_unique<Mp>(53);
+    mpfr_set_zero(d.boundSum->get(), 1);
+    for (const DeepNumber* bound : {&view.RealMin, &view.RealMax, &view.ImagMin, &view.ImagMax}) {
+        Mp magnitude(53);
+        mpfr_abs(magnitude.get(), bound->Get(), MPFR_RNDU);
+        mpfr_add(d.boundSum->get(), d.boundSum->get(), magnitude.get(), MPFR_RNDU);
+    }
+    d.referenceUnitNarrow = std::ldexp(1.0, 4 - d.bits);
+    d.referenceUnitWide = WideReal::Of(1.0, 4 - d.bits);
+    d.refReal = std::make_unique<Mp>(d.bits);
+    d.refImag = std::make_unique<Mp>(d.bits);
+    d.GridReal(d.width / 2, d.refReal->get());
+    d.GridImag(d.height / 2, d.refImag->get());
+
+    {
+        const Wide re = WideOf(d.julia ? d.aReal->get() : d.refReal->get());
+        const Wide im = WideOf(d.julia ? d.aImag->get() : d.refImag->get());
+        d.aSizeWide = Add(WideReal::Of(std::fabs(re.m), re.e), WideReal::Of(std::fabs(im.m), im.e));
+        d.aSize = std::min(ToDouble(d.aSizeWide), std::numeric_limits<double>::max());
+    }
+
+    Mp point(d.bits), delta(d.bits);
+    for (int column = 0; column < d.width; ++column) {
+        d.GridReal(column, point.get());
+        mpfr_sub(delta.get(), point.get(), d.refReal->get(), MPFR_RNDN);
+        d.columnNarrow.push_back(mpfr_get_d(delta.get(), MPFR_RNDN));
+        d.columnDoubled.push_back(DdOf(delta.get()));
+        d.columnWide.push_back(WideOf(delta.get()));
+    }
+    for (int row = 0; row < d.height; ++row) {
+        d.GridImag(row, point.get());
+        mpfr_sub(delta.get(), point.get(), d.refImag->get(), MPFR_RNDN);
+        d.rowNarrow.push_back(mpfr_get_d(delta.get(), MPFR_RNDN));
+        d.rowDoubled.push_back(DdOf(delta.get()));
+        d.rowWide.push_back(WideOf(delta.get()));
+    }
+
+    Mp zero(d.bits);
+    mpfr_set_zero(zero.get(), 1);
+    bool complete = true;
+    if (d.julia) {
+        complete = d.ComputeOrbit(d.refReal->get(), d.refImag->get(), d.aReal->get(), d.aImag->get(), d.reference,
+                                  cancel) &&
+                   d.ComputeOrbit(zero.get(), zero.get(), d.aReal->get(), d.aImag->get(), d.critical, cancel);
+    } else {
+        complete = d.ComputeOrbit(zero.get(), zero.get(), d.refReal->get(), d.refImag->get(), d.reference, cancel);
+    }
+    d.cancelled = !complete || (cancel && cancel->load());
+}
+
+DeepPlane::~DeepPlane() = default;
+
+std::pair<DeepNumber, DeepNumber> RepellingFixedPoint(const DeepNumber& aReal, const DeepNumber& aImag, int bits)
+{
+    bits = std::clamp(bits, MinDeepPrecisionBits, MaxDeepPrecisionBits);
+    // w = 1 − 4A; √w = (√((|w| + Re w) / 2), ±√((|w| − Re w) / 2)) with the sign of Im w.
+    Mp wRe(bits), wIm(bits), modulus(bits), sRe(bits), sIm(bits);
+    aReal.RoundInto(wRe.get());
+    aImag.RoundInto(wIm.get());
+    mpfr_mul_si(wRe.get(), wRe.get(), -4, MPFR_RNDN);
+    mpfr_add_ui(wRe.get(), wRe.get(), 1, MPFR_RNDN);
+    mpfr_mul_si(wIm.get(), wIm.get(), -4, MPFR_RNDN);
+    mpfr_hypot(modulus.get(), wRe.get(), wIm.get(), MPFR_RNDN);
+    mpfr_add(sRe.get(), modulus.get(), wRe.get(), MPFR_RNDN);
+    mpfr_div_2ui(sRe.get(), sRe.get(), 1, MPFR_RNDN);
+    mpfr_sqrt(sRe.get(), sRe.get(), MPFR_RNDN);
+    mpfr_sub(sIm.get(), modulus.get(), wRe.get(), MPFR_RNDN);
+    mpfr_div_2ui(sIm.get(), sIm.get(), 1, MPFR_RNDN);
+    mpfr_sqrt(sIm.get(), sIm.get(), MPFR_RNDN);
+    if (mpfr_sgn(wIm.get()) < 0)
+        mpfr_neg(sIm.get(), sIm.get(), MPFR_RNDN);
+    mpfr_add_ui(sRe.get(), sRe.get(), 1, MPFR_RNDN);
+    mpfr_div_2ui(sRe.get(), sRe.get(), 1, MPFR_RNDN);
+    mpfr_div_2ui(sIm.get(), sIm.get(), 1, MPFR_RNDN);
+    return {DeepNumber::FromMpfr(sRe.get()), DeepNumber::FromMpfr(sIm.get())};
+}
+
+int DeepPlane::Width() const
+{
+    return data_->width;
+}
+
+int DeepPlane::Height() const
+{
+    return data_->height;
+}
+
+int DeepPlane::PrecisionBits() const
+{
+    return data_->bits;
+}
+
+bool DeepPlane::Resolved() const
+{
+    return data_->resolved;
+}
+
+bool DeepPlane::Cancelled() const
+{
+    return data_->cancelled;
+}
+
+int DeepPlane::ReferenceLength() const
+{
+    return static_cast<int>(data_->reference.narrow.size()) - 1;
+}
+
+bool DeepPlane::CountColumns(int first, int last, std::span<int> passes, const std::atomic<bool>& cancel,
+                             DeepCounts* counts) const
+{
+    const Data& d = *data_;
+    if (first < 0 || last > d.width || first > last ||
+        passes.size() < static_cast<std::size_t>(d.width) * static_cast<std::size_t>(d.height))
+        throw std::out_of_range("DeepPlane::CountColumns: columns or buffer out of range");
+    if (d.cancelled)
+        return false;
+    DeepCounts local;
+    bool complete = true;
+    for (int column = first; column < last && complete; ++column) {
+        if (cancel.load(std::memory_order_relaxed)) {
+            complete = false;
+            break;
+        }
+        for (int row = 0; row < d.height; ++row) {
+            const int n = d.Count(column, row, cancel, local);
+            if (n < 0) {
+                complete = false;
+                break;
+            }
+            passes[static_cast<std::size_t>(column) * static_cast<std::size_t>(d.height) +
+                   static_cast<std::size_t>(row)] = n;
+        }
+    }
+    if (counts) {
+        counts->doublePixels += local.doublePixels;
+        counts->extendedPixels += local.extendedPixels;
+        counts->doubledPixels += local.doubledPixels;
+        counts->exactPixels += local.exactPixels;
+        counts->uncertainPixels += local.uncertainPixels;
+    }
+    return complete;
+}
+
+int DeepPlane::CountPixel(int column, int row) const
+{
+    const Data& d = *data_;
+    if (column < 0 || column >= d.width || row < 0 || row >= d.height)
+        throw std::out_of_range("DeepPlane::CountPixel: pixel out of range");
+    if (d.cancelled)
+        return 0;
+    const std::atomic<bool> never{false};
+    DeepCounts unused;
+    return d.Count(column, row, never, unused);
+}
+
+} // namespace morvanes

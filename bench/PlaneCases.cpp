@@ -91,6 +91,8 @@ void RenderCases(const char* filter)
                                  [&] { sink(RenderMandelbrot(4000, 1)); }, 5);
         Report("plane_mandelbrot_banded_4000", t, threadText + " bare=one_thread pixels=4000x4000");
     }
+}
+
 // The grid of `range` column by column through CountColumn, against ScanPassCounts with the scalar
 // rule; the counts come out in the same scan order, and the case says whether they are identical.
 template <class Rule>

@@ -18,10 +18,12 @@
 #include "ui/FigureWindow.h"
 #include "support/WindowDriver.h"
 #include "ui/ParamField.h"
+#include "windows/PlaneWindow.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QWheelEvent>
 #include <QRadioButton>
 #include <QStringList>
 #include <QTest>
@@ -407,7 +409,23 @@ public:
         steps_ << QStringLiteral("in %1").arg(window.windowTitle());
 
         TypeValues(figure, window);
+        // Now and then a plane drawing with passes enough to run for minutes, so that what follows
+        // ("clear", another start, the wheel, "menu", closing the window) meets it under way.
+        auto* plane = qobject_cast<PlaneWindow*>(&window);
+        const bool endless = plane && texts_.Chance(0.1);
+        if (endless) {
+            plane->SetPasses(texts_.Between(100'000, MaxPasses));
+            steps_ << QStringLiteral("chose %1 passes").arg(plane->Params().Passes);
+        }
         Start(window, afterStart);
+        if (endless && texts_.Chance(0.3)) {
+            QTest::qWait(texts_.Between(0, 30)); // a few bands may arrive
+            const QPoint middle = window.Surface().contentsRect().center();
+            QWheelEvent wheel(middle, window.Surface().mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&window.Surface(), &wheel);
+            steps_ << QStringLiteral("turned the wheel during the drawing");
+        }
         if (texts_.Chance(0.15)) {
             Press(window, "clear");
             if (texts_.Chance(0.4))
@@ -429,6 +447,8 @@ public:
             window.close();
             steps_ << QStringLiteral("closed the window");
         }
+        if (endless)
+            plane->SetPasses(0); // a drawing still under way goes on until the window's next start
         return figure;
     }
 

@@ -10,8 +10,24 @@
 
 #include <QApplication>
 
+namespace {
+
+// The offscreen platform warns at every raise() of a window, hundreds of times a run; nothing else
+// is kept from the output.
+QtMessageHandler g_defaultHandler = nullptr;
+
+void QuietRaise(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message == QLatin1String("This plugin does not support raise()"))
+        return;
+    g_defaultHandler(type, context, message);
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
+    g_defaultHandler = qInstallMessageHandler(QuietRaise);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

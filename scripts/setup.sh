@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
+  clang-format                                  # scripts/test.sh checks the layout of every C++ file
   qt6-base-dev qt6-qpa-plugins libgl-dev        # Qt 6 Widgets and its X11 platform plugin
   libhwy-dev                                    # Google Highway: the plane rules' vector kernels, dispatched at run time
   libmpfr-dev                                   # MPFR (and GMP): deep views' bounds and reference orbits

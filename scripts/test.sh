@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test twice: in the normal build and in an
+# Installs what is missing, checks the format of every C++ file, then builds and runs every test twice: in the normal build and in an
 # AddressSanitizer + UndefinedBehaviorSanitizer build, where any sanitizer report fails the run.
 # A third, ThreadSanitizer build runs the tests of drawing on worker threads and cancelling (the
 # targets in tsan_targets, their tests labelled `threads`), where any report fails the run too.
@@ -8,6 +8,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+
+echo "== format =="
+# Every C++ file as .clang-format lays it out; the list comes from git where there is a checkout.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+else
+  mapfile -t sources < <(find src tests bench -name '*.cpp' -o -name '*.h')
+fi
+clang-format --dry-run --Werror "${sources[@]}"
 
 jobs="$(nproc)"
 run_suite() {

@@ -4,11 +4,13 @@
 // every worker thread (MORVANES_THREADS or the machine's count) against the same render on one
 // thread, and that one-thread render against the bare scan, at the window's 405 × 405 pixels and
 // into a 4000 × 4000 picture. And the vector kernels' pass counts of a full view, column by column,
-// against that same scalar scan.
+// against that same scalar scan. Last the render command's 4000 × 4000 file and a deep view at 10,000
+// passes, each against the scalar rule on one thread.
 
 #include "Bench.h"
 #include "Cases.h"
 
+#include "app/RenderCommand.h"
 #include "windows/PlaneWindow.h"
 #include "core/plane/PassKernels.h"
 #include "core/plane/ScanPlane.h"
@@ -16,6 +18,9 @@
 #include "core/render/ThreadCount.h"
 #include "core/text/Clock.h"
 
+#include <QTemporaryDir>
+
+#include <cstdio>
 #include <span>
 #include <string>
 #include <utility>
@@ -93,6 +98,57 @@ void RenderCases(const char* filter)
     }
 }
 
+// `morvanes render mandelbrot --size 4000x4000`: the command's own path (vector kernels on every
+// thread, the picture kept as palette indices, the indexed PNG with its texts written through a
+// temporary file), against the same grid rendered by the scalar rule on one thread.
+void RenderCommandCases(const char* filter)
+{
+    const int threads = RenderThreadCount();
+    const std::string extra = "threads=" + std::to_string(threads) + " target=" + KernelTarget();
+    const auto sink = [](const IndexImage& image) {
+        g_sink = image.Data()[static_cast<std::size_t>(image.Width()) * static_cast<std::size_t>(image.Height()) / 2];
+    };
+    if (Selected("render_mandelbrot_4000", filter)) {
+        QTemporaryDir folder;
+        const RenderArguments parsed = ParseRenderArguments(
+            {"mandelbrot", "--size", "4000x4000", "-o", folder.filePath(QStringLiteral("mandelbrot.png")).toStdString()});
+        std::string reason;
+        const Timing t = Compare(
+            [&] {
+                if (RenderToFile(parsed.request, nullptr, {}, &reason) != 0)
+                    std::fprintf(stderr, "render_mandelbrot_4000: %s\n", reason.c_str());
+            },
+            [&] { sink(RenderMandelbrot(4000, 1)); }, 3);
+        Report("render_mandelbrot_4000", t, extra + " bare=scalar_one_thread pixels=4000x4000 file=png");
+    }
+    if (Selected("plane_mandelbrot_seahorse_10000", filter)) {
+        // A view 1e-10 wide around a point of the seahorse valley, at 10,000 passes.
+        constexpr double CentreRe = -0.743643887037158704752191506114774;
+        constexpr double CentreIm = 0.131825904205311970493132056385139;
+        constexpr double Half = 0.5e-10;
+        const PlaneRange range{CentreRe - Half, CentreRe + Half, CentreIm - Half, CentreIm + Half};
+        constexpr int Passes = 10000;
+        const auto render = [&](ColumnEvaluator evaluate, int workers) {
+            return RenderPlaneNow({PlaneGridFor(range, PlanePictureSide, PlanePictureSide), std::move(evaluate), workers,
+                                   DefaultBandColumns});
+        };
+        IndexImage kernel, scalar;
+        const Timing t = Compare(
+            [&] {
+                kernel = render(KernelColumnEvaluator({PlaneRule::Mandelbrot, Passes}), threads);
+                sink(kernel);
+            },
+            [&] {
+                scalar = render(ScalarColumnEvaluator(MandelbrotPointRule{Passes}), 1);
+                sink(scalar);
+            },
+            3);
+        Report("plane_mandelbrot_seahorse_10000", t,
+               extra + " bare=scalar_one_thread pixels=405x405 passes=10000 identical=" +
+                   (kernel == scalar ? "yes" : "NO"));
+    }
+}
+
 // The grid of `range` column by column through CountColumn, against ScanPassCounts with the scalar
 // rule; the counts come out in the same scan order, and the case says whether they are identical.
 template <class Rule>
@@ -131,6 +187,7 @@ void KernelColumns(const char* filter, const char* name, const PlaneRange& range
 void RunPlaneCases(const char* filter)
 {
     RenderCases(filter);
+    RenderCommandCases(filter);
     PlaneStart(filter, "plane_mandelbrot_start", PlaneKind::Mandelbrot, {-2.0, 1.0, -1.5, 1.5}, {}, MandelbrotPointRule{},
                31);
     PlaneStart(filter, "plane_julia_start", PlaneKind::Julia, {-1.6, 1.6, -1.0, 1.0}, {-0.8, 0.156},

@@ -1,14 +1,32 @@
 #include "ui/Fonts.h"
 #include "ui/Program.h"
+#include "app/RenderCommand.h"
 #include "app/Windows.h"
 
 #include <QApplication>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
 
 int main(int argc, char* argv[])
 {
+    // The commands that need no display are answered before any application object exists.
+    if (argc >= 2) {
+        const std::string_view command = argv[1];
+        if (command == "render")
+            return morvanes::RunRenderCommand(std::vector<std::string>(argv + 2, argv + argc));
+        if (command == "--help" || command == "-h") {
+            std::fputs(morvanes::ProgramUsage().c_str(), stdout);
+            return 0;
+        }
+        if (command == "--version") {
+            std::fputs(morvanes::VersionLine().c_str(), stdout);
+            return 0;
+        }
+    }
     // Without a display Qt would abort with a long message; say it in one line instead.
     const bool platformChosen = std::getenv("QT_QPA_PLATFORM") != nullptr;
     if (!platformChosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {

@@ -2,7 +2,7 @@
 
 #include "core/text/ShortestText.h"
 #include "ui/Fonts.h"
-#include "ui/Program.h"
+#include "ui/PictureFile.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -10,11 +10,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImageWriter>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QShortcut>
 #include <QStandardPaths>
 
@@ -139,17 +137,23 @@ bool FigureWindow::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+PictureTexts FigureWindow::PictureTextChunks() const
+{
+    PictureTexts texts{{QStringLiteral("Software"), PictureSoftwareText()}, {QStringLiteral("Title"), windowTitle()}};
+    if (!drawnValues_) {
+        texts.emplace_back(QStringLiteral("Comment"), QStringLiteral("Blank: nothing drawn since the window opened or was cleared"));
+        return texts;
+    }
+    for (const auto& [name, value] : *drawnValues_)
+        texts.emplace_back(QString::fromLatin1(name), QString::fromStdString(ShortestText(value)));
+    return texts;
+}
+
 QImage FigureWindow::PictureImage() const
 {
     QImage image = picture_->Image();
-    image.setText(QStringLiteral("Software"), QStringLiteral("%1 %2").arg(QLatin1String(ProgramName), QLatin1String(ProgramVersion)));
-    image.setText(QStringLiteral("Title"), windowTitle());
-    if (!drawnValues_) {
-        image.setText(QStringLiteral("Comment"), QStringLiteral("Blank: nothing drawn since the window opened or was cleared"));
-        return image;
-    }
-    for (const auto& [name, value] : *drawnValues_)
-        image.setText(QString::fromLatin1(name), QString::fromStdString(ShortestText(value)));
+    for (const auto& [name, text] : PictureTextChunks())
+        image.setText(name, text);
     return image;
 }
 
@@ -169,20 +173,9 @@ bool FigureWindow::SaveImageTo(QString path)
 {
     if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
         path += QStringLiteral(".png");
-    // QSaveFile writes a temporary file beside the target and renames it only when all went well;
-    // otherwise it removes it, so a failed write leaves nothing behind and an old file untouched.
-    QSaveFile file(path);
+    // A failed write leaves nothing behind and an old file untouched (see PictureFile.h).
     QString reason;
-    if (!file.open(QIODevice::WriteOnly)) {
-        reason = file.errorString();
-    } else {
-        QImageWriter writer(&file, "png");
-        if (!writer.write(PictureImage()))
-            reason = writer.errorString();
-        else if (!file.commit())
-            reason = file.errorString();
-    }
-    if (reason.isEmpty()) {
+    if (WritePicture(path, picture_->Image(), PictureTextChunks(), &reason)) {
         LastSaveFolder() = QFileInfo(path).absolutePath();
         return true;
     }

@@ -21,6 +21,7 @@
 #include "ui/Controls.h"
 #include "ui/DrawingSurface.h"
 #include "ui/ParamField.h"
+#include "ui/PictureFile.h"
 
 #include <QImage>
 #include <QMenu>
@@ -130,6 +131,8 @@ private:
     // and the drawn values by name, each as the shortest text that reads back as the same double;
     // a blank picture carries a Comment instead of values.
     QImage PictureImage() const;
+    // Those texts, in that order, as the picture file carries them.
+    PictureTexts PictureTextChunks() const;
 
     std::function<void()> showMenu_;
     DrawingSurface* picture_ = nullptr;

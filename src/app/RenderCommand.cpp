@@ -1,0 +1,530 @@
+#include "app/RenderCommand.h"
+
+#include "core/automaton/CellularAutomaton.h"
+#include "core/plane/PassKernels.h"
+#include "core/plane/PlaneRange.h"
+#include "core/plane/PointRules.h"
+#include "core/raster/Palette.h"
+#include "core/raster/Raster.h"
+#include "core/render/PlaneGrid.h"
+#include "core/render/PlaneRender.h"
+#include "core/subdivision/DragonCurve.h"
+#include "core/subdivision/KochCurve.h"
+#include "core/subdivision/RecursiveCircles.h"
+#include "core/text/ShortestText.h"
+#include "ui/PictureFile.h"
+#include "ui/Program.h"
+
+#include <QSaveFile>
+
+#include <unistd.h>
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string_view>
+
+namespace morvanes {
+
+namespace {
+
+// The grey the line figures' windows show as their background: the window colour of Qt's standard
+// palette, which a window without a desktop theme (and the offscreen platform) has.
+constexpr Colour LineFigureBackground = MakeColour(0xEF, 0xEF, 0xEF);
+
+constexpr int MaxPasses = 100'000'000;
+
+struct FigureInfo {
+    const char* name; // on the command line
+    RenderFigure figure;
+    const char* title; // the window's caption
+    int width;         // the window's picture
+    int height;
+    int passes; // the window's standard pass limit; 0 for a line figure
+    // The values by name and in the window's order, as the README's pictures have them.
+    std::vector<std::pair<const char*, double>> defaults;
+};
+
+const std::vector<FigureInfo>& Figures()
+{
+    static const std::vector<FigureInfo> figures = {
+        {"mandelbrot", RenderFigure::Mandelbrot, "Mandelbrot Set", 405, 405, MandelbrotPassLimit,
+         {{"RealMin", -2.0}, {"RealMax", 1.0}, {"ImagMin", -1.5}, {"ImagMax", 1.5}}},
+        {"julia", RenderFigure::Julia, "Complex Numbers", 405, 405, JuliaPassLimit,
+         {{"RealMin", -1.6}, {"RealMax", 1.6}, {"ImagMin", -1.0}, {"ImagMax", 1.0}, {"AReal", -0.8}, {"AImag", 0.156}}},
+        {"newton", RenderFigure::Newton, "Julia Set", 405, 405, NewtonPassLimit,
+         {{"RealMin", -2.0}, {"RealMax", 2.0}, {"ImagMin", -2.0}, {"ImagMax", 2.0}}},
+        {"koch", RenderFigure::Koch, "Koch Curve", 385, 385, 0, {{"Level", 4.0}}},
+        {"dragon", RenderFigure::Dragon, "Dragon Curve", 385, 385, 0, {{"Level", 12.0}}},
+        {"circles", RenderFigure::Circles, "Recursive Figure", 385, 385, 0,
+         {{"RadiusRatio", 3.0}, {"InscribedCount", 6.0}, {"Level", 3.0}}},
+        {"automaton", RenderFigure::Automaton, "Cellular Automata", 533, 261, 0, {}},
+    };
+    return figures;
+}
+
+const FigureInfo* FindFigure(std::string_view name)
+{
+    for (const FigureInfo& info : Figures())
+        if (name == info.name)
+            return &info;
+    return nullptr;
+}
+
+const FigureInfo& InfoOf(RenderFigure figure)
+{
+    for (const FigureInfo& info : Figures())
+        if (info.figure == figure)
+            return info;
+    return Figures().front();
+}
+
+bool IsPlane(RenderFigure figure)
+{
+    return figure == RenderFigure::Mandelbrot || figure == RenderFigure::Julia || figure == RenderFigure::Newton;
+}
+
+// The text without one leading '+' (a '+' before a sign stays, and is refused by the reader).
+std::string_view WithoutPlus(std::string_view text)
+{
+    if (text.size() > 1 && text.front() == '+' && text[1] != '+' && text[1] != '-')
+        text.remove_prefix(1);
+    return text;
+}
+
+// The whole text as a finite double, or the reason it is not one.
+std::optional<double> ParseValue(std::string_view text, std::string* error)
+{
+    const std::string_view digits = WithoutPlus(text);
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || end != digits.data() + digits.size() || ec == std::errc::invalid_argument) {
+        *error = "is not a number";
+        return std::nullopt;
+    }
+    if (ec == std::errc::result_out_of_range || !std::isfinite(value)) {
+        *error = "is not a finite number";
+        return std::nullopt;
+    }
+    return value;
+}
+
+// The whole text as a plain decimal in [low, high] (digits only after an optional '+').
+std::optional<long long> ParseWhole(std::string_view text, long long low, long long high)
+{
+    const std::string_view digits = WithoutPlus(text);
+    if (digits.empty() || digits.front() < '0' || digits.front() > '9')
+        return std::nullopt;
+    long long value = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (ec != std::errc{} || end != digits.data() + digits.size() || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+std::string NamesOf(const FigureInfo& info)
+{
+    std::string names;
+    for (const auto& [name, value] : info.defaults)
+        names += (names.empty() ? "" : " ") + std::string(name);
+    if (info.passes > 0)
+        names += " Passes";
+    return names.empty() ? "none" : names;
+}
+
+std::string FigureNames()
+{
+    std::string names;
+    for (const FigureInfo& info : Figures())
+        names += (names.empty() ? "" : ", ") + std::string(info.name);
+    return names;
+}
+
+// A side of "--size": digits only, nothing around them; -1 for anything else, and 1 past the largest
+// side for a number too long to read.
+long long ParseSide(std::string_view text)
+{
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return -1;
+    long long value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc{} && value <= MaxRenderSide ? value : MaxRenderSide + 1LL;
+}
+
+// Reads "--size WxH"; the reason when the text is no such size.
+std::optional<std::pair<int, int>> ParseSize(std::string_view text, std::string* error)
+{
+    const std::size_t cross = text.find_first_of("xX");
+    const long long width = cross == std::string_view::npos ? -1 : ParseSide(text.substr(0, cross));
+    const long long height = cross == std::string_view::npos ? -1 : ParseSide(text.substr(cross + 1));
+    const std::string quoted = "--size " + std::string(text);
+    if (width < 0 || height < 0) {
+        *error = quoted + ": expected WIDTHxHEIGHT in pixels, e.g. 810x810";
+        return std::nullopt;
+    }
+    if (width < 1 || height < 1) {
+        *error = quoted + ": width and height must be at least 1";
+        return std::nullopt;
+    }
+    if (width > MaxRenderSide || height > MaxRenderSide) {
+        *error = quoted + ": the picture would not fit in memory (at most " + std::to_string(MaxRenderSide) +
+                 " pixels a side)";
+        return std::nullopt;
+    }
+    return std::pair{static_cast<int>(width), static_cast<int>(height)};
+}
+
+// Applies NAME=VALUE to the request of `info`; the reason when it cannot.
+bool ApplyValue(const FigureInfo& info, std::string_view assignment, RenderRequest& request, std::string* error)
+{
+    const std::size_t equals = assignment.find('=');
+    const std::string name(assignment.substr(0, equals));
+    const std::string_view text = assignment.substr(equals + 1);
+    const std::string quoted = std::string(assignment);
+    if (name == "Passes" && info.passes > 0) {
+        if (text == "auto") {
+            *error = "Passes=auto is not available yet";
+            return false;
+        }
+        const auto passes = ParseWhole(text, 1, MaxPasses);
+        if (!passes) {
+            *error = quoted + ": Passes must be a whole number from 1 to 100000000";
+            return false;
+        }
+        request.passes = static_cast<int>(*passes);
+        return true;
+    }
+    for (auto& [known, value] : request.values) {
+        if (known != name)
+            continue;
+        std::string why;
+        const std::optional<double> parsed = ParseValue(text, &why);
+        if (!parsed) {
+            *error = quoted + ": " + (text.empty() ? std::string("no value given") : "the value " + why);
+            return false;
+        }
+        if (info.figure == RenderFigure::Koch && *parsed != 4.0 && *parsed != 7.0 && *parsed != 10.0) {
+            *error = quoted + ": the Koch curve is drawn at Level 4, 7 or 10";
+            return false;
+        }
+        value = *parsed;
+        return true;
+    }
+    *error = std::string(info.name) + " has no value named '" + name + "' (its values: " + NamesOf(info) + ")";
+    return false;
+}
+
+} // namespace
+
+double RenderRequest::Value(const char* name) const
+{
+    for (const auto& [known, value] : values)
+        if (known == name)
+            return value;
+    return std::nan("");
+}
+
+RenderArguments ParseRenderArguments(const std::vector<std::string>& arguments)
+{
+    RenderArguments result;
+    const FigureInfo* info = nullptr;
+    std::vector<std::string> assignments;
+    std::optional<std::pair<int, int>> size;
+    bool outputGiven = false;
+    const auto fail = [&](std::string reason) {
+        result.error = std::move(reason);
+        return result;
+    };
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--help" || argument == "-h") {
+            result.help = true;
+            return result;
+        }
+        if (argument == "-o" || argument == "--size") {
+            if (i + 1 == arguments.size() || arguments[i + 1].empty())
+                return fail(argument + " needs a value");
+            const std::string& value = arguments[++i];
+            if (argument == "-o") {
+                result.request.output = value;
+                outputGiven = true;
+                continue;
+            }
+            std::string error;
+            size = ParseSize(value, &error);
+            if (!size)
+                return fail(error);
+            continue;
+        }
+        if (argument.starts_with("--size=")) {
+            std::string error;
+            size = ParseSize(std::string_view(argument).substr(7), &error);
+            if (!size)
+                return fail(error);
+            continue;
+        }
+        if (argument.starts_with("-"))
+            return fail("unknown option '" + argument + "'");
+        if (argument.find('=') != std::string::npos) {
+            assignments.push_back(argument);
+            continue;
+        }
+        if (info)
+            return fail("unexpected argument '" + argument + "' (values are given as NAME=VALUE)");
+        info = FindFigure(argument);
+        if (!info)
+            return fail("unknown figure '" + argument + "' (one of " + FigureNames() + ")");
+    }
+    if (!info)
+        return fail("no figure given (one of " + FigureNames() + ")");
+
+    RenderRequest& request = result.request;
+    request.figure = info->figure;
+    for (const auto& [name, value] : info->defaults)
+        request.values.emplace_back(name, value);
+    request.passes = info->passes;
+    for (const std::string& assignment : assignments) {
+        std::string error;
+        if (!ApplyValue(*info, assignment, request, &error))
+            return fail(error);
+    }
+    request.width = size ? size->first : info->width;
+    request.height = size ? size->second : info->height;
+    if (!outputGiven)
+        return fail("no output file given (-o FILE.png)");
+    return result;
+}
+
+std::string ProgramUsage()
+{
+    return "Usage: morvanes                 open the menu of the seven figures (needs a display)\n"
+           "       morvanes render ...      draw a figure to a PNG file (see morvanes render --help)\n"
+           "       morvanes --help          show this text\n"
+           "       morvanes --version       show the version\n";
+}
+
+std::string RenderUsage()
+{
+    return "Usage: morvanes render FIGURE [NAME=VALUE ...] [--size WxH] -o FILE.png\n"
+           "\n"
+           "Draws a figure to a PNG file, without a display.\n"
+           "\n"
+           "FIGURE and the values it takes (with the values used when one is not given):\n"
+           "  mandelbrot  RealMin=-2 RealMax=1 ImagMin=-1.5 ImagMax=1.5 Passes=100\n"
+           "  julia       RealMin=-1.6 RealMax=1.6 ImagMin=-1 ImagMax=1 AReal=-0.8 AImag=0.156 Passes=30\n"
+           "  newton      RealMin=-2 RealMax=2 ImagMin=-2 ImagMax=2 Passes=30\n"
+           "  koch        Level=4 (4, 7 or 10)\n"
+           "  dragon      Level=12\n"
+           "  circles     RadiusRatio=3 InscribedCount=6 Level=3\n"
+           "  automaton   (no values)\n"
+           "\n"
+           "A value is a decimal number (1.5, -2, 1e-10); Passes is a whole number from 1 to 100000000.\n"
+           "--size defaults to the window's picture: 405x405 for the plane figures, 385x385 for\n"
+           "koch, dragon and circles, 533x261 for automaton. At most 32768 pixels a side.\n"
+           "\n"
+           "Example: morvanes render mandelbrot RealMin=-0.75 RealMax=-0.74 ImagMin=0.1 ImagMax=0.11 \\\n"
+           "             Passes=1000 --size 1000x1000 -o seahorse.png\n";
+}
+
+std::string VersionLine() { return std::string(ProgramName) + " " + ProgramVersion + "\n"; }
+
+std::vector<std::pair<QString, QString>> RenderTexts(const RenderRequest& request)
+{
+    const FigureInfo& info = InfoOf(request.figure);
+    std::vector<std::pair<QString, QString>> texts{{QStringLiteral("Software"), PictureSoftwareText()},
+                                                   {QStringLiteral("Title"), QString::fromLatin1(info.title)}};
+    for (const auto& [name, value] : request.values)
+        texts.emplace_back(QString::fromStdString(name), QString::fromStdString(ShortestText(value)));
+    if (info.passes > 0 && request.passes != info.passes)
+        texts.emplace_back(QStringLiteral("Passes"), QString::number(request.passes));
+    return texts;
+}
+
+namespace {
+
+std::optional<QImage> RenderPlane(const RenderRequest& request, const std::atomic<bool>* cancelled,
+                                  const std::function<void(int, int)>& progress)
+{
+    const PlaneRange range{request.Value("RealMin"), request.Value("RealMax"), request.Value("ImagMin"),
+                           request.Value("ImagMax")};
+    RuleSetup setup{.Rule = PlaneRule::Mandelbrot, .Limit = request.passes};
+    if (request.figure == RenderFigure::Julia)
+        setup = {.Rule = PlaneRule::Julia, .Limit = request.passes, .AReal = request.Value("AReal"),
+                 .AImag = request.Value("AImag")};
+    else if (request.figure == RenderFigure::Newton)
+        setup.Rule = PlaneRule::Newton;
+
+    // The workers report bands; this thread waits for them, passes the count on and watches for a
+    // cancellation in between.
+    std::mutex lock;
+    std::condition_variable reported;
+    int done = 0;
+    int total = 0;
+    PlaneRender render(
+        PlaneJob{.grid = PlaneGridFor(range, request.width, request.height), .evaluate = KernelColumnEvaluator(setup)},
+        [&](const BandReport& report) {
+            {
+                const std::lock_guard guard(lock);
+                done = report.bandsDone;
+                total = report.bandsTotal;
+            }
+            reported.notify_one();
+        });
+    int shown = -1;
+    while (!render.Finished()) {
+        std::unique_lock guard(lock);
+        reported.wait_for(guard, std::chrono::milliseconds(50));
+        const int now = done;
+        const int bands = total;
+        guard.unlock();
+        if (cancelled && cancelled->load()) {
+            render.Cancel();
+            render.Wait();
+            return std::nullopt;
+        }
+        if (progress && now != shown) {
+            progress(now, bands);
+            shown = now;
+        }
+    }
+    render.Wait();
+
+    // The finished picture is handed to the image as it is, one byte a pixel: nothing writes it any
+    // more, and the image (which only reads it) keeps the render and so the picture alive.
+    const std::shared_ptr<const IndexImage> picture = render.Image();
+    auto* keeper = new std::shared_ptr<const IndexImage>(picture);
+    QImage image(const_cast<uchar*>(picture->Data()), picture->Width(), picture->Height(), picture->Width(),
+                 QImage::Format_Indexed8, [](void* held) { delete static_cast<std::shared_ptr<const IndexImage>*>(held); },
+                 keeper);
+    if (image.isNull()) {
+        delete keeper;
+        throw std::bad_alloc();
+    }
+    QList<QRgb> colours;
+    for (int index = 0; index < 16; ++index)
+        colours.push_back(PaletteColour(index));
+    image.setColorTable(colours);
+    return image;
+}
+
+// The line figure of `request` on a bare raster of the picture's size.
+QImage RenderLines(const RenderRequest& request)
+{
+    const bool black = request.figure == RenderFigure::Automaton;
+    auto raster = std::make_unique<Raster>(request.width, request.height, black ? PaletteColour(0) : LineFigureBackground);
+    switch (request.figure) {
+    case RenderFigure::Koch:
+        Draw(*raster, KochParams{.Level = static_cast<int>(request.Value("Level"))});
+        break;
+    case RenderFigure::Dragon:
+        Draw(*raster, DragonParams{.Level = request.Value("Level")});
+        break;
+    case RenderFigure::Circles:
+        Draw(*raster, CircleParams{.RadiusRatio = request.Value("RadiusRatio"),
+                                   .InscribedCount = request.Value("InscribedCount"),
+                                   .Level = request.Value("Level")});
+        break;
+    default:
+        CellularAutomaton().Start(*raster);
+        break;
+    }
+    // The raster's pixels are already RGB32; the image reads them where they are.
+    Raster* held = raster.release();
+    QImage image(reinterpret_cast<const uchar*>(held->Data()), held->Width(), held->Height(),
+                 static_cast<qsizetype>(held->Width()) * 4, QImage::Format_RGB32,
+                 [](void* owned) { delete static_cast<Raster*>(owned); }, held);
+    if (image.isNull()) {
+        delete held;
+        throw std::bad_alloc();
+    }
+    return image;
+}
+
+// Set by Ctrl+C; the render polls it.
+std::atomic<bool> g_interrupted{false};
+
+extern "C" void OnInterrupt(int) { g_interrupted.store(true); }
+
+} // namespace
+
+std::optional<QImage> RenderImage(const RenderRequest& request, const std::atomic<bool>* cancelled,
+                                  const std::function<void(int, int)>& progress)
+{
+    if (IsPlane(request.figure))
+        return RenderPlane(request, cancelled, progress);
+    QImage image = RenderLines(request);
+    if (cancelled && cancelled->load())
+        return std::nullopt;
+    return image;
+}
+
+int RenderToFile(const RenderRequest& request, const std::atomic<bool>* cancelled,
+                 const std::function<void(int, int)>& progress, std::string* reason)
+{
+    const auto fail = [&](const std::string& why) {
+        if (reason)
+            *reason = why;
+        return 2;
+    };
+    // The file is opened first, so that an output that cannot be written is named before the work;
+    // it is renamed onto the path only at the end (an uncommitted QSaveFile removes its temporary).
+    const QString path = QString::fromStdString(request.output);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail("cannot write " + request.output + ": " + file.errorString().toStdString());
+    std::optional<QImage> image;
+    try {
+        image = RenderImage(request, cancelled, progress);
+    } catch (const std::bad_alloc&) {
+        return fail("not enough memory for a picture of " + std::to_string(request.width) + "x" +
+                    std::to_string(request.height) + " pixels");
+    }
+    if (!image)
+        return 130;
+    QString why;
+    const auto keep = [cancelled] { return !(cancelled && cancelled->load()); };
+    if (!WritePicture(file, *image, RenderTexts(request), &why, keep))
+        return keep() ? fail("cannot write " + request.output + ": " + why.toStdString()) : 130;
+    return 0;
+}
+
+int RunRenderCommand(const std::vector<std::string>& arguments)
+{
+    const RenderArguments parsed = ParseRenderArguments(arguments);
+    if (parsed.help) {
+        std::fputs(RenderUsage().c_str(), stdout);
+        return 0;
+    }
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "morvanes render: %s\n", parsed.error.c_str());
+        return 2;
+    }
+    std::signal(SIGINT, OnInterrupt);
+
+    // On a terminal, a progress line rewritten in place; elsewhere nothing.
+    const bool terminal = isatty(STDERR_FILENO) != 0;
+    bool progressShown = false;
+    const auto progress = [&](int done, int total) {
+        if (total > 0) {
+            std::fprintf(stderr, "\rmorvanes render: %3d%%", static_cast<int>(100LL * done / total));
+            std::fflush(stderr);
+            progressShown = true;
+        }
+    };
+    std::string reason;
+    const int status = RenderToFile(parsed.request, &g_interrupted, terminal ? std::function<void(int, int)>(progress) : nullptr,
+                                    &reason);
+    if (progressShown)
+        std::fputs(status == 0 ? "\n" : "\r\033[K", stderr);
+    if (status == 2)
+        std::fprintf(stderr, "morvanes render: %s\n", reason.c_str());
+    return status;
+}
+
+} // namespace morvanes

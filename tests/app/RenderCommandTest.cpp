@@ -1,0 +1,377 @@
+// `morvanes render` as a user runs it: the built program in a process of its own, with no display
+// (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM removed from its environment). Every figure's file
+// is decoded and compared pixel for pixel with the figure drawn here on a bare Raster: the plane
+// figures by the window's scan with the scalar point rules, a sized plane picture from the formula
+// of one grid point per pixel. The refused command lines exit with 2 and one line on stderr and
+// leave the output folder empty; Ctrl+C exits with 130 and leaves it empty too.
+
+#include "core/automaton/CellularAutomaton.h"
+#include "core/plane/PointRules.h"
+#include "core/plane/ScanPlane.h"
+#include "core/raster/Raster.h"
+#include "core/subdivision/DragonCurve.h"
+#include "core/subdivision/KochCurve.h"
+#include "core/subdivision/RecursiveCircles.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QImageReader>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <functional>
+#include <map>
+
+using namespace morvanes;
+
+namespace {
+
+using Texts = std::map<QString, QString>;
+
+struct Outcome {
+    int status = -1;
+    bool crashed = false;
+    QString out;
+    QString err;
+};
+
+QProcessEnvironment WithoutDisplay()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    return environment;
+}
+
+Outcome Run(const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessEnvironment(WithoutDisplay());
+    process.start(QStringLiteral(MORVANES_BINARY), arguments);
+    if (!process.waitForFinished(60000))
+        qFatal("morvanes %s did not finish", qPrintable(arguments.join(QLatin1Char(' '))));
+    return {process.exitCode(), process.exitStatus() != QProcess::NormalExit,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+// The background of the line figures' windows, Qt's standard window grey.
+constexpr Colour Grey = MakeColour(0xEF, 0xEF, 0xEF);
+
+// The plane figure of the window's scan on a bare raster of the window's picture.
+template <class Rule>
+Raster Scanned(const PlaneRange& range, Rule rule)
+{
+    Raster raster(405, 405, PaletteColour(0));
+    ScanPlane(range, rule, raster);
+    return raster;
+}
+
+// One grid point per pixel, written out: column i at RealMin + i·(RealMax − RealMin)/W, row j at
+// ImagMax − j·(ImagMax − ImagMin)/H.
+template <class Rule>
+Raster PointPerPixel(const PlaneRange& range, Rule rule, int width, int height)
+{
+    Raster raster(width, height, PaletteColour(0));
+    const double realStep = (range.RealMax - range.RealMin) / width;
+    const double imagStep = (range.ImagMax - range.ImagMin) / height;
+    for (int i = 0; i < width; ++i)
+        for (int j = 0; j < height; ++j) {
+            const int n = rule(range.RealMin + i * realStep, range.ImagMax - j * imagStep);
+            if (n >= 1)
+                raster.PutPixel(i, j, PaletteColour(1 + n % 15));
+        }
+    return raster;
+}
+
+template <class Params>
+Raster LineFigure(const Params& params, int width = 385, int height = 385)
+{
+    Raster raster(width, height, Grey);
+    Draw(raster, params);
+    return raster;
+}
+
+Raster Automaton()
+{
+    Raster raster(533, 261, PaletteColour(0));
+    CellularAutomaton().Start(raster);
+    return raster;
+}
+
+// Where the file differs from the raster: "" when it is the same picture.
+QString Difference(const QImage& file, const Raster& expected)
+{
+    if (file.width() != expected.Width() || file.height() != expected.Height())
+        return QStringLiteral("size %1x%2, expected %3x%4")
+            .arg(file.width()).arg(file.height()).arg(expected.Width()).arg(expected.Height());
+    const QImage pixels = file.convertToFormat(QImage::Format_RGB32);
+    int differing = 0;
+    QString first;
+    for (int y = 0; y < expected.Height(); ++y)
+        for (int x = 0; x < expected.Width(); ++x)
+            if (pixels.pixel(x, y) != expected.Pixel(x, y) && differing++ == 0)
+                first = QStringLiteral("(%1, %2) is %3, expected %4")
+                            .arg(x).arg(y).arg(pixels.pixel(x, y), 8, 16).arg(expected.Pixel(x, y), 8, 16);
+    return differing ? QStringLiteral("%1 pixels differ, first %2").arg(differing).arg(first) : QString();
+}
+
+Texts TextsOf(const QImage& image)
+{
+    Texts texts;
+    for (const QString& key : image.textKeys())
+        texts[key] = image.text(key);
+    return texts;
+}
+
+Texts Expected(const QString& title, Texts values)
+{
+    values[QStringLiteral("Software")] = QStringLiteral("Morvanes " MORVANES_EXPECTED_VERSION);
+    values[QStringLiteral("Title")] = title;
+    return values;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Texts)
+Q_DECLARE_METATYPE(std::function<Raster()>)
+
+class RenderCommandTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void drawsTheFigure_data();
+    void drawsTheFigure();
+    void refusesWithOneLine_data();
+    void refusesWithOneLine();
+    void answersHelpAndVersion_data();
+    void answersHelpAndVersion();
+    void keepsAnOldFileWhenTheWriteFails();
+    void interruptLeavesNoFile();
+};
+
+void RenderCommandTest::drawsTheFigure_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<std::function<Raster()>>("expected");
+    QTest::addColumn<Texts>("texts");
+    const PlaneRange mandelbrot{-2, 1, -1.5, 1.5};
+
+    // At the default size every figure is its window's picture of the README's values.
+    QTest::newRow("mandelbrot") << QStringList{"mandelbrot"}
+                                << std::function([=] { return Scanned(mandelbrot, MandelbrotPointRule{}); })
+                                << Expected("Mandelbrot Set", {{"RealMin", "-2"}, {"RealMax", "1"}, {"ImagMin", "-1.5"},
+                                                               {"ImagMax", "1.5"}});
+    QTest::newRow("julia") << QStringList{"julia"}
+                           << std::function([] { return Scanned({-1.6, 1.6, -1, 1}, JuliaPointRule{-0.8, 0.156}); })
+                           << Expected("Complex Numbers", {{"RealMin", "-1.6"}, {"RealMax", "1.6"}, {"ImagMin", "-1"},
+                                                           {"ImagMax", "1"}, {"AReal", "-0.8"}, {"AImag", "0.156"}});
+    QTest::newRow("newton") << QStringList{"newton"}
+                            << std::function([] { return Scanned({-2, 2, -2, 2}, NewtonPointRule{}); })
+                            << Expected("Julia Set", {{"RealMin", "-2"}, {"RealMax", "2"}, {"ImagMin", "-2"},
+                                                      {"ImagMax", "2"}});
+    QTest::newRow("koch") << QStringList{"koch"} << std::function([] { return LineFigure(KochParams{4}); })
+                          << Expected("Koch Curve", {{"Level", "4"}});
+    QTest::newRow("dragon") << QStringList{"dragon"} << std::function([] { return LineFigure(DragonParams{12}); })
+                            << Expected("Dragon Curve", {{"Level", "12"}});
+    QTest::newRow("circles") << QStringList{"circles"}
+                             << std::function([] { return LineFigure(CircleParams{3, 6, 3}); })
+                             << Expected("Recursive Figure",
+                                         {{"RadiusRatio", "3"}, {"InscribedCount", "6"}, {"Level", "3"}});
+    QTest::newRow("automaton") << QStringList{"automaton"} << std::function(Automaton)
+                               << Expected("Cellular Automata", {});
+
+    // Values given: the pass limit reaches the rule, and a limit other than the window's is recorded.
+    QTest::newRow("mandelbrot values") << QStringList{"mandelbrot", "RealMin=-0.75", "RealMax=-0.74", "ImagMin=+0.1",
+                                                      "ImagMax=0.11", "Passes=500"}
+                                       << std::function([] {
+                                              return Scanned({-0.75, -0.74, 0.1, 0.11}, MandelbrotPointRule{500});
+                                          })
+                                       << Expected("Mandelbrot Set", {{"RealMin", "-0.75"}, {"RealMax", "-0.74"},
+                                                                      {"ImagMin", "0.1"}, {"ImagMax", "0.11"},
+                                                                      {"Passes", "500"}});
+    QTest::newRow("julia values") << QStringList{"julia", "AReal=0.285", "AImag=0.01", "Passes=30"}
+                                  << std::function([] { return Scanned({-1.6, 1.6, -1, 1}, JuliaPointRule{0.285, 0.01}); })
+                                  << Expected("Complex Numbers", {{"RealMin", "-1.6"}, {"RealMax", "1.6"},
+                                                                  {"ImagMin", "-1"}, {"ImagMax", "1"},
+                                                                  {"AReal", "0.285"}, {"AImag", "0.01"}});
+    QTest::newRow("koch level 7") << QStringList{"koch", "Level=7"} << std::function([] { return LineFigure(KochParams{7}); })
+                                  << Expected("Koch Curve", {{"Level", "7"}});
+
+    // Other sizes: one grid point per pixel for the plane; the line figures fill the picture.
+    QTest::newRow("mandelbrot 810x810") << QStringList{"mandelbrot", "--size", "810x810"}
+                                        << std::function([=] {
+                                               return PointPerPixel(mandelbrot, MandelbrotPointRule{}, 810, 810);
+                                           })
+                                        << Expected("Mandelbrot Set", {{"RealMin", "-2"}, {"RealMax", "1"},
+                                                                       {"ImagMin", "-1.5"}, {"ImagMax", "1.5"}});
+    QTest::newRow("newton 300x120") << QStringList{"newton", "--size=300x120", "Passes=40"}
+                                    << std::function([] {
+                                           return PointPerPixel({-2, 2, -2, 2}, NewtonPointRule{40}, 300, 120);
+                                       })
+                                    << Expected("Julia Set", {{"RealMin", "-2"}, {"RealMax", "2"}, {"ImagMin", "-2"},
+                                                              {"ImagMax", "2"}, {"Passes", "40"}});
+    QTest::newRow("dragon 600x300") << QStringList{"dragon", "Level=9.5", "--size", "600x300"}
+                                    << std::function([] { return LineFigure(DragonParams{9.5}, 600, 300); })
+                                    << Expected("Dragon Curve", {{"Level", "9.5"}});
+    QTest::newRow("circles 200x500") << QStringList{"circles", "RadiusRatio=2.5", "InscribedCount=5", "--size", "200x500"}
+                                     << std::function([] { return LineFigure(CircleParams{2.5, 5, 3}, 200, 500); })
+                                     << Expected("Recursive Figure",
+                                                 {{"RadiusRatio", "2.5"}, {"InscribedCount", "5"}, {"Level", "3"}});
+}
+
+void RenderCommandTest::drawsTheFigure()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(std::function<Raster()>, expected);
+    QFETCH(Texts, texts);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("picture.png"));
+
+    const Outcome run = Run(QStringList{"render"} + arguments + QStringList{"-o", path});
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.out, QString());
+    QVERIFY(!run.crashed);
+    QCOMPARE(run.status, 0);
+    // The file and nothing else: the temporary file was renamed onto it.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"picture.png"});
+
+    QImageReader reader(path);
+    QCOMPARE(reader.format(), QByteArray("png"));
+    const QImage image = reader.read();
+    QVERIFY2(!image.isNull(), qPrintable(reader.errorString()));
+    const QString difference = Difference(image, expected());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QCOMPARE(TextsOf(image), texts);
+    // A plane picture is kept as palette indices and written as such.
+    if (texts.count(QStringLiteral("RealMin")))
+        QCOMPARE(image.format(), QImage::Format_Indexed8);
+}
+
+void RenderCommandTest::refusesWithOneLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("words");
+    // "OUT" stands for a file in the test's empty folder.
+    QTest::newRow("unknown figure") << QStringList{"sierpinski", "-o", "OUT"} << "unknown figure 'sierpinski'";
+    QTest::newRow("unknown option") << QStringList{"mandelbrot", "--colour", "-o", "OUT"} << "unknown option '--colour'";
+    QTest::newRow("name of another figure") << QStringList{"koch", "RealMin=1", "-o", "OUT"} << "no value named 'RealMin'";
+    QTest::newRow("not a number") << QStringList{"mandelbrot", "RealMin=abc", "-o", "OUT"} << "RealMin=abc";
+    QTest::newRow("trailing text") << QStringList{"dragon", "Level=4x", "-o", "OUT"} << "Level=4x";
+    QTest::newRow("not finite") << QStringList{"circles", "Level=nan", "-o", "OUT"} << "Level=nan";
+    QTest::newRow("koch level") << QStringList{"koch", "Level=5", "-o", "OUT"} << "Level 4, 7 or 10";
+    QTest::newRow("size zero") << QStringList{"mandelbrot", "--size", "0x10", "-o", "OUT"} << "--size 0x10";
+    QTest::newRow("size too large") << QStringList{"mandelbrot", "--size", "100000x100000", "-o", "OUT"}
+                                    << "--size 100000x100000";
+    QTest::newRow("no passes") << QStringList{"mandelbrot", "Passes=0", "-o", "OUT"} << "Passes=0";
+    QTest::newRow("passes not whole") << QStringList{"julia", "Passes=1e99", "-o", "OUT"} << "Passes=1e99";
+    QTest::newRow("passes auto") << QStringList{"newton", "Passes=auto", "-o", "OUT"} << "Passes=auto";
+    QTest::newRow("no output") << QStringList{"mandelbrot"} << "-o FILE.png";
+    QTest::newRow("folder missing") << QStringList{"mandelbrot", "-o", "/nonexistent/dir/x.png"} << "/nonexistent/dir/x.png";
+    QTest::newRow("output is a folder") << QStringList{"koch", "-o", "FOLDER"} << "cannot write";
+}
+
+void RenderCommandTest::refusesWithOneLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, words);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("picture.png"));
+    QDir(folder.path()).mkdir(QStringLiteral("folder"));
+    arguments.replaceInStrings(QStringLiteral("OUT"), path);
+    arguments.replaceInStrings(QStringLiteral("FOLDER"), folder.filePath(QStringLiteral("folder")));
+
+    const Outcome run = Run(QStringList{"render"} + arguments);
+    QVERIFY(!run.crashed);
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.out, QString());
+    QVERIFY2(run.err.startsWith(QStringLiteral("morvanes render: ")), qPrintable(run.err));
+    QVERIFY2(run.err.endsWith(QLatin1Char('\n')) && run.err.count(QLatin1Char('\n')) == 1, qPrintable(run.err));
+    QVERIFY2(run.err.contains(words), qPrintable(run.err));
+    // Nothing was written: no file, no temporary, and the folder named as output is still empty.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(folder.filePath(QStringLiteral("folder"))).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QVERIFY(!QFile::exists(QStringLiteral("/nonexistent/dir/x.png")));
+}
+
+void RenderCommandTest::answersHelpAndVersion_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("--help") << QStringList{"--help"} << "morvanes render";
+    QTest::newRow("-h") << QStringList{"-h"} << "morvanes --version";
+    QTest::newRow("--version") << QStringList{"--version"} << "Morvanes " MORVANES_EXPECTED_VERSION "\n";
+    QTest::newRow("render --help") << QStringList{"render", "--help"} << "FIGURE [NAME=VALUE ...] [--size WxH] -o FILE.png";
+    QTest::newRow("render -h") << QStringList{"render", "koch", "-h"} << "InscribedCount";
+}
+
+void RenderCommandTest::answersHelpAndVersion()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, words);
+    const Outcome run = Run(arguments);
+    QVERIFY(!run.crashed);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err, QString());
+    QVERIFY2(run.out.contains(words), qPrintable(run.out));
+}
+
+void RenderCommandTest::keepsAnOldFileWhenTheWriteFails()
+{
+    // A refused command line leaves a file already at the path as it was.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("picture.png"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old picture");
+    old.close();
+    QCOMPARE(Run({"render", "mandelbrot", "Passes=0", "-o", path}).status, 2);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old picture"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"picture.png"});
+}
+
+void RenderCommandTest::interruptLeavesNoFile()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("picture.png"));
+    QProcess process;
+    process.setProcessEnvironment(WithoutDisplay());
+    // Minutes of work, and a column of it (the render stops between columns) a fraction of a second.
+    process.start(QStringLiteral(MORVANES_BINARY), {"render", "mandelbrot", "Passes=100000", "--size", "4000x4000",
+                                                    "-o", path});
+    QVERIFY(process.waitForStarted());
+    // The command opens its output before it starts drawing (and after it has taken Ctrl+C); on
+    // Linux the temporary may be a file without a name in the folder, so look for it among the
+    // process's open files.
+    const auto openedOutput = [&] {
+        std::error_code error;
+        const std::filesystem::path descriptors = "/proc/" + std::to_string(process.processId()) + "/fd";
+        for (const auto& link : std::filesystem::directory_iterator(descriptors, error))
+            if (std::filesystem::read_symlink(link.path(), error).string().starts_with(folder.path().toStdString()))
+                return true;
+        return false;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!openedOutput() && waited.elapsed() < 20000)
+        QThread::msleep(10);
+    QVERIFY(openedOutput());
+    QThread::msleep(100);
+    QCOMPARE(process.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 130);
+    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    QCOMPARE(process.readAllStandardError(), QByteArray());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+QTEST_GUILESS_MAIN(RenderCommandTest)
+#include "RenderCommandTest.moc"

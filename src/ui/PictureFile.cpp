@@ -11,12 +11,22 @@ QString PictureSoftwareText()
     return QStringLiteral("%1 %2").arg(QLatin1String(ProgramName), QLatin1String(ProgramVersion));
 }
 
+namespace {
+
+// The writer's quality that Qt's PNG writer turns into zlib level 1.
+constexpr int FastestCompression = 80;
+
+} // namespace
+
 bool WritePicture(QSaveFile& file, const QImage& image, const PictureTexts& texts, QString* reason,
                   const std::function<bool()>& keep)
 {
     QString why;
     // The writer takes the texts itself, so the image is never detached (copied) to carry them.
     QImageWriter writer(&file, "png");
+    // zlib's fastest level: a picture of palette colours packs almost as small at it, and a poster of
+    // sixteen million pixels is written in a fraction of the time the default level takes.
+    writer.setQuality(FastestCompression);
     for (const auto& [name, text] : texts)
         writer.setText(name, text);
     if (!writer.write(image))

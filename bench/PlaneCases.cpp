@@ -11,12 +11,12 @@
 #include "Cases.h"
 
 #include "app/RenderCommand.h"
-#include "windows/PlaneWindow.h"
 #include "core/plane/PassKernels.h"
 #include "core/plane/ScanPlane.h"
 #include "core/render/PlaneRender.h"
 #include "core/render/ThreadCount.h"
 #include "core/text/Clock.h"
+#include "windows/PlaneWindow.h"
 
 #include <QTemporaryDir>
 
@@ -37,7 +37,8 @@ void PlaneStart(const char* filter, const char* name, PlaneKind kind, const Plan
     if (!Selected(name, filter))
         return;
     const SystemClock clock;
-    PlaneWindow window(kind, [] {}, clock);
+    PlaneWindow window(
+        kind, [] {}, clock);
     window.show();
     QCoreApplication::processEvents();
     Commit(window, "RealMin", QString::number(range.RealMin));
@@ -76,8 +77,8 @@ void RenderCases(const char* filter)
         g_sink = image.Data()[static_cast<std::size_t>(image.Width()) * static_cast<std::size_t>(image.Height()) / 2];
     };
     if (Selected("plane_mandelbrot_banded", filter)) {
-        const Timing t = Compare([&] { sink(RenderMandelbrot(405, threads)); },
-                                 [&] { sink(RenderMandelbrot(405, 1)); }, 31);
+        const Timing t =
+            Compare([&] { sink(RenderMandelbrot(405, threads)); }, [&] { sink(RenderMandelbrot(405, 1)); }, 31);
         Report("plane_mandelbrot_banded", t, threadText + " bare=one_thread pixels=405x405");
     }
     if (Selected("plane_mandelbrot_scalar", filter)) {
@@ -92,8 +93,8 @@ void RenderCases(const char* filter)
         Report("plane_mandelbrot_scalar", t, "threads=1 bare=scan_pass_counts pixels=405x405");
     }
     if (Selected("plane_mandelbrot_banded_4000", filter)) {
-        const Timing t = Compare([&] { sink(RenderMandelbrot(4000, threads)); },
-                                 [&] { sink(RenderMandelbrot(4000, 1)); }, 5);
+        const Timing t =
+            Compare([&] { sink(RenderMandelbrot(4000, threads)); }, [&] { sink(RenderMandelbrot(4000, 1)); }, 5);
         Report("plane_mandelbrot_banded_4000", t, threadText + " bare=one_thread pixels=4000x4000");
     }
 }
@@ -110,8 +111,9 @@ void RenderCommandCases(const char* filter)
     };
     if (Selected("render_mandelbrot_4000", filter)) {
         QTemporaryDir folder;
-        const RenderArguments parsed = ParseRenderArguments(
-            {"mandelbrot", "--size", "4000x4000", "-o", folder.filePath(QStringLiteral("mandelbrot.png")).toStdString()});
+        const RenderArguments parsed =
+            ParseRenderArguments({"mandelbrot", "--size", "4000x4000", "-o",
+                                  folder.filePath(QStringLiteral("mandelbrot.png")).toStdString()});
         std::string reason;
         const Timing t = Compare(
             [&] {
@@ -129,8 +131,8 @@ void RenderCommandCases(const char* filter)
         const PlaneRange range{CentreRe - Half, CentreRe + Half, CentreIm - Half, CentreIm + Half};
         constexpr int Passes = 10000;
         const auto render = [&](ColumnEvaluator evaluate, int workers) {
-            return RenderPlaneNow({PlaneGridFor(range, PlanePictureSide, PlanePictureSide), std::move(evaluate), workers,
-                                   DefaultBandColumns});
+            return RenderPlaneNow({PlaneGridFor(range, PlanePictureSide, PlanePictureSide), std::move(evaluate),
+                                   workers, DefaultBandColumns});
         };
         IndexImage kernel, scalar;
         const Timing t = Compare(
@@ -188,8 +190,8 @@ void RunPlaneCases(const char* filter)
 {
     RenderCases(filter);
     RenderCommandCases(filter);
-    PlaneStart(filter, "plane_mandelbrot_start", PlaneKind::Mandelbrot, {-2.0, 1.0, -1.5, 1.5}, {}, MandelbrotPointRule{},
-               31);
+    PlaneStart(filter, "plane_mandelbrot_start", PlaneKind::Mandelbrot, {-2.0, 1.0, -1.5, 1.5}, {},
+               MandelbrotPointRule{}, 31);
     PlaneStart(filter, "plane_julia_start", PlaneKind::Julia, {-1.6, 1.6, -1.0, 1.0}, {-0.8, 0.156},
                JuliaPointRule{-0.8, 0.156}, 51);
     PlaneStart(filter, "plane_newton_start", PlaneKind::Newton, {-2.0, 2.0, -2.0, 2.0}, {}, NewtonPointRule{}, 11);

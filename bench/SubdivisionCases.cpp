@@ -5,11 +5,11 @@
 #include "Bench.h"
 #include "Cases.h"
 
+#include "core/raster/Raster.h"
+#include "core/subdivision/NoAction.h"
 #include "windows/CircleWindow.h"
 #include "windows/DragonWindow.h"
 #include "windows/KochWindow.h"
-#include "core/raster/Raster.h"
-#include "core/subdivision/NoAction.h"
 
 #include <QCoreApplication>
 #include <QRadioButton>
@@ -39,7 +39,11 @@ double FullWalkNs(int level, const Leaf& leaf)
 {
     Raster raster(385, 385, PaletteColour(15));
     Curve curve;
-    return TimeNs([&] { curve.Walk(level, [&](double x, double y) { raster.PlotPoint(x, y, 0); }, [&](double x1, double y1, double x2, double y2) { leaf(raster, x1, y1, x2, y2); }); });
+    return TimeNs([&] {
+        curve.Walk(
+            level, [&](double x, double y) { raster.PlotPoint(x, y, 0); },
+            [&](double x1, double y1, double x2, double y2) { leaf(raster, x1, y1, x2, y2); });
+    });
 }
 
 void KochStart(const char* filter)
@@ -57,9 +61,8 @@ void KochStart(const char* filter)
                                  g_sink = static_cast<std::uint32_t>(bare.Placed());
                              },
                              15);
-    const double full = FullWalkNs<KochCurve>(10, [](Raster& r, double x1, double y1, double x2, double y2) {
-        r.DrawLine(x1, y1, x2, y2, 0);
-    });
+    const double full = FullWalkNs<KochCurve>(
+        10, [](Raster& r, double x1, double y1, double x2, double y2) { r.DrawLine(x1, y1, x2, y2, 0); });
     Report("koch_start_level10", t, PerLeaf(t, 3.0 * (1 << 20)) + ' ' + Milliseconds("full_walk_ms", full));
 }
 
@@ -84,9 +87,10 @@ void DragonStart(const char* name, const char* typed, int level, const char* fil
     counted.Draw(raster, DragonParams{static_cast<double>(level)});
     std::string extra = "nodes=" + std::to_string(counted.Placed());
     if (level <= 22)
-        extra += ' ' + Milliseconds("full_walk_ms", FullWalkNs<DragonCurve>(level, [](Raster& r, double, double, double x2, double y2) {
-                     r.DrawLineTo(x2, y2, 0);
-                 }));
+        extra += ' ' +
+            Milliseconds("full_walk_ms",
+                         FullWalkNs<DragonCurve>(
+                             level, [](Raster& r, double, double, double x2, double y2) { r.DrawLineTo(x2, y2, 0); }));
     Report(name, t, extra);
 }
 

@@ -3,9 +3,9 @@
 #include "Bench.h"
 #include "Cases.h"
 
-#include "windows/AutomatonWindow.h"
-#include "ui/DrawingSurface.h"
 #include "core/raster/Raster.h"
+#include "ui/DrawingSurface.h"
+#include "windows/AutomatonWindow.h"
 
 #include <QCoreApplication>
 
@@ -107,7 +107,8 @@ void AutomatonStart(const char* filter)
                                  pixels[0] = PaletteColour(1);
                                  bare.Grow([&](int j, int i, std::int32_t value) {
                                      pixels[static_cast<std::size_t>(rowOf[static_cast<std::size_t>(i)] * 533 +
-                                                                     columnOf[static_cast<std::size_t>(j)])] = value ? live : dead;
+                                                                     columnOf[static_cast<std::size_t>(j)])] =
+                                         value ? live : dead;
                                  });
                                  g_sink = pixels[12345];
                              },
@@ -125,4 +126,3 @@ void RunSurfaceCases(const char* filter)
 }
 
 } // namespace morvanes::bench
-

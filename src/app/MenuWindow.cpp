@@ -67,13 +67,15 @@ struct FigureChoice {
 };
 
 constexpr FigureChoice FigureChoices[] = {
-    {{"Label2", " Cellular Automata", {360, 1320, 3015, 975}, 21.75, "Shape1", {192, 0, 192}, 0}, Figure::CellularAutomaton},
+    {{"Label2", " Cellular Automata", {360, 1320, 3015, 975}, 21.75, "Shape1", {192, 0, 192}, 0},
+     Figure::CellularAutomaton},
     {{"Label3", "  Complex  Numbers", {3480, 1920, 3015, 975}, 21.75, "Shape2", {0, 0, 255}, 0}, Figure::Julia},
     {{"Label4", "  Dragon  Curve", {360, 2520, 3015, 975}, 21.75, "Shape3", {0, 255, 255}, 0}, Figure::Dragon},
     {{"Label5", "     Julia     Set", {3480, 3120, 3015, 975}, 21.75, "Shape4", {0, 255, 0}, 0}, Figure::NewtonBasins},
     {{"Label6", "   Koch   Curve", {360, 3720, 3015, 975}, 21.75, "Shape5", {255, 255, 0}, 0}, Figure::Koch},
     {{"Label7", "  Mandelbrot Set", {3480, 4440, 3015, 975}, 20.25, "Shape6", {255, 128, 0}, 120}, Figure::Mandelbrot},
-    {{"Label8", "   Recursive Figure", {360, 4920, 3015, 975}, 21.75, "Shape7", {255, 0, 0}, 0}, Figure::RecursiveCircles},
+    {{"Label8", "   Recursive Figure", {360, 4920, 3015, 975}, 21.75, "Shape7", {255, 0, 0}, 0},
+     Figure::RecursiveCircles},
 };
 constexpr Choice EndChoice{"Label9", "End", {4200, 5760, 1695, 495}, 20.25, "Shape8", {0, 0, 0}, 0};
 
@@ -89,7 +91,8 @@ ClickLabel* AddChoice(QWidget* menu, const Choice& choice, std::vector<QWidget*>
     label->setWordWrap(true);
     auto* outline = new OutlineShape(OutlineShape::Kind::Oval, choice.colour, menu);
     outline->setObjectName(QString::fromLatin1(choice.shape));
-    outline->setGeometry(TwipsRect({choice.box.left, choice.box.top - choice.shapeRaise, choice.box.width, choice.box.height}));
+    outline->setGeometry(
+        TwipsRect({choice.box.left, choice.box.top - choice.shapeRaise, choice.box.width, choice.box.height}));
     outlines.push_back(outline);
     return label;
 }
@@ -107,8 +110,10 @@ MenuWindow::MenuWindow(std::function<void(Figure)> show, std::function<void()> e
     // rather than losing the ends of its first and last letters.
     const QString title = QStringLiteral(" The Collection of Morvanes ");
     const TwipsBox titleBox{120, 360, 6615, 615};
-    AddLabel(this, "Label1", title, titleBox, NarrowedToFit(JapaneseFont(26.25, true), title, Px(titleBox.width)), Centred);
-    auto* japanese = AddLabel(this, "Label10", QStringLiteral("Japanese"), {4080, 1200, 2055, 375}, JapaneseFont(15.75), Centred);
+    AddLabel(this, "Label1", title, titleBox, NarrowedToFit(JapaneseFont(26.25, true), title, Px(titleBox.width)),
+             Centred);
+    auto* japanese =
+        AddLabel(this, "Label10", QStringLiteral("Japanese"), {4080, 1200, 2055, 375}, JapaneseFont(15.75), Centred);
 
     std::vector<QWidget*> outlines;
     for (const FigureChoice& choice : FigureChoices)
@@ -121,7 +126,8 @@ MenuWindow::MenuWindow(std::function<void(Figure)> show, std::function<void()> e
     frame->setGeometry(japanese->geometry());
     outlines.push_back(frame);
 
-    prompt_ = AddLabel(this, "Label11", QStringLiteral("Select  Please !"), {360, 6120, 3015, 255}, JapaneseFont(14.25), Centred);
+    prompt_ = AddLabel(this, "Label11", QStringLiteral("Select  Please !"), {360, 6120, 3015, 255}, JapaneseFont(14.25),
+                       Centred);
     QPalette promptPalette = prompt_->palette();
     promptPalette.setColor(QPalette::WindowText, QColor(0, 0, 0));
     prompt_->setPalette(promptPalette);

@@ -54,15 +54,35 @@ struct FigureInfo {
 const std::vector<FigureInfo>& Figures()
 {
     static const std::vector<FigureInfo> figures = {
-        {"mandelbrot", RenderFigure::Mandelbrot, "Mandelbrot Set", 405, 405, MandelbrotPassLimit,
+        {"mandelbrot",
+         RenderFigure::Mandelbrot,
+         "Mandelbrot Set",
+         405,
+         405,
+         MandelbrotPassLimit,
          {{"RealMin", -2.0}, {"RealMax", 1.0}, {"ImagMin", -1.5}, {"ImagMax", 1.5}}},
-        {"julia", RenderFigure::Julia, "Complex Numbers", 405, 405, JuliaPassLimit,
+        {"julia",
+         RenderFigure::Julia,
+         "Complex Numbers",
+         405,
+         405,
+         JuliaPassLimit,
          {{"RealMin", -1.6}, {"RealMax", 1.6}, {"ImagMin", -1.0}, {"ImagMax", 1.0}, {"AReal", -0.8}, {"AImag", 0.156}}},
-        {"newton", RenderFigure::Newton, "Julia Set", 405, 405, NewtonPassLimit,
+        {"newton",
+         RenderFigure::Newton,
+         "Julia Set",
+         405,
+         405,
+         NewtonPassLimit,
          {{"RealMin", -2.0}, {"RealMax", 2.0}, {"ImagMin", -2.0}, {"ImagMax", 2.0}}},
         {"koch", RenderFigure::Koch, "Koch Curve", 385, 385, 0, {{"Level", 4.0}}},
         {"dragon", RenderFigure::Dragon, "Dragon Curve", 385, 385, 0, {{"Level", 12.0}}},
-        {"circles", RenderFigure::Circles, "Recursive Figure", 385, 385, 0,
+        {"circles",
+         RenderFigure::Circles,
+         "Recursive Figure",
+         385,
+         385,
+         0,
          {{"RadiusRatio", 3.0}, {"InscribedCount", 6.0}, {"Level", 3.0}}},
         {"automaton", RenderFigure::Automaton, "Cellular Automata", 533, 261, 0, {}},
     };
@@ -174,7 +194,7 @@ std::optional<std::pair<int, int>> ParseSize(std::string_view text, std::string*
     }
     if (width > MaxRenderSide || height > MaxRenderSide) {
         *error = quoted + ": the picture would not fit in memory (at most " + std::to_string(MaxRenderSide) +
-                 " pixels a side)";
+            " pixels a side)";
         return std::nullopt;
     }
     return std::pair{static_cast<int>(width), static_cast<int>(height)};
@@ -355,7 +375,9 @@ std::optional<QImage> RenderPlane(const RenderRequest& request, const std::atomi
                            request.Value("ImagMax")};
     RuleSetup setup{.Rule = PlaneRule::Mandelbrot, .Limit = request.passes};
     if (request.figure == RenderFigure::Julia)
-        setup = {.Rule = PlaneRule::Julia, .Limit = request.passes, .AReal = request.Value("AReal"),
+        setup = {.Rule = PlaneRule::Julia,
+                 .Limit = request.passes,
+                 .AReal = request.Value("AReal"),
                  .AImag = request.Value("AImag")};
     else if (request.figure == RenderFigure::Newton)
         setup.Rule = PlaneRule::Newton;
@@ -399,9 +421,10 @@ std::optional<QImage> RenderPlane(const RenderRequest& request, const std::atomi
     // more, and the image (which only reads it) keeps the render and so the picture alive.
     const std::shared_ptr<const IndexImage> picture = render.Image();
     auto* keeper = new std::shared_ptr<const IndexImage>(picture);
-    QImage image(const_cast<uchar*>(picture->Data()), picture->Width(), picture->Height(), picture->Width(),
-                 QImage::Format_Indexed8, [](void* held) { delete static_cast<std::shared_ptr<const IndexImage>*>(held); },
-                 keeper);
+    QImage image(
+        const_cast<uchar*>(picture->Data()), picture->Width(), picture->Height(), picture->Width(),
+        QImage::Format_Indexed8, [](void* held) { delete static_cast<std::shared_ptr<const IndexImage>*>(held); },
+        keeper);
     if (image.isNull()) {
         delete keeper;
         throw std::bad_alloc();
@@ -417,7 +440,8 @@ std::optional<QImage> RenderPlane(const RenderRequest& request, const std::atomi
 QImage RenderLines(const RenderRequest& request)
 {
     const bool black = request.figure == RenderFigure::Automaton;
-    auto raster = std::make_unique<Raster>(request.width, request.height, black ? PaletteColour(0) : LineFigureBackground);
+    auto raster =
+        std::make_unique<Raster>(request.width, request.height, black ? PaletteColour(0) : LineFigureBackground);
     switch (request.figure) {
     case RenderFigure::Koch:
         Draw(*raster, KochParams{.Level = static_cast<int>(request.Value("Level"))});
@@ -426,9 +450,10 @@ QImage RenderLines(const RenderRequest& request)
         Draw(*raster, DragonParams{.Level = request.Value("Level")});
         break;
     case RenderFigure::Circles:
-        Draw(*raster, CircleParams{.RadiusRatio = request.Value("RadiusRatio"),
-                                   .InscribedCount = request.Value("InscribedCount"),
-                                   .Level = request.Value("Level")});
+        Draw(*raster,
+             CircleParams{.RadiusRatio = request.Value("RadiusRatio"),
+                          .InscribedCount = request.Value("InscribedCount"),
+                          .Level = request.Value("Level")});
         break;
     default:
         CellularAutomaton().Start(*raster);
@@ -436,9 +461,10 @@ QImage RenderLines(const RenderRequest& request)
     }
     // The raster's pixels are already RGB32; the image reads them where they are.
     Raster* held = raster.release();
-    QImage image(reinterpret_cast<const uchar*>(held->Data()), held->Width(), held->Height(),
-                 static_cast<qsizetype>(held->Width()) * 4, QImage::Format_RGB32,
-                 [](void* owned) { delete static_cast<Raster*>(owned); }, held);
+    QImage image(
+        reinterpret_cast<const uchar*>(held->Data()), held->Width(), held->Height(),
+        static_cast<qsizetype>(held->Width()) * 4, QImage::Format_RGB32,
+        [](void* owned) { delete static_cast<Raster*>(owned); }, held);
     if (image.isNull()) {
         delete held;
         throw std::bad_alloc();
@@ -518,8 +544,8 @@ int RunRenderCommand(const std::vector<std::string>& arguments)
         }
     };
     std::string reason;
-    const int status = RenderToFile(parsed.request, &g_interrupted, terminal ? std::function<void(int, int)>(progress) : nullptr,
-                                    &reason);
+    const int status = RenderToFile(parsed.request, &g_interrupted,
+                                    terminal ? std::function<void(int, int)>(progress) : nullptr, &reason);
     if (progressShown)
         std::fputs(status == 0 ? "\n" : "\r\033[K", stderr);
     if (status == 2)

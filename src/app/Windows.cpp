@@ -23,7 +23,7 @@ void Raise(QWidget* window)
 
 } // namespace
 
-Windows::Windows(std::function<void()> quit) : quit_(std::move(quit)) {}
+Windows::Windows(std::function<void()> quit) : quit_(std::move(quit)) { }
 
 Windows::~Windows() = default;
 

@@ -1,7 +1,7 @@
-#include "ui/Fonts.h"
-#include "ui/Program.h"
 #include "app/RenderCommand.h"
 #include "app/Windows.h"
+#include "ui/Fonts.h"
+#include "ui/Program.h"
 
 #include <QApplication>
 
@@ -40,8 +40,8 @@ int main(int argc, char* argv[])
     // Lets the desktop match the windows with the installed launcher and its icon.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(morvanes::ProgramId));
     QApplication app(argc, argv);
-    QApplication::setWindowIcon(QIcon::fromTheme(QString::fromLatin1(morvanes::ProgramId),
-                                                 QIcon(QStringLiteral(":/icons/morvanes.png"))));
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QString::fromLatin1(morvanes::ProgramId), QIcon(QStringLiteral(":/icons/morvanes.png"))));
     morvanes::InstallFontStandIns();
     QApplication::setQuitOnLastWindowClosed(false);
     morvanes::Windows windows([] { QCoreApplication::exit(0); });

@@ -27,7 +27,7 @@ void ClearUpperVectors()
         ClearUpperVectorsAvx();
 }
 #else
-void ClearUpperVectors() {}
+void ClearUpperVectors() { }
 #endif
 
 QImage Wrap(const Raster& raster)
@@ -39,9 +39,8 @@ QImage Wrap(const Raster& raster)
 } // namespace
 
 DrawingSurface::DrawingSurface(QSize outer, Border border, Colour background, QWidget* parent)
-    : QFrame(parent),
-      raster_(outer.width() - (border == Border::Sunken ? 2 * SunkenBorder : 0),
-              outer.height() - (border == Border::Sunken ? 2 * SunkenBorder : 0), background)
+    : QFrame(parent), raster_(outer.width() - (border == Border::Sunken ? 2 * SunkenBorder : 0),
+                              outer.height() - (border == Border::Sunken ? 2 * SunkenBorder : 0), background)
 {
     if (border == Border::Sunken) {
         setFrameStyle(QFrame::WinPanel | QFrame::Sunken);

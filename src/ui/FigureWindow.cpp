@@ -16,7 +16,6 @@
 #include <QShortcut>
 #include <QStandardPaths>
 
-
 namespace morvanes {
 
 namespace {
@@ -38,7 +37,8 @@ FigureWindow::FigureWindow(const FrameLayout& layout, std::function<void()> show
 {
     SetUpWindow(this, layout.name, layout.caption, layout.client);
     AddLabel(this, "Label1", layout.title, layout.titleBox, TitleFont(27.75, layout.titleUnderlined), Qt::AlignCenter);
-    picture_ = AddPicture(this, layout.pictureBox, layout.border, layout.background.value_or(DefaultControlBackground(this)));
+    picture_ =
+        AddPicture(this, layout.pictureBox, layout.border, layout.background.value_or(DefaultControlBackground(this)));
 
     const QFont buttonFont = JapaneseFont(14.25);
     start_ = AddButton(this, layout.start.name, QStringLiteral("start"), layout.start.box, buttonFont);
@@ -101,7 +101,7 @@ void FigureWindow::OpenMenuFromKeyboard()
     ShowPictureMenu(picture_->contentsRect().center());
 }
 
-void FigureWindow::AddPictureActions(QMenu&, QPoint) {}
+void FigureWindow::AddPictureActions(QMenu&, QPoint) { }
 
 void FigureWindow::ShowPictureMenu(QPoint position)
 {
@@ -141,7 +141,8 @@ PictureTexts FigureWindow::PictureTextChunks() const
 {
     PictureTexts texts{{QStringLiteral("Software"), PictureSoftwareText()}, {QStringLiteral("Title"), windowTitle()}};
     if (!drawnValues_) {
-        texts.emplace_back(QStringLiteral("Comment"), QStringLiteral("Blank: nothing drawn since the window opened or was cleared"));
+        texts.emplace_back(QStringLiteral("Comment"),
+                           QStringLiteral("Blank: nothing drawn since the window opened or was cleared"));
         return texts;
     }
     for (const auto& [name, value] : *drawnValues_)
@@ -159,7 +160,8 @@ QImage FigureWindow::PictureImage() const
 
 void FigureWindow::SaveImage()
 {
-    auto* dialog = new QFileDialog(this, QStringLiteral("Save Image"), LastSaveFolder(), QStringLiteral("PNG images (*.png)"));
+    auto* dialog =
+        new QFileDialog(this, QStringLiteral("Save Image"), LastSaveFolder(), QStringLiteral("PNG images (*.png)"));
     dialog->setObjectName(QStringLiteral("SaveImageDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
@@ -180,9 +182,10 @@ bool FigureWindow::SaveImageTo(QString path)
         return true;
     }
 
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Save Image"),
-                                QStringLiteral("The picture could not be saved to “%1”.").arg(QDir::toNativeSeparators(path)),
-                                QMessageBox::Ok, this);
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, QStringLiteral("Save Image"),
+                        QStringLiteral("The picture could not be saved to “%1”.").arg(QDir::toNativeSeparators(path)),
+                        QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("SaveImageFailed"));
     box->setInformativeText(reason);
     box->setAttribute(Qt::WA_DeleteOnClose);

@@ -104,7 +104,7 @@ protected:
     // Draws the figure of the stored values ("start", after the values were recorded).
     virtual void Draw() = 0;
     // Hides what the window shows besides the picture and the fields ("clear"); nothing by default.
-    virtual void Wipe() {}
+    virtual void Wipe() { }
     // The stored values a drawing starts from, by name; none by default.
     virtual NamedValues StoredValues() const { return {}; }
 

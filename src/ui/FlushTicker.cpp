@@ -12,7 +12,7 @@ FlushTicker& FlushTicker::Instance()
     return ticker;
 }
 
-FlushTicker::FlushTicker() : thread_([this] { Run(); }) {}
+FlushTicker::FlushTicker() : thread_([this] { Run(); }) { }
 
 FlushTicker::~FlushTicker()
 {

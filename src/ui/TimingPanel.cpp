@@ -1,6 +1,5 @@
 #include "ui/TimingPanel.h"
 
-
 #include "core/text/Clock.h"
 #include "ui/Controls.h"
 #include "ui/Fonts.h"
@@ -43,11 +42,12 @@ struct Overloaded : Lambdas... {
 TimingPanel TimingPanel::Full(QWidget* window, int top)
 {
     constexpr Qt::Alignment TopLeft = Qt::AlignLeft | Qt::AlignTop;
-    auto* startCaption = Hidden(AddLabel(window, "Label7", QStringLiteral("Start"), {6480, top, 735, 255}, JapaneseFont(11.25), TopLeft));
+    auto* startCaption = Hidden(
+        AddLabel(window, "Label7", QStringLiteral("Start"), {6480, top, 735, 255}, JapaneseFont(11.25), TopLeft));
     auto* start = AddTimeBox(window, "Text6", 7200, top);
     start->setProperty(RoleProperty, QStringLiteral("StartTime"));
-    auto* finishCaption =
-        Hidden(AddLabel(window, "Label8", QStringLiteral("Finish"), {6480, top + 360, 735, 255}, JapaneseFont(11.25), TopLeft));
+    auto* finishCaption = Hidden(AddLabel(window, "Label8", QStringLiteral("Finish"), {6480, top + 360, 735, 255},
+                                          JapaneseFont(11.25), TopLeft));
     auto* finish = AddTimeBox(window, "Text7", 7200, top + 360);
     finish->setProperty(RoleProperty, QStringLiteral("FinishTime"));
     auto* title = Hidden(AddLabel(window, "Label6", QStringLiteral("描画時間"), {6480, top + 720, 1695, 255},
@@ -55,13 +55,14 @@ TimingPanel TimingPanel::Full(QWidget* window, int top)
     auto* elapsed = Hidden(AddLabel(window, "Label9", QString(), {6480, top + 960, 1695, 375}, JapaneseFont(15.75),
                                     Qt::AlignCenter, LabelBorder::SunkenSingle));
     elapsed->setProperty(RoleProperty, QStringLiteral("ElapsedTime"));
-    return TimingPanel(FullControls{{title, startCaption, finishCaption, elapsed, start, finish}, elapsed, start, finish});
+    return TimingPanel(
+        FullControls{{title, startCaption, finishCaption, elapsed, start, finish}, elapsed, start, finish});
 }
 
 TimingPanel TimingPanel::ElapsedOnly(QWidget* window, int left, int top)
 {
-    auto* title = Hidden(
-        AddLabel(window, "Label3", QStringLiteral("描画時間"), {left, top, 1575, 375}, JapaneseFont(14.25), Qt::AlignCenter));
+    auto* title = Hidden(AddLabel(window, "Label3", QStringLiteral("描画時間"), {left, top, 1575, 375},
+                                  JapaneseFont(14.25), Qt::AlignCenter));
     auto* elapsed = Hidden(AddLabel(window, "Label2", QString(), {left, top + 360, 1575, 375}, JapaneseFont(14.25),
                                     Qt::AlignCenter, LabelBorder::SunkenSingle));
     elapsed->setProperty(RoleProperty, QStringLiteral("ElapsedTime"));

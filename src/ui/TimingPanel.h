@@ -59,7 +59,7 @@ private:
         QLabel* elapsed;
     };
 
-    explicit TimingPanel(std::variant<FullControls, ElapsedControls> controls) : controls_(controls) {}
+    explicit TimingPanel(std::variant<FullControls, ElapsedControls> controls) : controls_(controls) { }
 
     std::variant<FullControls, ElapsedControls> controls_;
 };

@@ -31,7 +31,8 @@ CircleWindow::CircleWindow(std::function<void()> showMenu) : FigureWindow(Layout
                              Qt::AlignCenter, LabelBorder::FlatSingle);
     SetBackground(heading, FieldGrey);
     // Two lines high: the caption breaks onto the second line instead of being cut at both ends.
-    AddLabel(this, "Label2", QStringLiteral("外円と内円の半径の比率"), {6240, 1560, 1935, 495}, labelFont, Qt::AlignCenter)
+    AddLabel(this, "Label2", QStringLiteral("外円と内円の半径の比率"), {6240, 1560, 1935, 495}, labelFont,
+             Qt::AlignCenter)
         ->setWordWrap(true);
     AddLabel(this, "Label3", QStringLiteral("内接する円の数"), {6240, 2640, 1935, 255}, labelFont, Qt::AlignCenter);
     AddLabel(this, "Label4", QStringLiteral("レベル数"), {6600, 3480, 1335, 255}, labelFont, Qt::AlignCenter);

@@ -20,8 +20,7 @@ QPoint ToQPoint(Pixel pixel) { return {pixel.column, pixel.row}; }
 
 } // namespace
 
-PictureZoom::PictureZoom(DrawingSurface& picture)
-    : QObject(&picture), picture_(picture)
+PictureZoom::PictureZoom(DrawingSurface& picture) : QObject(&picture), picture_(picture)
 {
     picture.installEventFilter(this);
 }
@@ -37,13 +36,14 @@ void PictureZoom::Cancel()
 Pixel PictureZoom::PixelAt(QPointF position) const
 {
     const QPoint origin = picture_.contentsRect().topLeft();
-    return {static_cast<int>(std::floor(position.x())) - origin.x(), static_cast<int>(std::floor(position.y())) - origin.y()};
+    return {static_cast<int>(std::floor(position.x())) - origin.x(),
+            static_cast<int>(std::floor(position.y())) - origin.y()};
 }
 
 bool PictureZoom::OnPicture(Pixel pixel) const
 {
     return pixel.column >= 0 && pixel.row >= 0 && pixel.column < picture_.Picture().Width() &&
-           pixel.row < picture_.Picture().Height();
+        pixel.row < picture_.Picture().Height();
 }
 
 Pixel PictureZoom::Corner() const
@@ -110,7 +110,8 @@ bool PictureZoom::eventFilter(QObject* watched, QEvent* event)
         pointer_ = PixelAt(mouse.position());
         free_ = mouse.modifiers().testFlag(Qt::ShiftModifier);
         if (!shown_)
-            shown_ = (mouse.position() - pressPosition_).manhattanLength() >= QGuiApplication::styleHints()->startDragDistance();
+            shown_ = (mouse.position() - pressPosition_).manhattanLength() >=
+                QGuiApplication::styleHints()->startDragDistance();
         if (shown_)
             ShowBand();
         return true;

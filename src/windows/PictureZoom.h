@@ -61,7 +61,7 @@ private:
 
     DrawingSurface& picture_;
     QRubberBand* band_ = nullptr; // a child of the picture
-    std::optional<Pixel> press_; // where the left button went down, while a drag is possible
+    std::optional<Pixel> press_;  // where the left button went down, while a drag is possible
     QPointF pressPosition_;
     Pixel pointer_;
     bool shown_ = false; // the pointer has moved far enough: the band is up

@@ -92,7 +92,10 @@ RuleSetup RuleOf(PlaneKind kind, const PlaneParams& params)
 
 QKeySequence BackKeys() { return QKeySequence(Qt::ALT | Qt::Key_Left); }
 
-QString NoDeeper() { return QStringLiteral("Cannot zoom in further: double precision has no more digits for this view."); }
+QString NoDeeper()
+{
+    return QStringLiteral("Cannot zoom in further: double precision has no more digits for this view.");
+}
 
 Pixel ToPixel(QPoint point) { return {point.x(), point.y()}; }
 
@@ -104,27 +107,39 @@ PlaneWindow::PlaneWindow(PlaneKind kind, std::function<void()> showMenu, const C
 {
     if (kind != PlaneKind::Julia) {
         const QFont fieldFont = JapaneseFont(14.25);
-        AddLabel(this, "Label2", QStringLiteral("*** 実部 ***"), {6360, 600, 1815, 375}, JapaneseFont(14.25), Qt::AlignCenter);
-        AddParamField("RealMin", "Text1", {6720, 960, 1455, 375}, fieldFont, [this](double v) { params_.Range.RealMin = v; });
+        AddLabel(this, "Label2", QStringLiteral("*** 実部 ***"), {6360, 600, 1815, 375}, JapaneseFont(14.25),
+                 Qt::AlignCenter);
+        AddParamField("RealMin", "Text1", {6720, 960, 1455, 375}, fieldFont,
+                      [this](double v) { params_.Range.RealMin = v; });
         AddLabel(this, "Label4", QStringLiteral("～"), {6360, 1440, 375, 375}, JapaneseFont(15.75), Qt::AlignCenter);
-        AddParamField("RealMax", "Text2", {6720, 1440, 1455, 375}, fieldFont, [this](double v) { params_.Range.RealMax = v; });
-        AddLabel(this, "Label3", QStringLiteral("*** 虚部 ***"), {6360, 2040, 1815, 375}, JapaneseFont(14.25), Qt::AlignCenter);
-        AddParamField("ImagMin", "Text3", {6720, 2400, 1455, 375}, fieldFont, [this](double v) { params_.Range.ImagMin = v; });
+        AddParamField("RealMax", "Text2", {6720, 1440, 1455, 375}, fieldFont,
+                      [this](double v) { params_.Range.RealMax = v; });
+        AddLabel(this, "Label3", QStringLiteral("*** 虚部 ***"), {6360, 2040, 1815, 375}, JapaneseFont(14.25),
+                 Qt::AlignCenter);
+        AddParamField("ImagMin", "Text3", {6720, 2400, 1455, 375}, fieldFont,
+                      [this](double v) { params_.Range.ImagMin = v; });
         AddLabel(this, "Label5", QStringLiteral("～"), {6360, 2880, 375, 375}, JapaneseFont(15.75), LeftAligned);
-        AddParamField("ImagMax", "Text4", {6720, 2880, 1455, 375}, fieldFont, [this](double v) { params_.Range.ImagMax = v; });
+        AddParamField("ImagMax", "Text4", {6720, 2880, 1455, 375}, fieldFont,
+                      [this](double v) { params_.Range.ImagMax = v; });
     } else {
         const QFont fieldFont = JapaneseFont(11.25);
         QLabel* formula = AddLabel(this, "Label11", QStringLiteral("f(z)=z**2+A"), {6360, 120, 1815, 375},
                                    JapaneseFont(14.25), Qt::AlignCenter, LabelBorder::FlatSingle);
         SetBackground(formula, FieldGrey);
-        AddLabel(this, "Label2", QStringLiteral("*** 実部 ***"), {6360, 600, 1815, 255}, JapaneseFont(12), Qt::AlignCenter);
-        AddParamField("RealMin", "Text1", {6840, 840, 1215, 330}, fieldFont, [this](double v) { params_.Range.RealMin = v; });
+        AddLabel(this, "Label2", QStringLiteral("*** 実部 ***"), {6360, 600, 1815, 255}, JapaneseFont(12),
+                 Qt::AlignCenter);
+        AddParamField("RealMin", "Text1", {6840, 840, 1215, 330}, fieldFont,
+                      [this](double v) { params_.Range.RealMin = v; });
         AddLabel(this, "Label4", QStringLiteral("～"), {6480, 1200, 375, 375}, JapaneseFont(15.75), Qt::AlignCenter);
-        AddParamField("RealMax", "Text2", {6840, 1200, 1215, 330}, fieldFont, [this](double v) { params_.Range.RealMax = v; });
-        AddLabel(this, "Label3", QStringLiteral("*** 虚部 ***"), {6360, 1680, 1815, 255}, JapaneseFont(12), Qt::AlignCenter);
-        AddParamField("ImagMin", "Text3", {6840, 1920, 1215, 330}, fieldFont, [this](double v) { params_.Range.ImagMin = v; });
+        AddParamField("RealMax", "Text2", {6840, 1200, 1215, 330}, fieldFont,
+                      [this](double v) { params_.Range.RealMax = v; });
+        AddLabel(this, "Label3", QStringLiteral("*** 虚部 ***"), {6360, 1680, 1815, 255}, JapaneseFont(12),
+                 Qt::AlignCenter);
+        AddParamField("ImagMin", "Text3", {6840, 1920, 1215, 330}, fieldFont,
+                      [this](double v) { params_.Range.ImagMin = v; });
         AddLabel(this, "Label5", QStringLiteral("～"), {6480, 2280, 375, 375}, JapaneseFont(15.75), LeftAligned);
-        AddParamField("ImagMax", "Text4", {6840, 2280, 1215, 330}, fieldFont, [this](double v) { params_.Range.ImagMax = v; });
+        AddParamField("ImagMax", "Text4", {6840, 2280, 1215, 330}, fieldFont,
+                      [this](double v) { params_.Range.ImagMax = v; });
         AddLabel(this, "Label12", QStringLiteral("A ="), {6480, 2760, 615, 375}, JapaneseFont(15.75), LeftAligned);
         AddParamField("AReal", "Text5", {7080, 2760, 855, 315}, fieldFont, [this](double v) { params_.AReal = v; });
         AddLabel(this, "Label13", QStringLiteral("+"), {6840, 3120, 255, 255}, JapaneseFont(14.25), LeftAligned);
@@ -199,7 +214,12 @@ void PlaneWindow::Draw()
         if (!feed->showPosted) {
             feed->showPosted = true;
             QMetaObject::invokeMethod(
-                this, [this, feed] { if (feed == feed_) ShowReportedBands(); }, Qt::QueuedConnection);
+                this,
+                [this, feed] {
+                    if (feed == feed_)
+                        ShowReportedBands();
+                },
+                Qt::QueuedConnection);
         }
     });
     if (render_->Bands() == 0) {
@@ -275,8 +295,8 @@ void PlaneWindow::SetPasses(int passes) { params_.Passes = std::clamp(passes, 0,
 NamedValues PlaneWindow::StoredValues() const
 {
     const PlaneRange& range = params_.Range;
-    NamedValues values{{"RealMin", range.RealMin}, {"RealMax", range.RealMax},
-                       {"ImagMin", range.ImagMin}, {"ImagMax", range.ImagMax}};
+    NamedValues values{
+        {"RealMin", range.RealMin}, {"RealMax", range.RealMax}, {"ImagMin", range.ImagMin}, {"ImagMax", range.ImagMax}};
     if (kind_ == PlaneKind::Julia)
         values.insert(values.end(), {{"AReal", params_.AReal}, {"AImag", params_.AImag}});
     if (params_.Passes > 0)

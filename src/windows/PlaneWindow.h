@@ -30,17 +30,16 @@
 // step, and "clear" keeps the list. The Julia constant is no part of a view.
 
 #include "core/plane/PlaneRange.h"
-#include "core/render/PlaneRender.h"
 #include "core/plane/PlaneView.h"
+#include "core/render/PlaneRender.h"
 #include "core/text/Clock.h"
 #include "ui/FigureWindow.h"
 #include "ui/TimingPanel.h"
 
-#include <chrono>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <vector>
-
 
 namespace morvanes {
 

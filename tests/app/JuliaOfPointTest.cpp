@@ -2,9 +2,9 @@
 // wires it: the Complex Numbers window opens (or comes forward) with that point as its constant A,
 // its full view in the fields, and the Julia set drawn.
 
-#include "ui/Fonts.h"
 #include "app/Windows.h"
 #include "support/PlaneWindowDriver.h"
+#include "ui/Fonts.h"
 
 #include <QTest>
 
@@ -47,7 +47,8 @@ private slots:
             QString aImag;
         };
         // Pixel (100, 300) shows −0.80078125 − 0.76171875i; pixel (300, 100) shows its negative.
-        for (const Step& step : {Step{{100, 300}, "-0.80078125", "-0.76171875"}, Step{{300, 100}, "0.76171875", "0.80078125"}}) {
+        for (const Step& step :
+             {Step{{100, 300}, "-0.80078125", "-0.76171875"}, Step{{300, 100}, "0.76171875", "0.80078125"}}) {
             QWidget* before = windows.Window(Figure::Julia);
             QVERIFY(ChooseFromPictureMenu(*mandelbrot, step.pixel, JuliaOfPoint));
             auto* julia = qobject_cast<PlaneWindow*>(windows.Window(Figure::Julia));
@@ -65,7 +66,9 @@ private slots:
             QCOMPARE(julia->Range(), JuliaFullView);
 
             const QImage picture = julia->Surface().Image();
-            QCOMPARE(Mismatches(picture, ScannedPicture(PlaneKind::Julia, JuliaFullView, julia->AReal(), julia->AImag())), 0);
+            QCOMPARE(
+                Mismatches(picture, ScannedPicture(PlaneKind::Julia, JuliaFullView, julia->AReal(), julia->AImag())),
+                0);
             QVERIFY(Coloured(picture) > 1000);
             QVERIFY(Field(*julia, "StartTime")->isVisible()); // drawn by "start": the panel shows its times
 

@@ -1,9 +1,9 @@
-#include "ui/Fonts.h"
 #include "app/MenuWindow.h"
 #include "app/Windows.h"
-#include "windows/AutomatonWindow.h"
 #include "support/LayoutChecks.h"
 #include "support/WindowDriver.h"
+#include "ui/Fonts.h"
+#include "windows/AutomatonWindow.h"
 
 #include <QFontInfo>
 #include <QLabel>
@@ -31,11 +31,14 @@ private slots:
     void fontStandInsAreInstalled()
     {
         const QStringList missing = MissingFontStandIns();
-        QVERIFY2(missing.isEmpty(), qPrintable("missing font stand-ins (captions would show boxes): " + missing.join(", ")));
+        QVERIFY2(missing.isEmpty(),
+                 qPrintable("missing font stand-ins (captions would show boxes): " + missing.join(", ")));
         const QString japanese = QFontInfo(JapaneseFont(14.25)).family();
-        QVERIFY2(japanese == QStringLiteral("IPAPGothic") || japanese.startsWith(QStringLiteral("IPA")), qPrintable(japanese));
+        QVERIFY2(japanese == QStringLiteral("IPAPGothic") || japanese.startsWith(QStringLiteral("IPA")),
+                 qPrintable(japanese));
         const QString title = QFontInfo(TitleFont(27.75)).family();
-        QVERIFY2(title.startsWith(QStringLiteral("C059")) || title.startsWith(QStringLiteral("TeX Gyre Schola")), qPrintable(title));
+        QVERIFY2(title.startsWith(QStringLiteral("C059")) || title.startsWith(QStringLiteral("TeX Gyre Schola")),
+                 qPrintable(title));
         QVERIFY(QFontMetrics(JapaneseFont(14.25)).inFont(QChar(0x5B9F))); // 実
     }
 
@@ -55,23 +58,25 @@ private slots:
     void layout()
     {
         MenuWindow menu([](Figure) {}, [] {});
-        VERIFY_NO_FAULTS(ControlSetFaults(menu, Names({"Label1", "Label2", "Label3", "Label4", "Label5", "Label6", "Label7",
-                                                       "Label8", "Label9", "Label10", "Label11", "Shape1", "Shape2", "Shape3",
-                                                       "Shape4", "Shape5", "Shape6", "Shape7", "Shape8", "Shape9"})));
+        VERIFY_NO_FAULTS(
+            ControlSetFaults(menu, Names({"Label1", "Label2", "Label3",  "Label4",  "Label5", "Label6", "Label7",
+                                          "Label8", "Label9", "Label10", "Label11", "Shape1", "Shape2", "Shape3",
+                                          "Shape4", "Shape5", "Shape6",  "Shape7",  "Shape8", "Shape9"})));
         VERIFY_NO_FAULTS(FontFaults(menu, {}, {QStringLiteral("Label1")}));
         for (const QLabel* label : menu.findChildren<QLabel*>()) {
             QCOMPARE(label->alignment(), Qt::AlignCenter);
             QCOMPARE(label->focusPolicy(), Qt::NoFocus);
         }
         constexpr Qt::Alignment C = Qt::AlignHCenter;
-        VERIFY_NO_FAULTS(RowsMismatches(menu, {
-            {"Label1", " The Collection of Morvanes ", {120, 360, 6615, 615}, 26.25, C},
-            {"Label10", "Japanese", {4080, 1200, 2055, 375}, 15.75, C},
-            {"Label2", " Cellular Automata", {360, 1320, 3015, 975}, 21.75, C},
-            {"Label7", "  Mandelbrot Set", {3480, 4440, 3015, 975}, 20.25, C},
-            {"Label9", "End", {4200, 5760, 1695, 495}, 20.25, C},
-            {"Label11", "Select  Please !", {360, 6120, 3015, 255}, 14.25, C},
-        }));
+        VERIFY_NO_FAULTS(RowsMismatches(menu,
+                                        {
+                                            {"Label1", " The Collection of Morvanes ", {120, 360, 6615, 615}, 26.25, C},
+                                            {"Label10", "Japanese", {4080, 1200, 2055, 375}, 15.75, C},
+                                            {"Label2", " Cellular Automata", {360, 1320, 3015, 975}, 21.75, C},
+                                            {"Label7", "  Mandelbrot Set", {3480, 4440, 3015, 975}, 20.25, C},
+                                            {"Label9", "End", {4200, 5760, 1695, 495}, 20.25, C},
+                                            {"Label11", "Select  Please !", {360, 6120, 3015, 255}, 14.25, C},
+                                        }));
 
         VERIFY_NO_FAULTS(CaptionsThatDoNotFit(menu));
     }

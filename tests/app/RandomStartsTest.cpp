@@ -11,9 +11,9 @@
 
 #include "app/Windows.h"
 #include "core/raster/Raster.h"
-#include "ui/Fonts.h"
 #include "support/FuzzSeed.h"
 #include "support/RandomUser.h"
+#include "ui/Fonts.h"
 
 #include <QRadioButton>
 #include <QTest>
@@ -104,8 +104,8 @@ void KochSide(Raster& picture, double x1, double y1, double x2, double y2, int l
     const double dx = x2 - x1;
     const double dy = y2 - y1;
     for (int m = 0; m < 4; ++m)
-        KochSide(picture, x1 + (dx * Re[m] - dy * Im[m]), y1 + (dx * Im[m] + dy * Re[m]), x1 + (dx * Re[m + 1] - dy * Im[m + 1]),
-                 y1 + (dx * Im[m + 1] + dy * Re[m + 1]), level - 1);
+        KochSide(picture, x1 + (dx * Re[m] - dy * Im[m]), y1 + (dx * Im[m] + dy * Re[m]),
+                 x1 + (dx * Re[m + 1] - dy * Im[m + 1]), y1 + (dx * Im[m + 1] + dy * Re[m + 1]), level - 1);
 }
 
 Raster KochPicture(const Raster& like, int level)
@@ -159,8 +159,8 @@ void Circles(Raster& picture, double x, double y, double radius, double ratio, i
     for (int m = 1; m <= count; ++m) {
         const double child = radius / ratio;
         const double angle = m == 1 ? 0.0 : ((Pi * 2) / count) * (m - 1);
-        Circles(picture, (child * (ratio - 1)) * std::cos(angle) + x, (child * (ratio - 1)) * std::sin(angle) + y, child, ratio,
-                count, levels - 1);
+        Circles(picture, (child * (ratio - 1)) * std::cos(angle) + x, (child * (ratio - 1)) * std::sin(angle) + y,
+                child, ratio, count, levels - 1);
     }
 }
 
@@ -212,8 +212,8 @@ struct Reference {
     std::function<Raster(const Raster&)> picture;
 };
 
-const PlaneReference MandelbrotView{0.2, 0};         // the cusp of the set and the bands around it
-const PlaneReference NewtonView{2, -ViewSpan / 2};   // well inside the basin of 1
+const PlaneReference MandelbrotView{0.2, 0};       // the cusp of the set and the bands around it
+const PlaneReference NewtonView{2, -ViewSpan / 2}; // well inside the basin of 1
 const PlaneReference JuliaView{-2, -1.5, -0.8, 0.156};
 
 QStringList RangeTexts(const PlaneReference& view)
@@ -228,7 +228,9 @@ Reference ReferenceOf(Figure figure)
 {
     if (figure == Figure::Mandelbrot)
         return {RangeTexts(MandelbrotView), [](const Raster& like) {
-                    return PlanePicture(like, MandelbrotView, [](double re, double im) { return EscapePass(0, {re, im}, 100); });
+                    return PlanePicture(like, MandelbrotView, [](double re, double im) {
+                        return EscapePass(0, {re, im}, 100);
+                    });
                 }};
     if (figure == Figure::NewtonBasins)
         return {RangeTexts(NewtonView), [](const Raster& like) { return PlanePicture(like, NewtonView, NewtonPass); }};
@@ -325,7 +327,8 @@ QString StartFaults(FigureWindow& window, StartCost cost)
     if (const auto& values = window.DrawnValues())
         for (const auto& [name, value] : *values)
             if (!std::isfinite(value))
-                faults << QStringLiteral("%1 drew with %2 = %3").arg(window.windowTitle(), QLatin1String(name)).arg(value);
+                faults
+                    << QStringLiteral("%1 drew with %2 = %3").arg(window.windowTitle(), QLatin1String(name)).arg(value);
     return faults.join(QStringLiteral("; "));
 }
 
@@ -366,8 +369,10 @@ protected:
         if (event->type() == QEvent::Paint && drawing && watched == &drawing->Surface()) {
             const StartCost cost = user_.CostSoFar();
             if (cost.operations + cost.work > CostBound(*drawing))
-                qFatal("%s", qPrintable(Describe(run_, run_.starts + 1, user_,
-                                                 QStringLiteral("%1 ran past its bound while drawing").arg(drawing->windowTitle()))));
+                qFatal("%s",
+                       qPrintable(Describe(
+                           run_, run_.starts + 1, user_,
+                           QStringLiteral("%1 ran past its bound while drawing").arg(drawing->windowTitle()))));
         }
         return false;
     }
@@ -385,9 +390,10 @@ QtMessageHandler g_defaultHandler = nullptr;
 
 void QuietExpectedWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (type == QtWarningMsg && (message == QLatin1String("Keyboard event not accepted by receiving widget") ||
-                                 message.trimmed().startsWith(QLatin1String("OpenType support missing for")) ||
-                                 message == QLatin1String("This plugin does not support raise()")))
+    if (type == QtWarningMsg &&
+        (message == QLatin1String("Keyboard event not accepted by receiving widget") ||
+         message.trimmed().startsWith(QLatin1String("OpenType support missing for")) ||
+         message == QLatin1String("This plugin does not support raise()")))
         return;
     g_defaultHandler(type, context, message);
 }
@@ -426,7 +432,8 @@ private slots:
             const Figure figure = user.Round(check);
             // The window still answers: the reference values draw the reference picture.
             if (const int wrong = ReferenceMismatches(user, figure, check, expected))
-                faults << Describe(run, run.starts, user, QStringLiteral("the reference picture came out with %1 pixels wrong").arg(wrong));
+                faults << Describe(run, run.starts, user,
+                                   QStringLiteral("the reference picture came out with %1 pixels wrong").arg(wrong));
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
     }
@@ -438,10 +445,12 @@ private slots:
         QTest::addColumn<QStringList>("texts");
         const int circles = int(Figure::RecursiveCircles);
         // Growing circles passed over one by one, uncounted: 1e277 siblings that enclose the picture.
-        QTest::newRow("circles -5.9e-6 / 1e277 / 99") << circles << QStringList{"-5.9128284789604004e-06", "1e277", "99"};
+        QTest::newRow("circles -5.9e-6 / 1e277 / 99")
+            << circles << QStringList{"-5.9128284789604004e-06", "1e277", "99"};
         QTest::newRow("circles 0.5 / 1e9 / 99") << circles << QStringList{"0.5", "1e9", "99"};
         // Radii beyond the double range were settled before the budget could count them.
-        QTest::newRow("circles -1e-310 / 2^32 / 2") << circles << QStringList{"-9.9999999999999694e-311", "4294967296", "2"};
+        QTest::newRow("circles -1e-310 / 2^32 / 2")
+            << circles << QStringList{"-9.9999999999999694e-311", "4294967296", "2"};
     }
 
     void regressions()

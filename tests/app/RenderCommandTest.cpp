@@ -24,9 +24,9 @@
 
 #include <csignal>
 #include <filesystem>
-#include <string>
 #include <functional>
 #include <map>
+#include <string>
 
 using namespace morvanes;
 
@@ -109,7 +109,10 @@ QString Difference(const QImage& file, const Raster& expected)
 {
     if (file.width() != expected.Width() || file.height() != expected.Height())
         return QStringLiteral("size %1x%2, expected %3x%4")
-            .arg(file.width()).arg(file.height()).arg(expected.Width()).arg(expected.Height());
+            .arg(file.width())
+            .arg(file.height())
+            .arg(expected.Width())
+            .arg(expected.Height());
     const QImage pixels = file.convertToFormat(QImage::Format_RGB32);
     int differing = 0;
     QString first;
@@ -117,7 +120,10 @@ QString Difference(const QImage& file, const Raster& expected)
         for (int x = 0; x < expected.Width(); ++x)
             if (pixels.pixel(x, y) != expected.Pixel(x, y) && differing++ == 0)
                 first = QStringLiteral("(%1, %2) is %3, expected %4")
-                            .arg(x).arg(y).arg(pixels.pixel(x, y), 8, 16).arg(expected.Pixel(x, y), 8, 16);
+                            .arg(x)
+                            .arg(y)
+                            .arg(pixels.pixel(x, y), 8, 16)
+                            .arg(expected.Pixel(x, y), 8, 16);
     return differing ? QStringLiteral("%1 pixels differ, first %2").arg(differing).arg(first) : QString();
 }
 
@@ -163,64 +169,77 @@ void RenderCommandTest::drawsTheFigure_data()
     const PlaneRange mandelbrot{-2, 1, -1.5, 1.5};
 
     // At the default size every figure is its window's picture of the README's values.
-    QTest::newRow("mandelbrot") << QStringList{"mandelbrot"}
-                                << std::function([=] { return Scanned(mandelbrot, MandelbrotPointRule{}); })
-                                << Expected("Mandelbrot Set", {{"RealMin", "-2"}, {"RealMax", "1"}, {"ImagMin", "-1.5"},
-                                                               {"ImagMax", "1.5"}});
-    QTest::newRow("julia") << QStringList{"julia"}
-                           << std::function([] { return Scanned({-1.6, 1.6, -1, 1}, JuliaPointRule{-0.8, 0.156}); })
-                           << Expected("Complex Numbers", {{"RealMin", "-1.6"}, {"RealMax", "1.6"}, {"ImagMin", "-1"},
-                                                           {"ImagMax", "1"}, {"AReal", "-0.8"}, {"AImag", "0.156"}});
-    QTest::newRow("newton") << QStringList{"newton"}
-                            << std::function([] { return Scanned({-2, 2, -2, 2}, NewtonPointRule{}); })
-                            << Expected("Julia Set", {{"RealMin", "-2"}, {"RealMax", "2"}, {"ImagMin", "-2"},
-                                                      {"ImagMax", "2"}});
+    QTest::newRow("mandelbrot") << QStringList{"mandelbrot"} << std::function([=] {
+        return Scanned(mandelbrot, MandelbrotPointRule{});
+    }) << Expected("Mandelbrot Set", {{"RealMin", "-2"}, {"RealMax", "1"}, {"ImagMin", "-1.5"}, {"ImagMax", "1.5"}});
+    QTest::newRow("julia") << QStringList{"julia"} << std::function([] {
+        return Scanned({-1.6, 1.6, -1, 1}, JuliaPointRule{-0.8, 0.156});
+    })
+                           << Expected("Complex Numbers",
+                                       {{"RealMin", "-1.6"},
+                                        {"RealMax", "1.6"},
+                                        {"ImagMin", "-1"},
+                                        {"ImagMax", "1"},
+                                        {"AReal", "-0.8"},
+                                        {"AImag", "0.156"}});
+    QTest::newRow("newton") << QStringList{"newton"} << std::function([] {
+        return Scanned({-2, 2, -2, 2}, NewtonPointRule{});
+    }) << Expected("Julia Set", {{"RealMin", "-2"}, {"RealMax", "2"}, {"ImagMin", "-2"}, {"ImagMax", "2"}});
     QTest::newRow("koch") << QStringList{"koch"} << std::function([] { return LineFigure(KochParams{4}); })
                           << Expected("Koch Curve", {{"Level", "4"}});
     QTest::newRow("dragon") << QStringList{"dragon"} << std::function([] { return LineFigure(DragonParams{12}); })
                             << Expected("Dragon Curve", {{"Level", "12"}});
-    QTest::newRow("circles") << QStringList{"circles"}
-                             << std::function([] { return LineFigure(CircleParams{3, 6, 3}); })
-                             << Expected("Recursive Figure",
-                                         {{"RadiusRatio", "3"}, {"InscribedCount", "6"}, {"Level", "3"}});
+    QTest::newRow("circles") << QStringList{"circles"} << std::function([] {
+        return LineFigure(CircleParams{3, 6, 3});
+    }) << Expected("Recursive Figure", {{"RadiusRatio", "3"}, {"InscribedCount", "6"}, {"Level", "3"}});
     QTest::newRow("automaton") << QStringList{"automaton"} << std::function(Automaton)
                                << Expected("Cellular Automata", {});
 
     // Values given: the pass limit reaches the rule, and a limit other than the window's is recorded.
-    QTest::newRow("mandelbrot values") << QStringList{"mandelbrot", "RealMin=-0.75", "RealMax=-0.74", "ImagMin=+0.1",
-                                                      "ImagMax=0.11", "Passes=500"}
+    QTest::newRow("mandelbrot values") << QStringList{"mandelbrot",   "RealMin=-0.75", "RealMax=-0.74",
+                                                      "ImagMin=+0.1", "ImagMax=0.11",  "Passes=500"}
                                        << std::function([] {
                                               return Scanned({-0.75, -0.74, 0.1, 0.11}, MandelbrotPointRule{500});
                                           })
-                                       << Expected("Mandelbrot Set", {{"RealMin", "-0.75"}, {"RealMax", "-0.74"},
-                                                                      {"ImagMin", "0.1"}, {"ImagMax", "0.11"},
-                                                                      {"Passes", "500"}});
+                                       << Expected("Mandelbrot Set",
+                                                   {{"RealMin", "-0.75"},
+                                                    {"RealMax", "-0.74"},
+                                                    {"ImagMin", "0.1"},
+                                                    {"ImagMax", "0.11"},
+                                                    {"Passes", "500"}});
     QTest::newRow("julia values") << QStringList{"julia", "AReal=0.285", "AImag=0.01", "Passes=30"}
-                                  << std::function([] { return Scanned({-1.6, 1.6, -1, 1}, JuliaPointRule{0.285, 0.01}); })
-                                  << Expected("Complex Numbers", {{"RealMin", "-1.6"}, {"RealMax", "1.6"},
-                                                                  {"ImagMin", "-1"}, {"ImagMax", "1"},
-                                                                  {"AReal", "0.285"}, {"AImag", "0.01"}});
-    QTest::newRow("koch level 7") << QStringList{"koch", "Level=7"} << std::function([] { return LineFigure(KochParams{7}); })
+                                  << std::function([] {
+                                         return Scanned({-1.6, 1.6, -1, 1}, JuliaPointRule{0.285, 0.01});
+                                     })
+                                  << Expected("Complex Numbers",
+                                              {{"RealMin", "-1.6"},
+                                               {"RealMax", "1.6"},
+                                               {"ImagMin", "-1"},
+                                               {"ImagMax", "1"},
+                                               {"AReal", "0.285"},
+                                               {"AImag", "0.01"}});
+    QTest::newRow("koch level 7") << QStringList{"koch", "Level=7"}
+                                  << std::function([] { return LineFigure(KochParams{7}); })
                                   << Expected("Koch Curve", {{"Level", "7"}});
 
     // Other sizes: one grid point per pixel for the plane; the line figures fill the picture.
-    QTest::newRow("mandelbrot 810x810") << QStringList{"mandelbrot", "--size", "810x810"}
-                                        << std::function([=] {
-                                               return PointPerPixel(mandelbrot, MandelbrotPointRule{}, 810, 810);
-                                           })
-                                        << Expected("Mandelbrot Set", {{"RealMin", "-2"}, {"RealMax", "1"},
-                                                                       {"ImagMin", "-1.5"}, {"ImagMax", "1.5"}});
-    QTest::newRow("newton 300x120") << QStringList{"newton", "--size=300x120", "Passes=40"}
-                                    << std::function([] {
-                                           return PointPerPixel({-2, 2, -2, 2}, NewtonPointRule{40}, 300, 120);
-                                       })
-                                    << Expected("Julia Set", {{"RealMin", "-2"}, {"RealMax", "2"}, {"ImagMin", "-2"},
-                                                              {"ImagMax", "2"}, {"Passes", "40"}});
+    QTest::newRow("mandelbrot 810x810") << QStringList{"mandelbrot", "--size", "810x810"} << std::function([=] {
+        return PointPerPixel(mandelbrot, MandelbrotPointRule{}, 810, 810);
+    }) << Expected("Mandelbrot Set", {{"RealMin", "-2"}, {"RealMax", "1"}, {"ImagMin", "-1.5"}, {"ImagMax", "1.5"}});
+    QTest::newRow("newton 300x120")
+        << QStringList{"newton", "--size=300x120", "Passes=40"} << std::function([] {
+               return PointPerPixel({-2, 2, -2, 2}, NewtonPointRule{40}, 300, 120);
+           })
+        << Expected("Julia Set",
+                    {{"RealMin", "-2"}, {"RealMax", "2"}, {"ImagMin", "-2"}, {"ImagMax", "2"}, {"Passes", "40"}});
     QTest::newRow("dragon 600x300") << QStringList{"dragon", "Level=9.5", "--size", "600x300"}
                                     << std::function([] { return LineFigure(DragonParams{9.5}, 600, 300); })
                                     << Expected("Dragon Curve", {{"Level", "9.5"}});
-    QTest::newRow("circles 200x500") << QStringList{"circles", "RadiusRatio=2.5", "InscribedCount=5", "--size", "200x500"}
-                                     << std::function([] { return LineFigure(CircleParams{2.5, 5, 3}, 200, 500); })
+    QTest::newRow("circles 200x500") << QStringList{"circles", "RadiusRatio=2.5", "InscribedCount=5", "--size",
+                                                    "200x500"}
+                                     << std::function([] {
+                                            return LineFigure(CircleParams{2.5, 5, 3}, 200, 500);
+                                        })
                                      << Expected("Recursive Figure",
                                                  {{"RadiusRatio", "2.5"}, {"InscribedCount", "5"}, {"Level", "3"}});
 }
@@ -259,8 +278,10 @@ void RenderCommandTest::refusesWithOneLine_data()
     QTest::addColumn<QString>("words");
     // "OUT" stands for a file in the test's empty folder.
     QTest::newRow("unknown figure") << QStringList{"sierpinski", "-o", "OUT"} << "unknown figure 'sierpinski'";
-    QTest::newRow("unknown option") << QStringList{"mandelbrot", "--colour", "-o", "OUT"} << "unknown option '--colour'";
-    QTest::newRow("name of another figure") << QStringList{"koch", "RealMin=1", "-o", "OUT"} << "no value named 'RealMin'";
+    QTest::newRow("unknown option") << QStringList{"mandelbrot", "--colour", "-o", "OUT"}
+                                    << "unknown option '--colour'";
+    QTest::newRow("name of another figure")
+        << QStringList{"koch", "RealMin=1", "-o", "OUT"} << "no value named 'RealMin'";
     QTest::newRow("not a number") << QStringList{"mandelbrot", "RealMin=abc", "-o", "OUT"} << "RealMin=abc";
     QTest::newRow("trailing text") << QStringList{"dragon", "Level=4x", "-o", "OUT"} << "Level=4x";
     QTest::newRow("not finite") << QStringList{"circles", "Level=nan", "-o", "OUT"} << "Level=nan";
@@ -272,7 +293,8 @@ void RenderCommandTest::refusesWithOneLine_data()
     QTest::newRow("passes not whole") << QStringList{"julia", "Passes=1e99", "-o", "OUT"} << "Passes=1e99";
     QTest::newRow("passes auto") << QStringList{"newton", "Passes=auto", "-o", "OUT"} << "Passes=auto";
     QTest::newRow("no output") << QStringList{"mandelbrot"} << "-o FILE.png";
-    QTest::newRow("folder missing") << QStringList{"mandelbrot", "-o", "/nonexistent/dir/x.png"} << "/nonexistent/dir/x.png";
+    QTest::newRow("folder missing") << QStringList{"mandelbrot", "-o", "/nonexistent/dir/x.png"}
+                                    << "/nonexistent/dir/x.png";
     QTest::newRow("output is a folder") << QStringList{"koch", "-o", "FOLDER"} << "cannot write";
 }
 
@@ -306,7 +328,8 @@ void RenderCommandTest::answersHelpAndVersion_data()
     QTest::newRow("--help") << QStringList{"--help"} << "morvanes render";
     QTest::newRow("-h") << QStringList{"-h"} << "morvanes --version";
     QTest::newRow("--version") << QStringList{"--version"} << "Morvanes " MORVANES_EXPECTED_VERSION "\n";
-    QTest::newRow("render --help") << QStringList{"render", "--help"} << "FIGURE [NAME=VALUE ...] [--size WxH] -o FILE.png";
+    QTest::newRow("render --help") << QStringList{"render", "--help"}
+                                   << "FIGURE [NAME=VALUE ...] [--size WxH] -o FILE.png";
     QTest::newRow("render -h") << QStringList{"render", "koch", "-h"} << "InscribedCount";
 }
 
@@ -343,8 +366,8 @@ void RenderCommandTest::interruptLeavesNoFile()
     QProcess process;
     process.setProcessEnvironment(WithoutDisplay());
     // Minutes of work, and a column of it (the render stops between columns) a fraction of a second.
-    process.start(QStringLiteral(MORVANES_BINARY), {"render", "mandelbrot", "Passes=100000", "--size", "4000x4000",
-                                                    "-o", path});
+    process.start(QStringLiteral(MORVANES_BINARY),
+                  {"render", "mandelbrot", "Passes=100000", "--size", "4000x4000", "-o", path});
     QVERIFY(process.waitForStarted());
     // The command opens its output before it starts drawing (and after it has taken Ctrl+C); on
     // Linux the temporary may be a file without a name in the folder, so look for it among the

@@ -15,8 +15,7 @@ class FixedClock final : public Clock {
 public:
     FixedClock(std::vector<int> timesOfDay, std::vector<std::int64_t> dateTimes = {0})
         : timesOfDay_(std::move(timesOfDay)), dateTimes_(std::move(dateTimes))
-    {
-    }
+    { }
 
     int TimeOfDayNow() const override { return Next(timesOfDay_, timeIndex_); }
     std::int64_t DateTimeNow() const override { return Next(dateTimes_, dateIndex_); }

@@ -24,10 +24,10 @@
 #include <initializer_list>
 
 // Passes when the list of faults is empty, else fails and prints every one of them.
-#define VERIFY_NO_FAULTS(faults)                                                                      \
-    do {                                                                                             \
-        const QStringList verifiedFaults = (faults);                                                 \
-        QVERIFY2(verifiedFaults.isEmpty(), qPrintable(verifiedFaults.join(QLatin1Char('\n'))));     \
+#define VERIFY_NO_FAULTS(faults)                                                                                       \
+    do {                                                                                                               \
+        const QStringList verifiedFaults = (faults);                                                                   \
+        QVERIFY2(verifiedFaults.isEmpty(), qPrintable(verifiedFaults.join(QLatin1Char('\n'))));                        \
     } while (false)
 
 namespace morvanes::testing {
@@ -59,8 +59,10 @@ inline QStringList ControlSetFaults(const QWidget& window, const QSet<QString>& 
         faults << QStringLiteral("missing control %1").arg(name);
     for (const QWidget* control : window.findChildren<QWidget*>()) {
         const QWidget* parent = control->parentWidget();
-        if (parent != &window && !qobject_cast<const QGroupBox*>(parent) && !control->objectName().startsWith(QLatin1String("qt_")))
-            faults << QStringLiteral("%1 stands on %2, not on the window").arg(control->objectName(), parent->objectName());
+        if (parent != &window && !qobject_cast<const QGroupBox*>(parent) &&
+            !control->objectName().startsWith(QLatin1String("qt_")))
+            faults << QStringLiteral("%1 stands on %2, not on the window")
+                          .arg(control->objectName(), parent->objectName());
     }
     faults.sort();
     return faults;
@@ -71,7 +73,8 @@ inline QSet<QString> HiddenControls(const QWidget& window)
 {
     QSet<QString> names;
     for (const QWidget* control : window.findChildren<QWidget*>())
-        if (control->isHidden() && !control->objectName().isEmpty() && !control->objectName().startsWith(QLatin1String("qt_")))
+        if (control->isHidden() && !control->objectName().isEmpty() &&
+            !control->objectName().startsWith(QLatin1String("qt_")))
             names.insert(control->objectName());
     return names;
 }
@@ -138,7 +141,7 @@ inline QStringList CaptionFaults(const QWidget& control)
     } else if (auto* option = qobject_cast<const QRadioButton*>(&control)) {
         const QStyle* style = option->style();
         const int indicator = style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, option) +
-                              style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, option);
+            style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, option);
         room.setLeft(indicator);
         ink = InkRect(font, room, Qt::AlignLeft | Qt::AlignVCenter, option->text());
     } else if (auto* button = qobject_cast<const QAbstractButton*>(&control)) {
@@ -181,7 +184,8 @@ inline QStringList FontFaults(const QWidget& window, const QSet<QString>& titles
             faults << QStringLiteral("%1 is in %2%3, not bold %4")
                           .arg(name, font.bold() ? QStringLiteral("bold ") : QString(), font.family(), family);
         if (font.underline() != underlined.contains(name))
-            faults << QStringLiteral("%1 is %2underlined").arg(name, font.underline() ? QString() : QStringLiteral("not "));
+            faults << QStringLiteral("%1 is %2underlined")
+                          .arg(name, font.underline() ? QString() : QStringLiteral("not "));
     }
     return faults;
 }
@@ -215,12 +219,16 @@ inline QStringList RowMismatches(const QWidget& window, const LayoutRow& row)
                       .arg(pixels.y())
                       .arg(SizeText(pixels.size()));
     if (Caption(*control) != QString::fromUtf8(row.caption))
-        faults << QStringLiteral("%1 reads \"%2\", not \"%3\"").arg(name, Caption(*control), QString::fromUtf8(row.caption));
+        faults << QStringLiteral("%1 reads \"%2\", not \"%3\"")
+                      .arg(name, Caption(*control), QString::fromUtf8(row.caption));
     if (row.points > 0) {
         // Points at 96 dpi: 4 pixels to 3 points.
         const int pixelSize = static_cast<int>(std::lround(row.points * 4 / 3));
         if (control->font().pixelSize() != pixelSize)
-            faults << QStringLiteral("%1 has a %2-pixel font, not %3").arg(name).arg(control->font().pixelSize()).arg(pixelSize);
+            faults << QStringLiteral("%1 has a %2-pixel font, not %3")
+                          .arg(name)
+                          .arg(control->font().pixelSize())
+                          .arg(pixelSize);
     }
     if (auto* label = qobject_cast<const QLabel*>(control); label && row.align != Qt::Alignment{}) {
         const Qt::Alignment horizontal = label->alignment() & Qt::AlignHorizontal_Mask;

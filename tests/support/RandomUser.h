@@ -15,18 +15,18 @@
 
 #include "app/MenuWindow.h"
 #include "app/Windows.h"
-#include "ui/FigureWindow.h"
 #include "support/WindowDriver.h"
+#include "ui/FigureWindow.h"
 #include "ui/ParamField.h"
 #include "windows/PlaneWindow.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
-#include <QWheelEvent>
 #include <QRadioButton>
 #include <QStringList>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <array>
@@ -58,7 +58,8 @@ inline StartCost Counters(const Raster& picture) { return {picture.Operations(),
 inline std::vector<ParamField*> FieldsOf(const QWidget& window)
 {
     QList<ParamField*> fields = window.findChildren<ParamField*>();
-    std::sort(fields.begin(), fields.end(), [](ParamField* a, ParamField* b) { return a->objectName() < b->objectName(); });
+    std::sort(fields.begin(), fields.end(),
+              [](ParamField* a, ParamField* b) { return a->objectName() < b->objectName(); });
     return {fields.begin(), fields.end()};
 }
 
@@ -66,13 +67,20 @@ inline std::vector<ParamField*> FieldsOf(const QWidget& window)
 inline const char* MenuChoice(Figure figure)
 {
     switch (figure) {
-    case Figure::CellularAutomaton: return "Label2";
-    case Figure::Julia: return "Label3";
-    case Figure::Dragon: return "Label4";
-    case Figure::NewtonBasins: return "Label5";
-    case Figure::Koch: return "Label6";
-    case Figure::Mandelbrot: return "Label7";
-    case Figure::RecursiveCircles: return "Label8";
+    case Figure::CellularAutomaton:
+        return "Label2";
+    case Figure::Julia:
+        return "Label3";
+    case Figure::Dragon:
+        return "Label4";
+    case Figure::NewtonBasins:
+        return "Label5";
+    case Figure::Koch:
+        return "Label6";
+    case Figure::Mandelbrot:
+        return "Label7";
+    case Figure::RecursiveCircles:
+        return "Label8";
     }
     return "";
 }
@@ -152,7 +160,7 @@ inline FieldRole RoleOf(const QWidget& field)
 // Hostile and random texts for the fields, from one generator.
 class HostileTexts {
 public:
-    explicit HostileTexts(std::mt19937_64& random) : random_(random) {}
+    explicit HostileTexts(std::mt19937_64& random) : random_(random) { }
 
     bool Chance(double p) { return std::bernoulli_distribution(p)(random_); }
     int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
@@ -184,9 +192,15 @@ public:
                 break;
             }
             [[fallthrough]];
-        case 1: printed = std::to_chars(buffer, std::end(buffer), value, std::chars_format::scientific); break;
-        case 2: printed = std::to_chars(buffer, std::end(buffer), value, std::chars_format::general, Between(1, 17)); break;
-        default: printed = std::to_chars(buffer, std::end(buffer), value); break;
+        case 1:
+            printed = std::to_chars(buffer, std::end(buffer), value, std::chars_format::scientific);
+            break;
+        case 2:
+            printed = std::to_chars(buffer, std::end(buffer), value, std::chars_format::general, Between(1, 17));
+            break;
+        default:
+            printed = std::to_chars(buffer, std::end(buffer), value);
+            break;
         }
         return std::string(buffer, printed.ptr);
     }
@@ -219,11 +233,13 @@ public:
         if (Chance(0.05))
             text.replace(QLatin1Char('.'), QLatin1Char(','));
         if (Chance(0.08))
-            text.prepend(OneOf<QString>({QStringLiteral(" "), QStringLiteral("\t"), QStringLiteral("\u3000"), QStringLiteral("  ")}));
+            text.prepend(OneOf<QString>(
+                {QStringLiteral(" "), QStringLiteral("\t"), QStringLiteral("\u3000"), QStringLiteral("  ")}));
         if (Chance(0.12))
             text += OneOf<QString>({QStringLiteral("x"), QStringLiteral("e"), QStringLiteral("e+"), QStringLiteral(","),
                                     QStringLiteral("."), QStringLiteral(" 5"), QStringLiteral("\u5B9F"),
-                                    QStringLiteral("\U0001F600"), QStringLiteral("\x01"), QStringLiteral("\x7F"), QStringLiteral("\uFFFD")});
+                                    QStringLiteral("\U0001F600"), QStringLiteral("\x01"), QStringLiteral("\x7F"),
+                                    QStringLiteral("\uFFFD")});
         return text;
     }
 
@@ -252,14 +268,17 @@ public:
     QString ForField(FieldRole role)
     {
         switch (Between(0, 17)) {
-        case 0: return {};
+        case 0:
+            return {};
         case 1:
-            return OneOf<QString>({QStringLiteral("-"), QStringLiteral("+"), QStringLiteral("\u2212"), QStringLiteral("\uFF0D"),
-                                   QStringLiteral("+-"), QStringLiteral("-+1"), QStringLiteral("."), QStringLiteral("-."),
-                                   QStringLiteral("e5"), QStringLiteral("-e5"), QStringLiteral("\u2212."), QStringLiteral(" - ")});
+            return OneOf<QString>({QStringLiteral("-"), QStringLiteral("+"), QStringLiteral("\u2212"),
+                                   QStringLiteral("\uFF0D"), QStringLiteral("+-"), QStringLiteral("-+1"),
+                                   QStringLiteral("."), QStringLiteral("-."), QStringLiteral("e5"),
+                                   QStringLiteral("-e5"), QStringLiteral("\u2212."), QStringLiteral(" - ")});
         case 2:
-            return OneOf<QString>({QStringLiteral("1e308"), QStringLiteral("-1e308"), QStringLiteral("1.7976931348623157e308"),
-                                   QStringLiteral("-1.7976931348623157e308"), QStringLiteral("1.8e308"), QStringLiteral("9e307")});
+            return OneOf<QString>({QStringLiteral("1e308"), QStringLiteral("-1e308"),
+                                   QStringLiteral("1.7976931348623157e308"), QStringLiteral("-1.7976931348623157e308"),
+                                   QStringLiteral("1.8e308"), QStringLiteral("9e307")});
         case 3:
             return OneOf<QString>({QStringLiteral("1e999"), QStringLiteral("-1e999"), QStringLiteral("1e99999999999"),
                                    QStringLiteral("-9e9999"), QStringLiteral("1") + QString(400, QLatin1Char('0'))});
@@ -268,44 +287,52 @@ public:
                                    QStringLiteral("2.2250738585072014e-308"), QStringLiteral("2.225e-308"),
                                    QStringLiteral("1e-320"), QStringLiteral("-1e-310"), QStringLiteral("1e-400")});
         case 5:
-            return OneOf<QString>({QStringLiteral("nan"), QStringLiteral("NaN"), QStringLiteral("-nan"), QStringLiteral("inf"),
-                                   QStringLiteral("-inf"), QStringLiteral("Infinity"), QStringLiteral("-Infinity"),
-                                   QStringLiteral("nan(0x7ff)")});
+            return OneOf<QString>({QStringLiteral("nan"), QStringLiteral("NaN"), QStringLiteral("-nan"),
+                                   QStringLiteral("inf"), QStringLiteral("-inf"), QStringLiteral("Infinity"),
+                                   QStringLiteral("-Infinity"), QStringLiteral("nan(0x7ff)")});
         case 6: {
             if (Chance(0.5))
                 return OneOf<QString>({QStringLiteral("0x10"), QStringLiteral("0x1p3"), QStringLiteral("0X7FF"),
-                                       QStringLiteral("-0x1.8p1"), QStringLiteral("0xffffffffffffffff"), QStringLiteral("0x")});
+                                       QStringLiteral("-0x1.8p1"), QStringLiteral("0xffffffffffffffff"),
+                                       QStringLiteral("0x")});
             char buffer[64];
             const auto printed = std::to_chars(buffer, std::end(buffer), RandomMagnitude(), std::chars_format::hex);
             return QStringLiteral("0x") + QString::fromLatin1(buffer, printed.ptr - buffer);
         }
-        case 7: return QString::fromStdString(Print(RandomMagnitude())).replace(QLatin1Char('.'), QLatin1Char(','));
+        case 7:
+            return QString::fromStdString(Print(RandomMagnitude())).replace(QLatin1Char('.'), QLatin1Char(','));
         case 8: {
             QString wide;
             for (const QChar c : QString::fromStdString(Print(Sensible(role))))
                 wide += c.isDigit() ? QChar(static_cast<char16_t>(0xFF10 + c.digitValue())) : c;
             return wide;
         }
-        case 9: return QChar(0x2212) + QString::fromStdString(Print(std::fabs(Sensible(role))));
+        case 9:
+            return QChar(0x2212) + QString::fromStdString(Print(std::fabs(Sensible(role))));
         case 10: {
             // Control characters, alone or inside a number.
             QString text = Chance(0.5) ? QString() : QString::fromStdString(Print(Sensible(role)));
             for (int i = Between(1, 4); i > 0; --i)
-                text.insert(Between(0, static_cast<int>(text.size())), QChar(static_cast<char16_t>(Chance(0.8) ? Between(0, 31) : 127)));
+                text.insert(Between(0, static_cast<int>(text.size())),
+                            QChar(static_cast<char16_t>(Chance(0.8) ? Between(0, 31) : 127)));
             return text;
         }
         case 11: {
             // Long random strings: mostly hundreds of characters, rarely tens of thousands or a megabyte.
             const double size = Uniform(0, 1);
-            const qsizetype length = size < 0.9 ? Between(20, 2000) : size < 0.995 ? Between(2000, 70000) : qsizetype{1} << 20;
+            const qsizetype length = size < 0.9 ? Between(20, 2000)
+                : size < 0.995                  ? Between(2000, 70000)
+                                                : qsizetype{1} << 20;
             QString text = RandomCharacters(length);
             if (Chance(0.3))
                 text.prepend(QString::fromStdString(Print(Sensible(role))));
             return text;
         }
         case 12:
-        case 13: return Number(RandomMagnitude());
-        default: return Number(Sensible(role));
+        case 13:
+            return Number(RandomMagnitude());
+        default:
+            return Number(Sensible(role));
         }
     }
 
@@ -313,30 +340,46 @@ public:
     double Sensible(FieldRole role)
     {
         switch (role) {
-        case FieldRole::Bound: return Uniform(-3, 3);
-        case FieldRole::Constant: return Uniform(-2, 2);
+        case FieldRole::Bound:
+            return Uniform(-3, 3);
+        case FieldRole::Constant:
+            return Uniform(-2, 2);
         case FieldRole::Ratio:
             switch (Between(0, 5)) {
-            case 0: return 1 + (Chance(0.5) ? 1 : -1) * std::pow(10.0, -Between(1, 17)); // near 1
-            case 1: return Chance(0.5) ? 1.0 : -1.0;
-            case 2: return -Uniform(0, 5);                                             // negative
-            case 3: return Uniform(0, 1);                                              // growing circles
-            case 4: return std::pow(10.0, Between(-300, 300));
-            default: return Uniform(1, 6);
+            case 0:
+                return 1 + (Chance(0.5) ? 1 : -1) * std::pow(10.0, -Between(1, 17)); // near 1
+            case 1:
+                return Chance(0.5) ? 1.0 : -1.0;
+            case 2:
+                return -Uniform(0, 5); // negative
+            case 3:
+                return Uniform(0, 1); // growing circles
+            case 4:
+                return std::pow(10.0, Between(-300, 300));
+            default:
+                return Uniform(1, 6);
             }
         case FieldRole::Count:
             switch (Between(0, 4)) {
-            case 0: return std::pow(10.0, Between(3, 300)); // huge
-            case 1: return Chance(0.5) ? 2147483648.0 : 4294967296.0;
-            case 2: return Uniform(-3, 3);                  // fractional, negative
-            default: return Between(0, 40);
+            case 0:
+                return std::pow(10.0, Between(3, 300)); // huge
+            case 1:
+                return Chance(0.5) ? 2147483648.0 : 4294967296.0;
+            case 2:
+                return Uniform(-3, 3); // fractional, negative
+            default:
+                return Between(0, 40);
             }
         case FieldRole::Level:
             switch (Between(0, 3)) {
-            case 0: return Between(95, 130);
-            case 1: return Uniform(-5, 30);
-            case 2: return std::pow(10.0, Between(2, 300));
-            default: return Between(0, 30);
+            case 0:
+                return Between(95, 130);
+            case 1:
+                return Uniform(-5, 30);
+            case 2:
+                return std::pow(10.0, Between(2, 300));
+            default:
+                return Between(0, 30);
             }
         }
         return 0;
@@ -380,7 +423,8 @@ public:
             for (double& bound : bounds)
                 bound = RandomMagnitude();
             break;
-        default: break; // an ordinary view, from the whole figure down to a few units in the last place
+        default:
+            break; // an ordinary view, from the whole figure down to a few units in the last place
         }
         std::array<QString, 4> texts;
         for (std::size_t i = 0; i < 4; ++i)
@@ -398,7 +442,7 @@ public:
     using StartCheck = std::function<void(FigureWindow&, StartCost)>;
 
     // The menu must be open, as it is while the program runs.
-    RandomUser(Windows& windows, std::uint64_t seed) : windows_(windows), random_(seed), texts_(random_) {}
+    RandomUser(Windows& windows, std::uint64_t seed) : windows_(windows), random_(seed), texts_(random_) { }
 
     // One round on a random figure's window; returns the figure.
     Figure Round(const StartCheck& afterStart)
@@ -435,7 +479,8 @@ public:
             // Typed but not committed: the next start draws what was stored before.
             const std::vector<ParamField*> fields = FieldsOf(window);
             if (!fields.empty()) {
-                ParamField* field = fields[static_cast<std::size_t>(texts_.Between(0, static_cast<int>(fields.size()) - 1))];
+                ParamField* field =
+                    fields[static_cast<std::size_t>(texts_.Between(0, static_cast<int>(fields.size()) - 1))];
                 QTest::mouseClick(field, Qt::LeftButton);
                 QTest::keyClicks(field, QStringLiteral("7"));
                 steps_ << QStringLiteral("typed 7 into %1 without Enter").arg(RoleName(*field));
@@ -457,7 +502,8 @@ public:
     {
         FigureWindow* window = windows_.Window(figure);
         if (!window || !window->isVisible() || anyway) {
-            QTest::mouseClick(windows_.Menu()->findChild<QWidget*>(QString::fromLatin1(MenuChoice(figure))), Qt::LeftButton);
+            QTest::mouseClick(windows_.Menu()->findChild<QWidget*>(QString::fromLatin1(MenuChoice(figure))),
+                              Qt::LeftButton);
             QCoreApplication::processEvents(); // the window comes up on the screen before the user goes on
             window = windows_.Window(figure);
             steps_ << QStringLiteral("chose %1 on the menu").arg(window->windowTitle());
@@ -496,9 +542,11 @@ public:
     void Type(ParamField* field, const QString& text)
     {
         const Typing typing = text.size() > 80 || texts_.Chance(0.1) ? Typing::Paste
-                              : texts_.Chance(0.2)                   ? Typing::InputMethod
+            : texts_.Chance(0.2)                                     ? Typing::InputMethod
                                                                      : Typing::Keys;
-        steps_ << QStringLiteral("%1 %2 %3").arg(RoleName(*field), typing == Typing::Paste ? QStringLiteral("pasted") : QStringLiteral("typed"), Shown(text));
+        steps_ << QStringLiteral("%1 %2 %3")
+                      .arg(RoleName(*field),
+                           typing == Typing::Paste ? QStringLiteral("pasted") : QStringLiteral("typed"), Shown(text));
         EnterText(field, text, typing);
     }
 

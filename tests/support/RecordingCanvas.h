@@ -34,7 +34,7 @@ class RecordingCanvas final : public Canvas {
 public:
     std::vector<Call> calls;
 
-    explicit RecordingCanvas(int width = 385, int height = 385) : grid_(width, height) {}
+    explicit RecordingCanvas(int width = 385, int height = 385) : grid_(width, height) { }
 
     void SetScale(double x1, double y1, double x2, double y2) override
     {
@@ -48,7 +48,10 @@ public:
         calls.push_back({Op::DrawLine, {x1, y1, x2, y2}, c});
     }
     void DrawLineTo(double x, double y, Colour c) override { calls.push_back({Op::DrawLineTo, {x, y}, c}); }
-    void DrawCircle(double cx, double cy, double r, Colour c) override { calls.push_back({Op::DrawCircle, {cx, cy, r}, c}); }
+    void DrawCircle(double cx, double cy, double r, Colour c) override
+    {
+        calls.push_back({Op::DrawCircle, {cx, cy, r}, c});
+    }
 
     const PixelGrid& Grid() const override { return grid_; }
 

@@ -1,7 +1,7 @@
+#include "support/WindowDriver.h"
 #include "ui/Fonts.h"
 #include "ui/ParamField.h"
 #include "ui/TimingPanel.h"
-#include "support/WindowDriver.h"
 
 #include <QClipboard>
 #include <QLabel>
@@ -200,8 +200,9 @@ private slots:
         QWidget window;
         double value = 0;
         auto* field = FieldStoringIn(value, &window);
-        for (const auto& [text, expected] : {std::pair{QStringLiteral("1.5"), 1.5}, std::pair{QStringLiteral("2,5"), 2.0},
-                                             std::pair{QStringLiteral("\u3000－１．５"), -1.5}}) {
+        for (const auto& [text, expected] :
+             {std::pair{QStringLiteral("1.5"), 1.5}, std::pair{QStringLiteral("2,5"), 2.0},
+              std::pair{QStringLiteral("\u3000－１．５"), -1.5}}) {
             field->setText(text);
             QTest::keyClick(field, Qt::Key_Return);
             QCOMPARE(value, expected);

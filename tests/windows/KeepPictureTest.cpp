@@ -2,14 +2,14 @@
 // pixel with the values it was drawn from, a failed write changes nothing, and the keys and the
 // context menu reach both.
 
+#include "support/FixedClock.h"
+#include "support/WindowDriver.h"
 #include "ui/Fonts.h"
 #include "windows/AutomatonWindow.h"
 #include "windows/CircleWindow.h"
 #include "windows/DragonWindow.h"
 #include "windows/KochWindow.h"
 #include "windows/PlaneWindow.h"
-#include "support/FixedClock.h"
-#include "support/WindowDriver.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -52,7 +52,10 @@ struct Case {
 
 const Case Cases[] = {
     {"Mandelbrot",
-     [](const Clock& clock) { return std::make_unique<PlaneWindow>(PlaneKind::Mandelbrot, [] {}, clock); },
+     [](const Clock& clock) {
+         return std::make_unique<PlaneWindow>(
+             PlaneKind::Mandelbrot, [] {}, clock);
+     },
      [](FigureWindow& w) {
          Commit(w, "RealMin", "-2.1");
          Commit(w, "RealMax", "0.6");
@@ -64,7 +67,10 @@ const Case Cases[] = {
      "Mandelbrot Set",
      {{"RealMin", "-2.1"}, {"RealMax", "0.6"}, {"ImagMin", "-1.2"}, {"ImagMax", "1.2000000000000002"}}},
     {"Julia",
-     [](const Clock& clock) { return std::make_unique<PlaneWindow>(PlaneKind::Julia, [] {}, clock); },
+     [](const Clock& clock) {
+         return std::make_unique<PlaneWindow>(
+             PlaneKind::Julia, [] {}, clock);
+     },
      [](FigureWindow& w) {
          Commit(w, "RealMin", "-1.6");
          Commit(w, "RealMax", "1.6");
@@ -76,9 +82,17 @@ const Case Cases[] = {
      [](FigureWindow& w) { Commit(w, "AImag", "0.3"); },
      {405, 405},
      "Complex Numbers",
-     {{"RealMin", "-1.6"}, {"RealMax", "1.6"}, {"ImagMin", "-1"}, {"ImagMax", "1"}, {"AReal", "-0.8"}, {"AImag", "0.156"}}},
+     {{"RealMin", "-1.6"},
+      {"RealMax", "1.6"},
+      {"ImagMin", "-1"},
+      {"ImagMax", "1"},
+      {"AReal", "-0.8"},
+      {"AImag", "0.156"}}},
     {"Newton",
-     [](const Clock& clock) { return std::make_unique<PlaneWindow>(PlaneKind::Newton, [] {}, clock); },
+     [](const Clock& clock) {
+         return std::make_unique<PlaneWindow>(
+             PlaneKind::Newton, [] {}, clock);
+     },
      [](FigureWindow& w) {
          Commit(w, "RealMin", "-2");
          Commit(w, "RealMax", "2");
@@ -228,8 +242,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const Texts blank = Identity(c.caption) +
-                            Texts{{"Comment", "Blank: nothing drawn since the window opened or was cleared"}};
+        const Texts blank =
+            Identity(c.caption) + Texts{{"Comment", "Blank: nothing drawn since the window opened or was cleared"}};
 
         // Not drawn yet: the blank area, ".png" added to the name.
         QVERIFY(window->SaveImageTo(dir.filePath("blank")));
@@ -281,7 +295,8 @@ private slots:
         const QStringList contents = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 
         FixedClock clock({36000, 36001});
-        PlaneWindow window(PlaneKind::Mandelbrot, [] {}, clock);
+        PlaneWindow window(
+            PlaneKind::Mandelbrot, [] {}, clock);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         Cases[0].before(window);
@@ -314,7 +329,8 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         FixedClock clock({0});
-        PlaneWindow plane(PlaneKind::Mandelbrot, [] {}, clock);
+        PlaneWindow plane(
+            PlaneKind::Mandelbrot, [] {}, clock);
         plane.show();
         QVERIFY(QTest::qWaitForWindowActive(&plane));
         Click(plane, "start");
@@ -347,7 +363,8 @@ private slots:
     void copyKeysCopyThePictureUnlessATextBoxHasASelection()
     {
         FixedClock clock({36000, 36001});
-        PlaneWindow window(PlaneKind::Julia, [] {}, clock);
+        PlaneWindow window(
+            PlaneKind::Julia, [] {}, clock);
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         Cases[1].before(window);
@@ -403,7 +420,8 @@ private slots:
             [&] {
                 switch (way) {
                 case 0: { // what the window system turns a right click into
-                    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(100, 100), window.Surface().mapToGlobal(QPoint(100, 100)));
+                    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(100, 100),
+                                            window.Surface().mapToGlobal(QPoint(100, 100)));
                     QApplication::sendEvent(&window.Surface(), &click);
                     break;
                 }
@@ -424,7 +442,8 @@ private slots:
             QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
         } else {
             QCOMPARE(entries, (QStringList{QStringLiteral("Save Image…"), QStringLiteral("Copy Image")}));
-            QCOMPARE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), window.Surface().Image());
+            QCOMPARE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
+                     window.Surface().Image());
         }
         QCOMPARE(WindowState::Of(window), before);
     }

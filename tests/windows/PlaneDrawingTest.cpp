@@ -3,9 +3,9 @@
 // drawing, "clear" or the wheel cancels it cleanly. Checked by events and by the picture, never by
 // the clock.
 
+#include "support/PlaneWindowDriver.h"
 #include "ui/Fonts.h"
 #include "windows/PlaneWindow.h"
-#include "support/PlaneWindowDriver.h"
 
 #include <QLabel>
 #include <QTest>

@@ -2,9 +2,9 @@
 // written into the fields and drawn by "start"; "Back" and "Full View" from the picture's menu; the
 // limit of double precision. Pixels are those of the picture's client area.
 
+#include "support/PlaneWindowDriver.h"
 #include "ui/Fonts.h"
 #include "windows/PlaneWindow.h"
-#include "support/PlaneWindowDriver.h"
 
 #include <QLabel>
 #include <QRubberBand>
@@ -48,7 +48,9 @@ struct Shown {
     CountingClock clock;
     PlaneWindow window;
 
-    Shown(PlaneKind kind, std::optional<PlaneRange> view, double aReal = 0, double aImag = 0) : window(kind, [] {}, clock)
+    Shown(PlaneKind kind, std::optional<PlaneRange> view, double aReal = 0, double aImag = 0)
+        : window(
+              kind, [] {}, clock)
     {
         window.show();
         if (!QTest::qWaitForWindowActive(&window))
@@ -122,7 +124,7 @@ private slots:
         QCOMPARE(shown.clock.Drawings(), 2);
         QCOMPARE(Field(window, "StartTime")->text(), QStringLiteral("00:00:02"));
         QCOMPARE(QApplication::focusWidget(), &window.Surface()); // where the press put it, not in a field
-        if (kind == PlaneKind::Julia) { // the constant is no part of the view
+        if (kind == PlaneKind::Julia) {                           // the constant is no part of the view
             QCOMPARE(window.AReal(), -0.8);
             QCOMPARE(Field(window, "AReal")->text(), QStringLiteral("-0.8"));
         }

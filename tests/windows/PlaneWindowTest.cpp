@@ -1,11 +1,11 @@
-#include "ui/Fonts.h"
 #include "windows/PlaneWindow.h"
 #include "core/plane/ScanPlane.h"
+#include "core/raster/Raster.h"
 #include "support/FixedClock.h"
 #include "support/LayoutChecks.h"
 #include "support/PlaneWindowDriver.h"
 #include "support/WindowDriver.h"
-#include "core/raster/Raster.h"
+#include "ui/Fonts.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -47,7 +47,7 @@ Raster Expected(PlaneKind kind, const PlaneRange& range, double aReal = 0, doubl
 // The timing panel: its three captions, known by their names alone, and the three times.
 QList<QWidget*> PanelControls(PlaneWindow& window)
 {
-    return {Find(window, "Label6"),        Find(window, "Label7"),         Find(window, "Label8"),
+    return {Find(window, "Label6"),      Find(window, "Label7"),       Find(window, "Label8"),
             ByRole(window, "StartTime"), ByRole(window, "FinishTime"), ByRole(window, "ElapsedTime")};
 }
 
@@ -92,11 +92,12 @@ private slots:
     {
         QFETCH(PlaneKind, kind);
         FixedClock clock({0});
-        PlaneWindow window(kind, [] {}, clock);
+        PlaneWindow window(
+            kind, [] {}, clock);
 
-        QSet<QString> controls = Names({"Label1", "Picture1", "Command1", "Command2", "Command3", "Label2", "Label3", "Label4",
-                                        "Label5", "Text1", "Text2", "Text3", "Text4", "Label6", "Label7", "Label8", "Label9",
-                                        "Text6", "Text7", "Label10"});
+        QSet<QString> controls = Names({"Label1", "Picture1", "Command1", "Command2", "Command3", "Label2", "Label3",
+                                        "Label4", "Label5",   "Text1",    "Text2",    "Text3",    "Text4",  "Label6",
+                                        "Label7", "Label8",   "Label9",   "Text6",    "Text7",    "Label10"});
         if (kind == PlaneKind::Julia)
             controls += Names({"Label11", "Label12", "Label13", "Label14", "Text5", "Text8"});
         VERIFY_NO_FAULTS(ControlSetFaults(window, controls));
@@ -118,46 +119,49 @@ private slots:
         constexpr Qt::Alignment L = Qt::AlignLeft;
         switch (kind) {
         case PlaneKind::Mandelbrot:
-            VERIFY_NO_FAULTS(RowsMismatches(window, {
-                {"Form2", "Mandelbrot Set", {1290, 345, 8295, 7050}, 0},
-                {"Label1", "Mandelbrot  Set", {120, 0, 6135, 615}, 27.75, C},
-                {"Picture1", "", {120, 720, 6135, 6135}, 0},
-                {"Label2", "*** 実部 ***", {6360, 600, 1815, 375}, 14.25, C},
-                {"Text1", "", {6720, 960, 1455, 375}, 14.25},
-                {"Label5", "～", {6360, 2880, 375, 375}, 15.75, L},
-                {"Label7", "Start", {6480, 3600, 735, 255}, 11.25, L},
-                {"Text6", "", {7200, 3600, 975, 270}, 9.75},
-                {"Label9", "", {6480, 4560, 1695, 375}, 15.75, C},
-                {"Label10", "描画中...", {6480, 3600, 1575, 375}, 18, C},
-                {"Command2", "menu", {6600, 6360, 1455, 375}, 14.25},
-            }));
+            VERIFY_NO_FAULTS(RowsMismatches(window,
+                                            {
+                                                {"Form2", "Mandelbrot Set", {1290, 345, 8295, 7050}, 0},
+                                                {"Label1", "Mandelbrot  Set", {120, 0, 6135, 615}, 27.75, C},
+                                                {"Picture1", "", {120, 720, 6135, 6135}, 0},
+                                                {"Label2", "*** 実部 ***", {6360, 600, 1815, 375}, 14.25, C},
+                                                {"Text1", "", {6720, 960, 1455, 375}, 14.25},
+                                                {"Label5", "～", {6360, 2880, 375, 375}, 15.75, L},
+                                                {"Label7", "Start", {6480, 3600, 735, 255}, 11.25, L},
+                                                {"Text6", "", {7200, 3600, 975, 270}, 9.75},
+                                                {"Label9", "", {6480, 4560, 1695, 375}, 15.75, C},
+                                                {"Label10", "描画中...", {6480, 3600, 1575, 375}, 18, C},
+                                                {"Command2", "menu", {6600, 6360, 1455, 375}, 14.25},
+                                            }));
             break;
         case PlaneKind::Newton:
-            VERIFY_NO_FAULTS(RowsMismatches(window, {
-                {"Form4", "Julia Set", {1470, 525, 8295, 7050}, 0},
-                {"Label1", "Julia  Set", {0, 0, 6135, 615}, 27.75, C},
-                {"Label4", "～", {6360, 1440, 375, 375}, 15.75, C},
-                {"Text4", "", {6720, 2880, 1455, 375}, 14.25},
-                {"Label6", "描画時間", {6480, 4320, 1695, 255}, 11.25, C},
-                {"Label10", "描画中...", {6600, 3600, 1575, 375}, 18, C},
-                {"Command1", "start", {6600, 5160, 1455, 375}, 14.25},
-            }));
+            VERIFY_NO_FAULTS(RowsMismatches(window,
+                                            {
+                                                {"Form4", "Julia Set", {1470, 525, 8295, 7050}, 0},
+                                                {"Label1", "Julia  Set", {0, 0, 6135, 615}, 27.75, C},
+                                                {"Label4", "～", {6360, 1440, 375, 375}, 15.75, C},
+                                                {"Text4", "", {6720, 2880, 1455, 375}, 14.25},
+                                                {"Label6", "描画時間", {6480, 4320, 1695, 255}, 11.25, C},
+                                                {"Label10", "描画中...", {6600, 3600, 1575, 375}, 18, C},
+                                                {"Command1", "start", {6600, 5160, 1455, 375}, 14.25},
+                                            }));
             break;
         case PlaneKind::Julia:
-            VERIFY_NO_FAULTS(RowsMismatches(window, {
-                {"Form5", "Complex Numbers", {1650, 690, 8295, 7050}, 0},
-                {"Label1", "Complex  Numbers", {120, 0, 6135, 735}, 27.75, C},
-                {"Label11", "f(z)=z**2+A", {6360, 120, 1815, 375}, 14.25, C},
-                {"Label2", "*** 実部 ***", {6360, 600, 1815, 255}, 12, C},
-                {"Text1", "", {6840, 840, 1215, 330}, 11.25},
-                {"Label12", "A =", {6480, 2760, 615, 375}, 15.75, L},
-                {"Text8", "", {7080, 3120, 855, 315}, 11.25},
-                {"Label14", "i", {8040, 3120, 255, 375}, 14.25, L},
-                {"Label8", "Finish", {6480, 4080, 735, 255}, 11.25, L},
-                {"Text7", "", {7200, 4080, 975, 270}, 9.75},
-                {"Label10", "描画中...", {6600, 3720, 1575, 375}, 18, C},
-                {"Command3", "clear", {6600, 5880, 1455, 375}, 14.25},
-            }));
+            VERIFY_NO_FAULTS(RowsMismatches(window,
+                                            {
+                                                {"Form5", "Complex Numbers", {1650, 690, 8295, 7050}, 0},
+                                                {"Label1", "Complex  Numbers", {120, 0, 6135, 735}, 27.75, C},
+                                                {"Label11", "f(z)=z**2+A", {6360, 120, 1815, 375}, 14.25, C},
+                                                {"Label2", "*** 実部 ***", {6360, 600, 1815, 255}, 12, C},
+                                                {"Text1", "", {6840, 840, 1215, 330}, 11.25},
+                                                {"Label12", "A =", {6480, 2760, 615, 375}, 15.75, L},
+                                                {"Text8", "", {7080, 3120, 855, 315}, 11.25},
+                                                {"Label14", "i", {8040, 3120, 255, 375}, 14.25, L},
+                                                {"Label8", "Finish", {6480, 4080, 735, 255}, 11.25, L},
+                                                {"Text7", "", {7200, 4080, 975, 270}, 9.75},
+                                                {"Label10", "描画中...", {6600, 3720, 1575, 375}, 18, C},
+                                                {"Command3", "clear", {6600, 5880, 1455, 375}, 14.25},
+                                            }));
             break;
         }
     }
@@ -165,7 +169,8 @@ private slots:
     void formulaLabelIsBoxedOnGrey()
     {
         FixedClock clock({0});
-        PlaneWindow window(PlaneKind::Julia, [] {}, clock);
+        PlaneWindow window(
+            PlaneKind::Julia, [] {}, clock);
         auto* formula = Find<QLabel>(window, QStringLiteral("Label11"));
         QVERIFY(formula->autoFillBackground());
         QCOMPARE(formula->palette().color(QPalette::Window), QColor(192, 192, 192));
@@ -181,22 +186,21 @@ private slots:
         QTest::addColumn<PlaneKind>("kind");
         QTest::addColumn<QStringList>("panelHidden"); // the whole Tab cycle from the initial focus
         QTest::addColumn<QStringList>("panelShown");
-        QTest::newRow("Mandelbrot Set")
-            << PlaneKind::Mandelbrot
-            << QStringList{"Command3", "Text4", "Text3", "Text2", "Text1", "Command2", "Command1", "Picture1"}
-            << QStringList{"Command3", "Text7", "Text6", "Text4", "Text3",
-                           "Text2",    "Text1", "Command2", "Command1", "Picture1"};
-        QTest::newRow("Julia Set")
-            << PlaneKind::Newton
-            << QStringList{"Picture1", "Command1", "Command2", "Text1", "Text2", "Text3", "Text4", "Command3"}
-            << QStringList{"Picture1", "Command1", "Command2", "Text1", "Text2",
-                           "Text3",    "Text4",    "Text6",    "Text7", "Command3"};
-        QTest::newRow("Complex Numbers")
-            << PlaneKind::Julia
-            << QStringList{"Picture1", "Command1", "Command2", "Text1", "Text2",
-                           "Text3",    "Text4",    "Command3", "Text5", "Text8"}
-            << QStringList{"Picture1", "Command1", "Command2", "Text1", "Text2", "Text3",
-                           "Text4",    "Text6",    "Text7",    "Command3", "Text5", "Text8"};
+        QTest::newRow("Mandelbrot Set") << PlaneKind::Mandelbrot
+                                        << QStringList{"Command3", "Text4",    "Text3",    "Text2",
+                                                       "Text1",    "Command2", "Command1", "Picture1"}
+                                        << QStringList{"Command3", "Text7", "Text6",    "Text4",    "Text3",
+                                                       "Text2",    "Text1", "Command2", "Command1", "Picture1"};
+        QTest::newRow("Julia Set") << PlaneKind::Newton << QStringList{"Picture1", "Command1", "Command2", "Text1",
+                                                                       "Text2",    "Text3",    "Text4",    "Command3"}
+                                   << QStringList{"Picture1", "Command1", "Command2", "Text1", "Text2",
+                                                  "Text3",    "Text4",    "Text6",    "Text7", "Command3"};
+        QTest::newRow("Complex Numbers") << PlaneKind::Julia
+                                         << QStringList{"Picture1", "Command1", "Command2", "Text1", "Text2",
+                                                        "Text3",    "Text4",    "Command3", "Text5", "Text8"}
+                                         << QStringList{"Picture1", "Command1", "Command2", "Text1",
+                                                        "Text2",    "Text3",    "Text4",    "Text6",
+                                                        "Text7",    "Command3", "Text5",    "Text8"};
     }
 
     void focusStartsLowestAndTabsInIndexOrder()
@@ -206,7 +210,8 @@ private slots:
         QFETCH(QStringList, panelShown);
 
         FixedClock clock({0});
-        PlaneWindow window(kind, [] {}, clock);
+        PlaneWindow window(
+            kind, [] {}, clock);
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QCOMPARE(QApplication::focusWidget()->objectName(), panelHidden.front());
@@ -223,7 +228,8 @@ private slots:
     {
         QFETCH(PlaneKind, kind);
         FixedClock clock({0});
-        PlaneWindow window(kind, [] {}, clock);
+        PlaneWindow window(
+            kind, [] {}, clock);
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
 
@@ -267,7 +273,8 @@ private slots:
         QFETCH(double, aImag);
 
         FixedClock clock({TenToTen, TenToTen + 2});
-        PlaneWindow window(kind, [] {}, clock);
+        PlaneWindow window(
+            kind, [] {}, clock);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         CommitView(window, kind, range, aReal, aImag);
@@ -295,7 +302,8 @@ private slots:
         QFETCH(PlaneKind, kind);
         FixedClock clock({100, 101, 200, 203});
         int menuShown = 0;
-        PlaneWindow window(kind, [&] { ++menuShown; }, clock);
+        PlaneWindow window(
+            kind, [&] { ++menuShown; }, clock);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         CommitView(window, kind, JuliaView);
@@ -348,7 +356,8 @@ private slots:
         QFETCH(bool, leftRight);
 
         FixedClock clock({0});
-        PlaneWindow window(kind, [] {}, clock);
+        PlaneWindow window(
+            kind, [] {}, clock);
         CommitView(window, kind, range);
         window.Start();
         const QImage picture = window.Surface().Image();
@@ -397,7 +406,8 @@ private slots:
         QFETCH(bool, firstColumn);
 
         FixedClock clock({50, 50});
-        PlaneWindow window(kind, [] {}, clock);
+        PlaneWindow window(
+            kind, [] {}, clock);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         if (!commits.isEmpty()) {
@@ -426,7 +436,8 @@ private slots:
     {
         QFETCH(PlaneKind, kind);
         FixedClock clock({7, 8});
-        PlaneWindow window(kind, [] {}, clock);
+        PlaneWindow window(
+            kind, [] {}, clock);
         CommitView(window, kind, {-1e300, 1e300, -1e300, 1e300}, 1e300, -1e300);
         QCOMPARE(window.Range().RealMax, 1e300);
         window.Start();

@@ -1,11 +1,11 @@
+#include "core/raster/Raster.h"
+#include "support/FixedClock.h"
+#include "support/LayoutChecks.h"
+#include "support/WindowDriver.h"
 #include "ui/Fonts.h"
 #include "windows/CircleWindow.h"
 #include "windows/DragonWindow.h"
 #include "windows/KochWindow.h"
-#include "support/FixedClock.h"
-#include "support/LayoutChecks.h"
-#include "support/WindowDriver.h"
-#include "core/raster/Raster.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -35,8 +35,7 @@ class ObservingClock final : public Clock {
 public:
     ObservingClock(std::vector<std::int64_t> dateTimes, std::function<void()> onReading)
         : clock_({}, std::move(dateTimes)), onReading_(std::move(onReading))
-    {
-    }
+    { }
     int TimeOfDayNow() const override { return clock_.TimeOfDayNow(); }
     std::int64_t DateTimeNow() const override
     {
@@ -49,7 +48,8 @@ private:
     std::function<void()> onReading_;
 };
 
-std::unique_ptr<QWidget> MakeWindow(Kind kind, const Clock& clock, std::function<void()> showMenu = [] {})
+std::unique_ptr<QWidget> MakeWindow(
+    Kind kind, const Clock& clock, std::function<void()> showMenu = [] {})
 {
     if (kind == Kind::Koch)
         return std::make_unique<KochWindow>(std::move(showMenu), clock);
@@ -121,42 +121,46 @@ private slots:
         // Every label is centred but the dragon's "Level", which stands left of its field.
         for (const QLabel* label : window->findChildren<QLabel*>()) {
             const bool left = kind == Kind::Dragon && label->objectName() == QLatin1String("Label4");
-            QCOMPARE(label->alignment() & Qt::AlignHorizontal_Mask, Qt::Alignment(left ? Qt::AlignLeft : Qt::AlignHCenter));
+            QCOMPARE(label->alignment() & Qt::AlignHorizontal_Mask,
+                     Qt::Alignment(left ? Qt::AlignLeft : Qt::AlignHCenter));
         }
 
         constexpr Qt::Alignment C = Qt::AlignHCenter;
         constexpr Qt::Alignment L = Qt::AlignLeft;
         if (kind == Kind::Koch) {
-            VERIFY_NO_FAULTS(RowsMismatches(*window, {
-                {"Form3", "Koch Curve", {1290, 345, 8295, 7050}, 0},
-                {"Label1", "   Koch  Curve   ", {360, 120, 7575, 735}, 27.75, C},
-                {"Picture1", "", {360, 960, 5775, 5775}, 0},
-                {"Frame1", "Level", {6480, 1560, 1575, 1455}, 11.25},
-                {"Option3", "Level 10", {120, 1080, 1335, 255}, 11.25}, // within Frame1
-                {"Label2", "", {6480, 3720, 1575, 375}, 14.25, C},
-                {"Command2", "start", {6480, 4440, 1575, 495}, 14.25},
-            }));
+            VERIFY_NO_FAULTS(RowsMismatches(*window,
+                                            {
+                                                {"Form3", "Koch Curve", {1290, 345, 8295, 7050}, 0},
+                                                {"Label1", "   Koch  Curve   ", {360, 120, 7575, 735}, 27.75, C},
+                                                {"Picture1", "", {360, 960, 5775, 5775}, 0},
+                                                {"Frame1", "Level", {6480, 1560, 1575, 1455}, 11.25},
+                                                {"Option3", "Level 10", {120, 1080, 1335, 255}, 11.25}, // within Frame1
+                                                {"Label2", "", {6480, 3720, 1575, 375}, 14.25, C},
+                                                {"Command2", "start", {6480, 4440, 1575, 495}, 14.25},
+                                            }));
         } else if (kind == Kind::Dragon) {
-            VERIFY_NO_FAULTS(RowsMismatches(*window, {
-                {"Form8", "Dragon Curve", {1470, 525, 8295, 7050}, 0},
-                {"Label1", "   Dragon  Curve   ", {360, 120, 7575, 735}, 27.75, C},
-                {"Picture1", "", {120, 1080, 5775, 5775}, 0},
-                {"Label4", "Level", {6480, 2760, 855, 375}, 15.75, L},
-                {"Text1", "", {7320, 2760, 495, 375}, 12},
-                {"Label3", "描画時間", {6360, 3480, 1575, 375}, 14.25, C},
-                {"Command1", "menu", {6360, 6240, 1575, 495}, 14.25},
-            }));
+            VERIFY_NO_FAULTS(RowsMismatches(*window,
+                                            {
+                                                {"Form8", "Dragon Curve", {1470, 525, 8295, 7050}, 0},
+                                                {"Label1", "   Dragon  Curve   ", {360, 120, 7575, 735}, 27.75, C},
+                                                {"Picture1", "", {120, 1080, 5775, 5775}, 0},
+                                                {"Label4", "Level", {6480, 2760, 855, 375}, 15.75, L},
+                                                {"Text1", "", {7320, 2760, 495, 375}, 12},
+                                                {"Label3", "描画時間", {6360, 3480, 1575, 375}, 14.25, C},
+                                                {"Command1", "menu", {6360, 6240, 1575, 495}, 14.25},
+                                            }));
         } else {
-            VERIFY_NO_FAULTS(RowsMismatches(*window, {
-                {"Form6", "Recursive Figure", {1650, 525, 8295, 7050}, 0},
-                {"Label1", "   Recursive Figure   ", {360, 120, 7575, 735}, 27.75, C},
-                {"Picture1", "", {240, 960, 5775, 5775}, 0},
-                {"Label5", "円による再帰図形", {6120, 1080, 2055, 255}, 11.25, C},
-                // Two lines high: the caption breaks instead of being cut at both ends.
-                {"Label2", "外円と内円の半径の比率", {6240, 1560, 1935, 495}, 11.25, C},
-                {"Text2", "", {6600, 2880, 1335, 375}, 12},
-                {"Command3", "clear", {6480, 5400, 1575, 495}, 14.25},
-            }));
+            VERIFY_NO_FAULTS(RowsMismatches(*window,
+                                            {
+                                                {"Form6", "Recursive Figure", {1650, 525, 8295, 7050}, 0},
+                                                {"Label1", "   Recursive Figure   ", {360, 120, 7575, 735}, 27.75, C},
+                                                {"Picture1", "", {240, 960, 5775, 5775}, 0},
+                                                {"Label5", "円による再帰図形", {6120, 1080, 2055, 255}, 11.25, C},
+                                                // Two lines high: the caption breaks instead of being cut at both ends.
+                                                {"Label2", "外円と内円の半径の比率", {6240, 1560, 1935, 495}, 11.25, C},
+                                                {"Text2", "", {6600, 2880, 1335, 375}, 12},
+                                                {"Command3", "clear", {6480, 5400, 1575, 495}, 14.25},
+                                            }));
         }
     }
 

@@ -49,7 +49,8 @@ void CellularAutomaton::Grow(Plot&& plot)
     currentRow_[CentreCell] = 1;
     for (int i = 1; i <= RowCount - 1; ++i) {
         for (int j = CentreCell - i; j <= CentreCell + i; ++j) {
-            const int alive = (currentRow_[static_cast<std::size_t>(j - 1)] + currentRow_[static_cast<std::size_t>(j + 1)]) % 2;
+            const int alive =
+                (currentRow_[static_cast<std::size_t>(j - 1)] + currentRow_[static_cast<std::size_t>(j + 1)]) % 2;
             const std::int32_t value = alive ? 7 : 0;
             nextRow_[static_cast<std::size_t>(j)] = value;
             plot(j, i, value);
@@ -67,9 +68,7 @@ void CellularAutomaton::Start(Surface& canvas)
     canvas.PlotPoint(0, 0, PaletteColour(1));
     const Colour live = PaletteColour(7);
     const Colour dead = PaletteColour(0);
-    Grow([&](int j, int i, std::int32_t value) {
-        canvas.PlotPoint(j, -i, value ? live : dead);
-    });
+    Grow([&](int j, int i, std::int32_t value) { canvas.PlotPoint(j, -i, value ? live : dead); });
 }
 
 } // namespace morvanes

@@ -98,7 +98,7 @@ DeepNumber::DeepNumber(int bits)
     mpfr_set_zero(value_, 1);
 }
 
-DeepNumber::DeepNumber() : DeepNumber(MinDeepPrecisionBits) {}
+DeepNumber::DeepNumber() : DeepNumber(MinDeepPrecisionBits) { }
 
 DeepNumber::DeepNumber(double value) : DeepNumber(MinDeepPrecisionBits)
 {
@@ -113,8 +113,8 @@ DeepNumber DeepNumber::FromText(std::string_view utf8Text)
         return DeepNumber();
     const auto count = static_cast<std::int64_t>(decimal.digits.size());
     const std::int64_t order = count + decimal.exponent;
-    DeepNumber number(static_cast<int>(std::min<double>(std::ceil(static_cast<double>(count) * BitsPerDigit) + 16.0,
-                                                        MaxDeepPrecisionBits)));
+    DeepNumber number(static_cast<int>(
+        std::min<double>(std::ceil(static_cast<double>(count) * BitsPerDigit) + 16.0, MaxDeepPrecisionBits)));
     if (order < -MaxDecimalOrder)
         return number; // far below the smallest magnitude: 0
     if (order > MaxDecimalOrder) {
@@ -177,10 +177,7 @@ DeepNumber& DeepNumber::operator=(DeepNumber&& other) noexcept
     return *this;
 }
 
-DeepNumber::~DeepNumber()
-{
-    mpfr_clear(value_);
-}
+DeepNumber::~DeepNumber() { mpfr_clear(value_); }
 
 void DeepNumber::Saturate()
 {
@@ -202,25 +199,13 @@ void DeepNumber::Saturate()
     }
 }
 
-int DeepNumber::PrecisionBits() const
-{
-    return static_cast<int>(mpfr_get_prec(value_));
-}
+int DeepNumber::PrecisionBits() const { return static_cast<int>(mpfr_get_prec(value_)); }
 
-bool DeepNumber::IsZero() const
-{
-    return mpfr_zero_p(value_) != 0;
-}
+bool DeepNumber::IsZero() const { return mpfr_zero_p(value_) != 0; }
 
-int DeepNumber::Sign() const
-{
-    return mpfr_sgn(value_);
-}
+int DeepNumber::Sign() const { return mpfr_sgn(value_); }
 
-std::int64_t DeepNumber::Exponent() const
-{
-    return IsZero() ? 0 : static_cast<std::int64_t>(mpfr_get_exp(value_));
-}
+std::int64_t DeepNumber::Exponent() const { return IsZero() ? 0 : static_cast<std::int64_t>(mpfr_get_exp(value_)); }
 
 double DeepNumber::ToDouble() const
 {
@@ -269,10 +254,7 @@ std::string DeepNumber::ToText(int bits) const
     return Format(negative, std::move(digits), exponent);
 }
 
-std::string DeepNumber::ToText() const
-{
-    return ToText(PrecisionBits());
-}
+std::string DeepNumber::ToText() const { return ToText(PrecisionBits()); }
 
 std::string DeepNumber::FullText() const
 {
@@ -310,10 +292,7 @@ DeepNumber DeepNumber::operator-() const
     return negated;
 }
 
-DeepNumber operator-(const DeepNumber& a, const DeepNumber& b)
-{
-    return a + (-b);
-}
+DeepNumber operator-(const DeepNumber& a, const DeepNumber& b) { return a + (-b); }
 
 DeepNumber operator*(const DeepNumber& a, const DeepNumber& b)
 {
@@ -323,16 +302,14 @@ DeepNumber operator*(const DeepNumber& a, const DeepNumber& b)
     return product;
 }
 
-bool operator==(const DeepNumber& a, const DeepNumber& b)
-{
-    return mpfr_equal_p(a.value_, b.value_) != 0;
-}
+bool operator==(const DeepNumber& a, const DeepNumber& b) { return mpfr_equal_p(a.value_, b.value_) != 0; }
 
 std::strong_ordering operator<=>(const DeepNumber& a, const DeepNumber& b)
 {
     const int order = mpfr_cmp(a.value_, b.value_);
     return order < 0 ? std::strong_ordering::less
-                     : order > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;
+        : order > 0  ? std::strong_ordering::greater
+                     : std::strong_ordering::equal;
 }
 
 DeepRange DeepRangeAround(const DeepNumber& centreReal, const DeepNumber& centreImag, const DeepNumber& halfWidth,

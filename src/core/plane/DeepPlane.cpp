@@ -67,10 +67,7 @@ struct WideComplex {
 };
 
 // 2^k for k in −1022 … 1023.
-inline double Power2(std::int64_t k)
-{
-    return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52);
-}
+inline double Power2(std::int64_t k) { return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52); }
 
 inline WideComplex Normalized(double re, double im, std::int64_t exp)
 {
@@ -197,10 +194,7 @@ inline WideReal Magnitude(const WideComplex& z)
     return z.exp == ZeroExponent ? WideReal{} : WideReal::Of(std::sqrt(z.re * z.re + z.im * z.im), z.exp);
 }
 
-inline double Size1(double re, double im)
-{
-    return std::fabs(re) + std::fabs(im);
-}
+inline double Size1(double re, double im) { return std::fabs(re) + std::fabs(im); }
 
 // The unit roundoff of a double.
 constexpr double Unit = 0x1p-53;
@@ -249,10 +243,7 @@ inline Dd operator+(const Dd& a, const Dd& b)
     return QuickTwoSum(s.hi, s.lo);
 }
 
-inline Dd operator-(const Dd& a)
-{
-    return {-a.hi, -a.lo};
-}
+inline Dd operator-(const Dd& a) { return {-a.hi, -a.lo}; }
 
 inline Dd operator*(const Dd& a, const Dd& b)
 {
@@ -261,10 +252,7 @@ inline Dd operator*(const Dd& a, const Dd& b)
     return QuickTwoSum(p.hi, p.lo);
 }
 
-inline Dd Twice(const Dd& a)
-{
-    return {2.0 * a.hi, 2.0 * a.lo};
-}
+inline Dd Twice(const Dd& a) { return {2.0 * a.hi, 2.0 * a.lo}; }
 
 struct DdComplex {
     Dd re;
@@ -315,10 +303,7 @@ struct PixelResult {
     int passes = 0;
 };
 
-inline double LargerMagnitude(double re, double im)
-{
-    return std::max(std::fabs(re), std::fabs(im));
-}
+inline double LargerMagnitude(double re, double im) { return std::max(std::fabs(re), std::fabs(im)); }
 
 } // namespace
 
@@ -457,9 +442,10 @@ struct DeepPlane::Data {
             const double tIm = 2.0 * zIm + dzIm;
             const double nextRe = (tRe * dzRe - tIm * dzIm) + dcRe;
             const double nextIm = (tRe * dzIm + tIm * dzRe) + dcIm;
-            const double local = Unit * (4.0 * (Size1(tRe, tIm) + 2.0 * Size1(zRe, zIm)) * Size1(dzRe, dzIm) +
-                                         2.0 * dcSize + 2.0 * Size1(nextRe, nextIm)) +
-                                 referenceUnit * (2.0 + aSize + Size1(zRe, zIm));
+            const double local = Unit *
+                    (4.0 * (Size1(tRe, tIm) + 2.0 * Size1(zRe, zIm)) * Size1(dzRe, dzIm) + 2.0 * dcSize +
+                     2.0 * Size1(nextRe, nextIm)) +
+                referenceUnit * (2.0 + aSize + Size1(zRe, zIm));
             error = error * (2.0 * size + error) + local;
             dzRe = nextRe;
             dzIm = nextIm;
@@ -525,9 +511,9 @@ struct DeepPlane::Data {
             const Dd tIm = Twice(zm.im) + dzIm;
             const Dd nextRe = (tRe * dzRe + -(tIm * dzIm)) + dcRe;
             const Dd nextIm = (tRe * dzIm + tIm * dzRe) + dcIm;
-            const double local =
-                DdUnit * (4.0 * (Size1(tRe.hi, tIm.hi) + 2.0 * Size1(zm.re.hi, zm.im.hi)) * Size1(dzRe.hi, dzIm.hi) +
-                          2.0 * dcSize + 2.0 * Size1(nextRe.hi, nextIm.hi)) +
+            const double local = DdUnit *
+                    (4.0 * (Size1(tRe.hi, tIm.hi) + 2.0 * Size1(zm.re.hi, zm.im.hi)) * Size1(dzRe.hi, dzIm.hi) +
+                     2.0 * dcSize + 2.0 * Size1(nextRe.hi, nextIm.hi)) +
                 referenceUnit * (2.0 + aSize + Size1(zm.re.hi, zm.im.hi));
             error = error * (2.0 * size + error) + local;
             dzRe = nextRe;
@@ -651,8 +637,8 @@ struct DeepPlane::Data {
     ExactResult ExactAt(int column, int row, int precision, const std::atomic<bool>& cancel) const
     {
         const mpfr_prec_t q = precision;
-        Mp re(precision), im(precision), low(precision), x(precision), y(precision), cRe(precision),
-            cIm(precision), xx(precision), yy(precision), xy(precision), norm(precision), gap(precision);
+        Mp re(precision), im(precision), low(precision), x(precision), y(precision), cRe(precision), cIm(precision),
+            xx(precision), yy(precision), xy(precision), norm(precision), gap(precision);
         Mp error(53), cError(53), size(53), margin(53), local(53), term(53), gridError(53);
         // The grid point, as the constructor's formula gives it, and the bound on its rounding.
         int inexact = view.RealMax.RoundInto(re.get()) | view.RealMin.RoundInto(low.get());
@@ -688,9 +674,9 @@ struct DeepPlane::Data {
             mpfr_set(cError.get(), gridError.get(), MPFR_RNDU);
         }
         // |c| as a double, saturated (a larger c escapes at the first pass with room to spare).
-        const double cSize = std::min(std::fabs(mpfr_get_d(cRe.get(), MPFR_RNDU)) +
-                                          std::fabs(mpfr_get_d(cIm.get(), MPFR_RNDU)),
-                                      std::numeric_limits<double>::max());
+        const double cSize =
+            std::min(std::fabs(mpfr_get_d(cRe.get(), MPFR_RNDU)) + std::fabs(mpfr_get_d(cIm.get(), MPFR_RNDU)),
+                     std::numeric_limits<double>::max());
         mpfr_sqr(xx.get(), x.get(), MPFR_RNDN);
         mpfr_sqr(yy.get(), y.get(), MPFR_RNDN);
         mpfr_add(norm.get(), xx.get(), yy.get(), MPFR_RNDU);
@@ -776,8 +762,8 @@ struct DeepPlane::Data {
             if (result.outcome == Outcome::Exact) {
                 const Dd ddRe = columnDoubled[c];
                 const Dd ddIm = rowDoubled[r];
-                result = julia ? DoubledLoop(ddRe, ddIm, Dd{}, Dd{}, cancel)
-                               : DoubledLoop(Dd{}, Dd{}, ddRe, ddIm, cancel);
+                result =
+                    julia ? DoubledLoop(ddRe, ddIm, Dd{}, Dd{}, cancel) : DoubledLoop(Dd{}, Dd{}, ddRe, ddIm, cancel);
                 if (result.outcome == Outcome::Counted)
                     ++counts.doubledPixels;
             }
@@ -920,9 +906,9 @@ DeepPlane::DeepPlane(const DeepSetup& setup, const std::atomic<bool>* cancel) : 
     mpfr_set_zero(zero.get(), 1);
     bool complete = true;
     if (d.julia) {
-        complete = d.ComputeOrbit(d.refReal->get(), d.refImag->get(), d.aReal->get(), d.aImag->get(), d.reference,
-                                  cancel) &&
-                   d.ComputeOrbit(zero.get(), zero.get(), d.aReal->get(), d.aImag->get(), d.critical, cancel);
+        complete =
+            d.ComputeOrbit(d.refReal->get(), d.refImag->get(), d.aReal->get(), d.aImag->get(), d.reference, cancel) &&
+            d.ComputeOrbit(zero.get(), zero.get(), d.aReal->get(), d.aImag->get(), d.critical, cancel);
     } else {
         complete = d.ComputeOrbit(zero.get(), zero.get(), d.refReal->get(), d.refImag->get(), d.reference, cancel);
     }
@@ -956,35 +942,17 @@ std::pair<DeepNumber, DeepNumber> RepellingFixedPoint(const DeepNumber& aReal, c
     return {DeepNumber::FromMpfr(sRe.get()), DeepNumber::FromMpfr(sIm.get())};
 }
 
-int DeepPlane::Width() const
-{
-    return data_->width;
-}
+int DeepPlane::Width() const { return data_->width; }
 
-int DeepPlane::Height() const
-{
-    return data_->height;
-}
+int DeepPlane::Height() const { return data_->height; }
 
-int DeepPlane::PrecisionBits() const
-{
-    return data_->bits;
-}
+int DeepPlane::PrecisionBits() const { return data_->bits; }
 
-bool DeepPlane::Resolved() const
-{
-    return data_->resolved;
-}
+bool DeepPlane::Resolved() const { return data_->resolved; }
 
-bool DeepPlane::Cancelled() const
-{
-    return data_->cancelled;
-}
+bool DeepPlane::Cancelled() const { return data_->cancelled; }
 
-int DeepPlane::ReferenceLength() const
-{
-    return static_cast<int>(data_->reference.narrow.size()) - 1;
-}
+int DeepPlane::ReferenceLength() const { return static_cast<int>(data_->reference.narrow.size()) - 1; }
 
 bool DeepPlane::CountColumns(int first, int last, std::span<int> passes, const std::atomic<bool>& cancel,
                              DeepCounts* counts) const

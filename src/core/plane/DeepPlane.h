@@ -63,19 +63,19 @@ struct DeepSetup {
     DeepNumber AReal; // the Julia constant A (ignored for Mandelbrot)
     DeepNumber AImag;
     DeepRange View;
-    int Width = 0;  // pixels, 1 … MaxDeepPictureSide
+    int Width = 0; // pixels, 1 … MaxDeepPictureSide
     int Height = 0;
-    int Limit = 0;  // passes, >= 0
+    int Limit = 0; // passes, >= 0
 };
 
 constexpr int MaxDeepPictureSide = 1 << 16;
 
 // How the pixels of a CountColumns call were counted.
 struct DeepCounts {
-    std::int64_t doublePixels = 0;   // by the double perturbation loop alone
-    std::int64_t doubledPixels = 0;  // by the double-double loop, after the double loop could not decide
-    std::int64_t extendedPixels = 0; // by the wide-exponent loop (after or instead of the double loop)
-    std::int64_t exactPixels = 0;    // counted again by direct MPFR iteration (the bound could not decide)
+    std::int64_t doublePixels = 0;    // by the double perturbation loop alone
+    std::int64_t doubledPixels = 0;   // by the double-double loop, after the double loop could not decide
+    std::int64_t extendedPixels = 0;  // by the wide-exponent loop (after or instead of the double loop)
+    std::int64_t exactPixels = 0;     // counted again by direct MPFR iteration (the bound could not decide)
     std::int64_t uncertainPixels = 0; // of those, undecided even at the direct iteration's largest precision
 };
 

@@ -158,13 +158,11 @@ void CountPassesTarget(const RuleSetup& setup, const double* re, const double* i
 void CountColumnTarget(const RuleSetup& setup, double re, const double* im, int* passes, std::size_t count)
 {
     const V column = hn::Set(D(), re);
-    CountLanes(setup, [&](std::size_t, double*) { return column; }, im, passes, count);
+    CountLanes(
+        setup, [&](std::size_t, double*) { return column; }, im, passes, count);
 }
 
-std::int64_t TargetOfKernels()
-{
-    return HWY_TARGET;
-}
+std::int64_t TargetOfKernels() { return HWY_TARGET; }
 
 } // namespace HWY_NAMESPACE
 } // namespace morvanes
@@ -177,8 +175,7 @@ HWY_EXPORT(CountPassesTarget);
 HWY_EXPORT(CountColumnTarget);
 HWY_EXPORT(TargetOfKernels);
 
-void CountPasses(const RuleSetup& setup, std::span<const double> re, std::span<const double> im,
-                 std::span<int> passes)
+void CountPasses(const RuleSetup& setup, std::span<const double> re, std::span<const double> im, std::span<int> passes)
 {
     const std::size_t count = std::min({re.size(), im.size(), passes.size()});
     if (count > 0)

@@ -26,8 +26,7 @@ struct RuleSetup {
 // passes[i] = the scalar rule's answer for the point (re[i], im[i]). The three spans are meant to be
 // of the same length; if they are not, the first min(lengths) points are counted and nothing else
 // is written.
-void CountPasses(const RuleSetup& setup, std::span<const double> re, std::span<const double> im,
-                 std::span<int> passes);
+void CountPasses(const RuleSetup& setup, std::span<const double> re, std::span<const double> im, std::span<int> passes);
 
 // The same for one grid column: every point has real part `re`.
 void CountColumn(const RuleSetup& setup, double re, std::span<const double> im, std::span<int> passes);

@@ -24,7 +24,7 @@ PlaneSteps StepsOf(const PlaneRange& range)
 bool IsFinite(const PlaneRange& range)
 {
     return std::isfinite(range.RealMin) && std::isfinite(range.RealMax) && std::isfinite(range.ImagMin) &&
-           std::isfinite(range.ImagMax);
+        std::isfinite(range.ImagMax);
 }
 
 bool IsScannable(const PlaneRange& range)

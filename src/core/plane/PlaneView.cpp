@@ -49,15 +49,13 @@ std::optional<Pixel> PlaneView::PixelOf(PlanePoint point) const
     return Pixel{*column, *row};
 }
 
-PlanePoint PlaneView::PointAt(Pixel pixel) const
-{
-    return {grid_.XAt(pixel.column), -grid_.YAt(pixel.row)};
-}
+PlanePoint PlaneView::PointAt(Pixel pixel) const { return {grid_.XAt(pixel.column), -grid_.YAt(pixel.row)}; }
 
 PlaneRange PlaneView::Framed(Pixel corner, Pixel opposite) const
 {
     const PlanePoint topLeft = PointAt({std::min(corner.column, opposite.column), std::min(corner.row, opposite.row)});
-    const PlanePoint bottomRight = PointAt({std::max(corner.column, opposite.column), std::max(corner.row, opposite.row)});
+    const PlanePoint bottomRight =
+        PointAt({std::max(corner.column, opposite.column), std::max(corner.row, opposite.row)});
     return {topLeft.re, bottomRight.re, bottomRight.im, topLeft.im};
 }
 

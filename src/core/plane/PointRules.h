@@ -64,10 +64,7 @@ constexpr int EscapePass(double x, double y, double cRe, double cIm, int limit)
 struct MandelbrotPointRule {
     int Limit = MandelbrotPassLimit;
 
-    constexpr int operator()(double re, double im) const
-    {
-        return detail::EscapePass(0.0, 0.0, re, im, Limit);
-    }
+    constexpr int operator()(double re, double im) const { return detail::EscapePass(0.0, 0.0, re, im, Limit); }
 };
 
 // z ← z² + A from z = the grid point, for the window's constant A; at most Limit passes.
@@ -76,10 +73,7 @@ struct JuliaPointRule {
     double AImag = 0.0;
     int Limit = JuliaPassLimit;
 
-    constexpr int operator()(double re, double im) const
-    {
-        return detail::EscapePass(re, im, AReal, AImag, Limit);
-    }
+    constexpr int operator()(double re, double im) const { return detail::EscapePass(re, im, AReal, AImag, Limit); }
 };
 
 // z ← 0.67 z + 1 / (3 z²) from z = the grid point; returns the pass n (2 … Limit) at which

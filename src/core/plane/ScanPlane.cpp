@@ -2,7 +2,6 @@
 
 #include "core/plane/ScanPlane.h"
 
-
 namespace morvanes {
 
 void PreparePlaneCanvas(const PlaneRange& range, Canvas& canvas)

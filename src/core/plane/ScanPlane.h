@@ -20,10 +20,7 @@
 namespace morvanes {
 
 // The palette entry of a point that escaped or settled at pass n >= 1: 1 + (n mod 15), never 0.
-constexpr PaletteIndex PassPaletteIndex(int n)
-{
-    return 1 + n % 15;
-}
+constexpr PaletteIndex PassPaletteIndex(int n) { return 1 + n % 15; }
 
 // Calls visit(re, im) for every grid point of `range`, in scan order.
 template <class Visit>

@@ -12,7 +12,7 @@ using Colour = std::uint32_t;
 constexpr Colour MakeColour(int r, int g, int b)
 {
     return 0xFF000000u | (static_cast<Colour>(r & 0xFF) << 16) | (static_cast<Colour>(g & 0xFF) << 8) |
-           static_cast<Colour>(b & 0xFF);
+        static_cast<Colour>(b & 0xFF);
 }
 
 using PaletteIndex = int;

@@ -19,8 +19,7 @@ class PixelGrid {
 public:
     PixelGrid(int width, int height)
         : width_(width < 0 ? 0 : width), height_(height < 0 ? 0 : height), limitColumn_(width_), limitRow_(height_)
-    {
-    }
+    { }
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -34,7 +33,7 @@ public:
         const double unitY = Unit(height_, y1, y2);
         // Equal corners give an infinite unit, corners that are not finite a NaN or zero one.
         valid_ = std::isfinite(unitX) && std::isfinite(unitY) && unitX != 0.0 && unitY != 0.0 && std::isfinite(x1) &&
-                 std::isfinite(y1);
+            std::isfinite(y1);
         limitColumn_ = valid_ ? width_ : -1.0;
         limitRow_ = valid_ ? height_ : -1.0;
         if (!valid_)

@@ -23,8 +23,7 @@ bool Finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
 Raster::Raster(int width, int height, Colour background)
     : width_(std::max(width, 0)), height_(std::max(height, 0)), background_(background),
       pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), background), grid_(width_, height_)
-{
-}
+{ }
 
 Colour Raster::Pixel(int x, int y) const
 {

@@ -103,7 +103,8 @@ private:
     void Line(double c0, double r0, double c1, double r1, Colour colour);
     void Set(int column, int row, Colour colour)
     {
-        pixels_[static_cast<std::size_t>(row) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(column)] = colour;
+        pixels_[static_cast<std::size_t>(row) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(column)] =
+            colour;
     }
     int width_;
     int height_;

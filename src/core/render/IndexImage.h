@@ -17,8 +17,7 @@ public:
     IndexImage(int width, int height)
         : width_(std::max(width, 0)), height_(std::max(height, 0)),
           pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), std::uint8_t{0})
-    {
-    }
+    { }
 
     int Width() const { return width_; }
     int Height() const { return height_; }

@@ -226,10 +226,13 @@ IndexImage RenderPlaneNow(PlaneJob job)
 ColumnEvaluator KernelColumnEvaluator(const RuleSetup& setup, std::shared_ptr<const std::atomic<bool>> stop)
 {
     if (!stop)
-        return [setup](double re, std::span<const double> im, std::span<int> passes) { CountColumn(setup, re, im, passes); };
+        return [setup](double re, std::span<const double> im, std::span<int> passes) {
+            CountColumn(setup, re, im, passes);
+        };
     // About 2^22 passes a piece at most, so that a stop is seen within a few milliseconds of work
     // even where every point takes millions of passes; a column at the standard counts is one piece.
-    const std::size_t piece = std::max<std::size_t>(8, (std::size_t{1} << 22) / static_cast<std::size_t>(std::max(setup.Limit, 1)));
+    const std::size_t piece =
+        std::max<std::size_t>(8, (std::size_t{1} << 22) / static_cast<std::size_t>(std::max(setup.Limit, 1)));
     return [setup, stop, piece](double re, std::span<const double> im, std::span<int> passes) {
         for (std::size_t first = 0; first < im.size(); first += piece) {
             if (stop->load(std::memory_order_relaxed))

@@ -100,7 +100,7 @@ std::vector<RenderBand> PlaneBands(const PlaneGrid& grid, int bandColumns);
 
 struct BandReport {
     RenderBand band;
-    int bandsDone = 0;  // reported so far, this one included: bandsDone == bandsTotal on the last one
+    int bandsDone = 0; // reported so far, this one included: bandsDone == bandsTotal on the last one
     int bandsTotal = 0;
 };
 

@@ -25,11 +25,16 @@ struct Bitmap {
         : rows(rowCount), words((columns + 63) / 64),
           lastWordMask(columns % 64 == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (columns % 64)) - 1),
           bits(static_cast<std::size_t>(rowCount) * static_cast<std::size_t>(words), 0)
-    {
-    }
+    { }
 
-    std::uint64_t* Row(int row) { return bits.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(words); }
-    const std::uint64_t* Row(int row) const { return bits.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(words); }
+    std::uint64_t* Row(int row)
+    {
+        return bits.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(words);
+    }
+    const std::uint64_t* Row(int row) const
+    {
+        return bits.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(words);
+    }
     void Set(int column, int row) { Row(row)[column / 64] |= std::uint64_t{1} << (column % 64); }
     bool Test(int column, int row) const { return (Row(row)[column / 64] >> (column % 64)) & 1; }
     bool Empty() const
@@ -91,13 +96,14 @@ struct Bitmap {
 struct CircleStamps::Planes {
     std::vector<Bitmap> planes;
 
-    Planes(int rows, int columns) : planes(Fine * Fine, Bitmap(rows, columns)) {}
+    Planes(int rows, int columns) : planes(Fine * Fine, Bitmap(rows, columns)) { }
 
     void Insert(std::int64_t fineX, std::int64_t fineY)
     {
         const auto x = static_cast<int>(FloorDiv(fineX, Fine));
         const auto y = static_cast<int>(FloorDiv(fineY, Fine));
-        planes[static_cast<std::size_t>((fineY - std::int64_t{y} * Fine) * Fine + (fineX - std::int64_t{x} * Fine))].Set(x, y);
+        planes[static_cast<std::size_t>((fineY - std::int64_t{y} * Fine) * Fine + (fineX - std::int64_t{x} * Fine))]
+            .Set(x, y);
     }
     std::uint64_t Count() const
     {
@@ -132,7 +138,7 @@ struct CircleStamps::Planes {
     }
 };
 
-CircleStamps::CircleStamps(const PixelGrid& grid, int margin) : grid_(grid), margin_(std::max(0, margin)) {}
+CircleStamps::CircleStamps(const PixelGrid& grid, int margin) : grid_(grid), margin_(std::max(0, margin)) { }
 
 CircleStamps::~CircleStamps() = default;
 
@@ -183,7 +189,8 @@ double RingPixels(double radius) { return radius < 0.5 ? 1.0 : 8 * radius + 4; }
 
 } // namespace
 
-std::uint64_t CircleStamps::EstimatedWork(const std::vector<StampedLevel>& levels, std::uint64_t firstLevelCentres) const
+std::uint64_t CircleStamps::EstimatedWork(const std::vector<StampedLevel>& levels,
+                                          std::uint64_t firstLevelCentres) const
 {
     const double rows = grid_.Height() + 2.0 * margin_;
     const double words = std::ceil((grid_.Width() + 2.0 * margin_) / 64);
@@ -226,10 +233,12 @@ void CircleStamps::Stamp(const std::vector<StampedLevel>& levels, const std::fun
         if (radius < 0.5) {
             for (const Bitmap& plane : centres.planes)
                 picture.Or(plane);
-        } else if (static_cast<double>(count) * RingPixels(radius) < Fine * Fine * RingPixels(radius) * planeWords / 8) {
+        } else if (static_cast<double>(count) * RingPixels(radius) <
+                   Fine * Fine * RingPixels(radius) * planeWords / 8) {
             centres.ForEach([&](std::int64_t fineX, std::int64_t fineY) {
-                ForEachCirclePixel((static_cast<double>(fineX) + 0.5) / Fine - 0.5, (static_cast<double>(fineY) + 0.5) / Fine - 0.5,
-                                   radius, columns, rows, [&](int column, int row) { picture.Set(column, row); });
+                ForEachCirclePixel((static_cast<double>(fineX) + 0.5) / Fine - 0.5,
+                                   (static_cast<double>(fineY) + 0.5) / Fine - 0.5, radius, columns, rows,
+                                   [&](int column, int row) { picture.Set(column, row); });
             });
         } else {
             for (int b = 0; b < Fine; ++b)

@@ -45,7 +45,8 @@ private:
     bool Place(std::int64_t x, std::int64_t y)
     {
         const std::size_t mask = slots_.size() - 1;
-        std::uint64_t h = static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(y) * 0xC2B2AE3D27D4EB4Full;
+        std::uint64_t h = static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull ^
+            static_cast<std::uint64_t>(y) * 0xC2B2AE3D27D4EB4Full;
         h ^= h >> 29;
         for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask) {
             if (slots_[i] == Empty()) {
@@ -66,7 +67,8 @@ private:
             if (slot != Empty())
                 Place(slot.first, slot.second);
     }
-    std::vector<std::pair<std::int64_t, std::int64_t>> slots_ = std::vector<std::pair<std::int64_t, std::int64_t>>(64, Empty());
+    std::vector<std::pair<std::int64_t, std::int64_t>> slots_ =
+        std::vector<std::pair<std::int64_t, std::int64_t>>(64, Empty());
     std::size_t size_ = 0;
 };
 
@@ -80,10 +82,15 @@ struct Bits {
     Bits(int w, int h)
         : width(w), height(h), words((w + 63) / 64),
           bits(static_cast<std::size_t>(std::max(h, 0)) * static_cast<std::size_t>((w + 63) / 64), 0)
+    { }
+    std::uint64_t* Row(int row)
     {
+        return bits.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(words);
     }
-    std::uint64_t* Row(int row) { return bits.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(words); }
-    const std::uint64_t* Row(int row) const { return bits.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(words); }
+    const std::uint64_t* Row(int row) const
+    {
+        return bits.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(words);
+    }
     void Set(int column, int row) { Row(row)[column / 64] |= std::uint64_t{1} << (column % 64); }
     bool Test(int column, int row) const { return (Row(row)[column / 64] >> (column % 64)) & 1; }
     // Row `row` |= source row moved right by `offset` bits (left where negative), clipped to the width.
@@ -146,7 +153,8 @@ double LevelDrawCost(const std::vector<PixelCentre>& centres, double radius, con
     double lowC = std::numeric_limits<double>::infinity(), highC = -lowC, lowR = lowC, highR = -lowC;
     double near = 0;
     for (const PixelCentre& c : centres) {
-        if (c.column + radius < -1 || c.column - radius > grid.Width() || c.row + radius < -1 || c.row - radius > grid.Height())
+        if (c.column + radius < -1 || c.column - radius > grid.Width() || c.row + radius < -1 ||
+            c.row - radius > grid.Height())
             continue;
         ++near;
         lowC = std::min(lowC, c.column);
@@ -192,7 +200,8 @@ void DrawLevel(const std::vector<PixelCentre>& centres, double radius, const Pix
     const double stamp = StampCost(radius, highC - lowC + 2, highR - lowR + 2);
     if (each <= stamp || radius > 2.0 * std::max(width, height)) {
         for (const PixelCentre& c : near)
-            ForEachCirclePixel(c.column, c.row, radius, width, height, [&](int column, int row) { picture.Set(column, row); });
+            ForEachCirclePixel(c.column, c.row, radius, width, height,
+                               [&](int column, int row) { picture.Set(column, row); });
         return;
     }
     // Stamping: the centres by their position within their pixel, on bitmaps over the box.
@@ -220,7 +229,8 @@ void DrawLevel(const std::vector<PixelCentre>& centres, double radius, const Pix
                     const std::int64_t target = firstRow + row + dy;
                     if (target < 0 || target >= height)
                         continue;
-                    picture.OrShifted(static_cast<int>(target), plane.Row(row), plane.words, static_cast<int>(firstColumn + dx));
+                    picture.OrShifted(static_cast<int>(target), plane.Row(row), plane.words,
+                                      static_cast<int>(firstColumn + dx));
                 }
         }
 }
@@ -231,7 +241,8 @@ bool Covered(const Bits& picture, double column, double row, double footprint)
     if (!(footprint < 4.0 * (picture.width + picture.height)))
         return false; // nothing bounds the subtree: only a full area covers it, which ends the sweep
     // The pixel at the centre first: the inside of a ring is where a footprint is most often open.
-    if (PixelGrid(picture.width, picture.height).OnArea(column, row) && !picture.Test(PixelGrid::PixelOf(column), PixelGrid::PixelOf(row)))
+    if (PixelGrid(picture.width, picture.height).OnArea(column, row) &&
+        !picture.Test(PixelGrid::PixelOf(column), PixelGrid::PixelOf(row)))
         return false;
     const int firstRow = std::max(0, static_cast<int>(std::ceil(row - footprint)));
     const int lastRow = std::min(picture.height - 1, static_cast<int>(std::floor(row + footprint)));
@@ -264,7 +275,8 @@ void DistanceAlong(const std::vector<double>& f, std::vector<double>& d, std::ve
     z[0] = -Far;
     z[1] = Far;
     const auto meet = [&](int q, int p) {
-        return ((f[static_cast<std::size_t>(q)] + double(q) * q) - (f[static_cast<std::size_t>(p)] + double(p) * p)) / (2.0 * q - 2.0 * p);
+        return ((f[static_cast<std::size_t>(q)] + double(q) * q) - (f[static_cast<std::size_t>(p)] + double(p) * p)) /
+            (2.0 * q - 2.0 * p);
     };
     for (int q = 1; q < n; ++q) {
         double s = meet(q, v[static_cast<std::size_t>(k)]);
@@ -294,9 +306,12 @@ std::vector<double> OpenDistance(const Bits& picture)
     const int height = picture.height;
     constexpr double None = 1e20;
     std::vector<double> squared(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    const auto at = [&](int x, int y) -> double& { return squared[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; };
+    const auto at = [&](int x, int y) -> double& {
+        return squared[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+    };
     const int longest = std::max(width, height);
-    std::vector<double> f(static_cast<std::size_t>(longest)), d(static_cast<std::size_t>(longest)), z(static_cast<std::size_t>(longest) + 1);
+    std::vector<double> f(static_cast<std::size_t>(longest)), d(static_cast<std::size_t>(longest)),
+        z(static_cast<std::size_t>(longest) + 1);
     std::vector<int> v(static_cast<std::size_t>(longest));
     f.resize(static_cast<std::size_t>(height));
     d.resize(static_cast<std::size_t>(height));
@@ -326,8 +341,9 @@ bool CoveredBy(const Bits& picture, const std::vector<double>& open, double colu
 {
     const PixelGrid area(picture.width, picture.height);
     if (area.OnArea(column, row) && footprint < 4.0 * (picture.width + picture.height)) {
-        const double squared = open[static_cast<std::size_t>(PixelGrid::PixelOf(row)) * static_cast<std::size_t>(picture.width) +
-                                    static_cast<std::size_t>(PixelGrid::PixelOf(column))];
+        const double squared =
+            open[static_cast<std::size_t>(PixelGrid::PixelOf(row)) * static_cast<std::size_t>(picture.width) +
+                 static_cast<std::size_t>(PixelGrid::PixelOf(column))];
         constexpr double Half = 0.70710678118654757;
         const double near = footprint - Half;
         const double far = footprint + Half;
@@ -391,22 +407,26 @@ DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<
         // An open pixel at the centre settles most of them at once; the distances to the open pixels
         // pay where many are left to tell.
         const auto centreOpen = [&](const PixelCentre& c) {
-            return grid.OnArea(c.column, c.row) && !picture.Test(PixelGrid::PixelOf(c.column), PixelGrid::PixelOf(c.row));
+            return grid.OnArea(c.column, c.row) &&
+                !picture.Test(PixelGrid::PixelOf(c.column), PixelGrid::PixelOf(c.row));
         };
-        const auto undecided = std::count_if(pixels.begin(), pixels.end(), [&](const PixelCentre& c) { return !centreOpen(c); });
+        const auto undecided =
+            std::count_if(pixels.begin(), pixels.end(), [&](const PixelCentre& c) { return !centreOpen(c); });
         const std::vector<double> distances = undecided > 512 ? OpenDistance(picture) : std::vector<double>{};
         std::size_t open = 0;
         for (std::size_t i = 0; i < kept.size(); ++i) {
             const PixelCentre& c = pixels[i];
-            const bool covered = !centreOpen(c) && (distances.empty() ? Covered(picture, c.column, c.row, level.footprint)
-                                                                      : CoveredBy(picture, distances, c.column, c.row, level.footprint));
+            const bool covered = !centreOpen(c) &&
+                (distances.empty() ? Covered(picture, c.column, c.row, level.footprint)
+                                   : CoveredBy(picture, distances, c.column, c.row, level.footprint));
             if (!covered)
                 kept[open++] = kept[i];
         }
         kept.resize(open);
         if (kept.empty())
             break;
-        if (static_cast<double>(run.placed) + static_cast<double>(kept.size()) * static_cast<double>(directions.size()) >
+        if (static_cast<double>(run.placed) +
+                static_cast<double>(kept.size()) * static_cast<double>(directions.size()) >
             budget.placements) {
             run.complete = false;
             break;
@@ -424,7 +444,8 @@ DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<
                 const double row = grid.ToRow(y);
                 if (!(std::fabs(column) < FarthestCell && std::fabs(row) < FarthestCell))
                     continue; // not finite, or far beyond anything a circle kept can be
-                if (cells.Insert(static_cast<std::int64_t>(std::floor(column * Fine)), static_cast<std::int64_t>(std::floor(row * Fine))))
+                if (cells.Insert(static_cast<std::int64_t>(std::floor(column * Fine)),
+                                 static_cast<std::int64_t>(std::floor(row * Fine))))
                     next.emplace_back(x, y);
             }
         centres.swap(next);

@@ -50,10 +50,10 @@ struct CircleLevel {
 };
 
 struct DistinctCirclesRun {
-    std::int64_t circles = 0;  // distinct circles drawn, over every level
-    std::int64_t placed = 0;   // child centres computed, over every level
-    int levels = 0;            // the levels below the first one the sweep drew
-    bool complete = true;      // false: a level would have gone past the budget, and was not begun
+    std::int64_t circles = 0; // distinct circles drawn, over every level
+    std::int64_t placed = 0;  // child centres computed, over every level
+    int levels = 0;           // the levels below the first one the sweep drew
+    bool complete = true;     // false: a level would have gone past the budget, and was not begun
 };
 
 // What a sweep may spend: child centres computed, and pixel and word operations drawing.

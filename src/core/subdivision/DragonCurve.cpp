@@ -41,8 +41,9 @@ FoldShapes FindFoldShapes()
             const std::complex<double> from(fold.CoefRe[m], fold.CoefIm[m]);
             const std::complex<double> to(fold.CoefRe[m + 1], fold.CoefIm[m + 1]);
             const std::complex<double> b = to - from;
-            maps[static_cast<std::size_t>(m - 1)] = {from, std::abs(b), static_cast<int>(std::lround(std::arg(b) / eighth)),
-                                                    m == 2}; // the first child folds left, the second right
+            maps[static_cast<std::size_t>(m - 1)] = {from, std::abs(b),
+                                                     static_cast<int>(std::lround(std::arg(b) / eighth)),
+                                                     m == 2}; // the first child folds left, the second right
         }
         return maps;
     };
@@ -50,13 +51,15 @@ FoldShapes FindFoldShapes()
     const auto leftMaps = mapsOf(LeftFold);
     FoldShapes shapes;
     for (int k = 0; k < 8; ++k)
-        shapes.right[static_cast<std::size_t>(k)] = shapes.left[static_cast<std::size_t>(k)] = std::max(0.0, std::cos(k * eighth));
+        shapes.right[static_cast<std::size_t>(k)] = shapes.left[static_cast<std::size_t>(k)] =
+            std::max(0.0, std::cos(k * eighth));
     const auto image = [&](const std::array<ChildMap, 2>& maps, int k) {
         double furthest = -1e300;
         for (const ChildMap& map : maps) {
             const std::array<double, 8>& shape = map.rightShape ? shapes.right : shapes.left;
             const double offset = (map.base * std::polar(1.0, -k * eighth)).real();
-            furthest = std::max(furthest, offset + map.scale * shape[static_cast<std::size_t>(((k - map.turn) % 8 + 8) % 8)]);
+            furthest =
+                std::max(furthest, offset + map.scale * shape[static_cast<std::size_t>(((k - map.turn) % 8 + 8) % 8)]);
         }
         return furthest;
     };
@@ -84,7 +87,8 @@ const FoldShapes& Shapes()
 
 } // namespace
 
-PixelBox DragonReachInPixels(const PixelGrid& grid, int position, double startX, double startY, double endX, double endY)
+PixelBox DragonReachInPixels(const PixelGrid& grid, int position, double startX, double startY, double endX,
+                             double endY)
 {
     const std::array<double, 8>& shape = position % 2 == 0 ? Shapes().right : Shapes().left;
     const double dx = endX - startX;
@@ -99,7 +103,9 @@ PixelBox DragonReachInPixels(const PixelGrid& grid, int position, double startX,
         turn = dy > 0 ? 2 : 6;
     else
         turn = dx > 0 ? (dy > 0 ? 1 : 7) : (dy > 0 ? 3 : 5);
-    const auto support = [&](int direction) { return length * shape[static_cast<std::size_t>(((direction - turn) % 8 + 8) % 8)]; };
+    const auto support = [&](int direction) {
+        return length * shape[static_cast<std::size_t>(((direction - turn) % 8 + 8) % 8)];
+    };
     const double c0 = grid.ToColumn(startX - support(4));
     const double c1 = grid.ToColumn(startX + support(0));
     const double r0 = grid.ToRow(startY - support(6));

@@ -38,7 +38,8 @@ inline const DragonGenerator& DragonFold(int position) { return position % 2 == 
 
 // Where the subtree of a segment can reach, as a pixel box, given the segment's own position among
 // its siblings (which fixes how it folds, and so its whole subtree's shape). See DragonCurve.cpp.
-PixelBox DragonReachInPixels(const PixelGrid& grid, int position, double startX, double startY, double endX, double endY);
+PixelBox DragonReachInPixels(const PixelGrid& grid, int position, double startX, double startY, double endX,
+                             double endY);
 
 // The walk level for the window's typed Level: its whole part (2.7 → 2), 0 for negative values and
 // NaN, DragonMaxLevel above that.
@@ -81,7 +82,8 @@ template <typename Start, typename Leaf, typename Settle>
 void DragonCurve::Walk(int level, Start&& start, Leaf&& leaf, Settle&& settle)
 {
     start(100.0, 250.0);
-    engine_.Subdivide(100, 250, 350, 250, std::clamp(level, 0, DragonMaxLevel), DragonChildren, DragonFold, leaf, settle);
+    engine_.Subdivide(100, 250, 350, 250, std::clamp(level, 0, DragonMaxLevel), DragonChildren, DragonFold, leaf,
+                      settle);
 }
 
 template <std::derived_from<Canvas> Surface>

@@ -9,11 +9,11 @@
 // full walk's at a cost of about a line per pixel. Coordinates stay double until they are handed
 // to the canvas.
 
+#include "core/raster/Canvas.h"
 #include "core/subdivision/FigurePi.h"
 #include "core/subdivision/FigureResult.h"
 #include "core/subdivision/SegmentCulling.h"
 #include "core/subdivision/SubdivisionEngine.h"
-#include "core/raster/Canvas.h"
 
 #include <algorithm>
 #include <cmath>

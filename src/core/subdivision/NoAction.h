@@ -7,8 +7,7 @@ namespace morvanes {
 struct NoAction {
     template <typename... Args>
     constexpr void operator()(Args&&...) const
-    {
-    }
+    { }
 };
 
 } // namespace morvanes

@@ -236,8 +236,8 @@ std::vector<std::pair<double, double>> ChildDirections(double inscribedCount)
 
 // The first stamped level of WalkAndStamp (1: Ring, from the outer circle's children), or 0 when
 // stamping does not fit its bounds.
-int FirstStampedLevel(const CirclePlan& plan, double radiusRatio, double inscribedCount, const std::vector<double>& radii,
-                      const PixelGrid& grid)
+int FirstStampedLevel(const CirclePlan& plan, double radiusRatio, double inscribedCount,
+                      const std::vector<double>& radii, const PixelGrid& grid)
 {
     // Walk the levels of up to StampedWalkBudget circles, then stamp the rest, from level 1 at
     // least: the outer circle is drawn as it is.
@@ -286,7 +286,7 @@ std::string NoWholePictureReason(double radiusRatio, int depth)
         return "Every circle is larger than its parent and touches it from outside: the circles grow without bound, "
                "every branch keeps crossing the picture and no level settles the ones below it, so the figure has no "
                "picture short of all its circles. " +
-               drawn;
+            drawn;
     return "The levels of this figure hold more distinct circles than can be drawn. " + drawn;
 }
 
@@ -321,7 +321,8 @@ CirclePlan PlanCircles(const CircleParams& params, const PixelGrid& canvasGrid)
     while (plan.depth < plan.levels && WalkWork(plan.children, radii, plan.unit, plan.depth + 1) <= WalkWorkBudget)
         ++plan.depth;
     plan.reason = NoWholePictureReason(ratio, plan.depth);
-    plan.strategy = plan.children <= DistinctChildren ? CircleStrategy::DistinctCentres : CircleStrategy::NoWholePicture;
+    plan.strategy =
+        plan.children <= DistinctChildren ? CircleStrategy::DistinctCentres : CircleStrategy::NoWholePicture;
     return plan;
 }
 
@@ -351,7 +352,8 @@ CircleResult RecursiveCircles::Draw(Canvas& canvas, const CircleParams& params)
     case CircleStrategy::Ring: {
         const int first = plan.depth;
         const std::vector<double> radii = Radii(ratio, plan.levels);
-        std::vector<StampedLevel> stamped = *StampedLevels(grid, ratio, count, radii, first == 1 ? 0 : first, plan.levels);
+        std::vector<StampedLevel> stamped =
+            *StampedLevels(grid, ratio, count, radii, first == 1 ? 0 : first, plan.levels);
         const double reach = ratio > 1 ? 1 : (-ratio + 1) / (-ratio - 1);
         const double margin = std::ceil(reach * std::fabs(radii[static_cast<std::size_t>(first)]) * plan.unit) + 2;
         CircleStamps stamps(grid, static_cast<int>(margin));
@@ -391,8 +393,8 @@ CircleResult RecursiveCircles::Draw(Canvas& canvas, const CircleParams& params)
             const double r = grid.ToRow(y);
             return !(c + tree < -0.5 || c - tree > width - 0.5 || r + tree < -0.5 || r - tree > height - 0.5);
         };
-        const DistinctCirclesRun sweep =
-            DrawDistinctCircles(grid, SweepLevels(ratio, radii, plan.unit), ChildDirections(count), keep, plot, DistinctBudget);
+        const DistinctCirclesRun sweep = DrawDistinctCircles(grid, SweepLevels(ratio, radii, plan.unit),
+                                                             ChildDirections(count), keep, plot, DistinctBudget);
         if (sweep.complete)
             return {sweep.circles, plan.levels, true, {}};
         break;

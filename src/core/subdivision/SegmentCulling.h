@@ -62,8 +62,9 @@ ReachBox FindReachBox(std::initializer_list<GeneratorTable<MaxChildren>> generat
                 const double midIm = (w.CoefIm[m] + w.CoefIm[m + 1]) / 2;
                 const double lengthRe = w.CoefRe[m + 1] - w.CoefRe[m];
                 const double lengthIm = w.CoefIm[m + 1] - w.CoefIm[m];
-                next = std::max(next, std::sqrt(midRe * midRe + midIm * midIm) +
-                                          std::sqrt(lengthRe * lengthRe + lengthIm * lengthIm) * h);
+                next = std::max(next,
+                                std::sqrt(midRe * midRe + midIm * midIm) +
+                                    std::sqrt(lengthRe * lengthRe + lengthIm * lengthIm) * h);
             }
         if (next <= h)
             break;
@@ -129,14 +130,13 @@ public:
     explicit SegmentCulling(const PixelGrid& grid, double resolution = 0)
         : grid_(grid), resolution_(resolution), wordsPerRow_((grid.Width() + 63) / 64),
           ink_(static_cast<std::size_t>(wordsPerRow_) * static_cast<std::size_t>(grid.Height()), 0)
-    {
-    }
+    { }
 
     enum class Settled {
-        No,       // walk it
-        Outside,  // every leaf is clipped away
-        Covered,  // every pixel the subtree could touch is drawn already, or is its end's
-        Tiny,     // the subtree is narrower than the resolution: its end point stands for it
+        No,      // walk it
+        Outside, // every leaf is clipped away
+        Covered, // every pixel the subtree could touch is drawn already, or is its end's
+        Tiny,    // the subtree is narrower than the resolution: its end point stands for it
     };
 
     // What the subtree of a segment that reaches no further than `box` draws, if it can be told;
@@ -213,7 +213,8 @@ public:
 private:
     std::size_t Word(int column, int row) const
     {
-        return static_cast<std::size_t>(row) * static_cast<std::size_t>(wordsPerRow_) + static_cast<std::size_t>(column / 64);
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(wordsPerRow_) +
+            static_cast<std::size_t>(column / 64);
     }
     // Whether every pixel of the row from `first` to `last` (inclusive) but `spared` is drawn.
     bool RowInked(int row, int first, int last, int spared) const

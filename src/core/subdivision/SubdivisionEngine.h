@@ -28,8 +28,8 @@ namespace morvanes {
 
 // One segment of the walk as the settle hook sees it.
 struct SegmentNode {
-    int Level = 0;    // 0 for the initial segment
-    int Position = 0; // its place among its siblings, 1 … n; 0 for the initial segment
+    int Level = 0;                         // 0 for the initial segment
+    int Position = 0;                      // its place among its siblings, 1 … n; 0 for the initial segment
     double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0; // its start and its end
 };
 
@@ -109,7 +109,8 @@ public:
             segEndY_[k] = startY + (dx * w.CoefIm[m + 1] + dy * w.CoefRe[m + 1]);
             ++childCount_[k];
             ++placed_;
-            settled = k < last && settle(SegmentNode{k, childCount_[k], segStartX_[k], segStartY_[k], segEndX_[k], segEndY_[k]});
+            settled = k < last &&
+                settle(SegmentNode{k, childCount_[k], segStartX_[k], segStartY_[k], segEndX_[k], segEndY_[k]});
         }
     }
 

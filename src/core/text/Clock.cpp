@@ -35,15 +35,9 @@ std::int64_t DateTimeOf(const std::tm& local)
     return std::int64_t{date.time_since_epoch().count()} * SecondsPerDay + TimeOfDayOf(local);
 }
 
-int SystemClock::TimeOfDayNow() const
-{
-    return TimeOfDayOf(LocalNow());
-}
+int SystemClock::TimeOfDayNow() const { return TimeOfDayOf(LocalNow()); }
 
-std::int64_t SystemClock::DateTimeNow() const
-{
-    return DateTimeOf(LocalNow());
-}
+std::int64_t SystemClock::DateTimeNow() const { return DateTimeOf(LocalNow()); }
 
 std::string FormatClock(std::int64_t seconds, ClockPattern pattern)
 {
@@ -65,9 +59,6 @@ int ElapsedTimeOfDay(int start, int finish)
     return difference < 0 ? difference + SecondsPerDay : difference;
 }
 
-std::int64_t ElapsedDateTime(std::int64_t start, std::int64_t finish)
-{
-    return finish - start;
-}
+std::int64_t ElapsedDateTime(std::int64_t start, std::int64_t finish) { return finish - start; }
 
 } // namespace morvanes

@@ -25,8 +25,8 @@ constexpr std::int64_t ExponentClamp = 1'000'000'000;
 constexpr char Other = '\x01';
 
 struct Decoded {
-    char ascii;          // the ASCII meaning, '\0' at the end of the text, Other if none
-    std::size_t length;  // bytes the character takes in the text
+    char ascii;         // the ASCII meaning, '\0' at the end of the text, Other if none
+    std::size_t length; // bytes the character takes in the text
 };
 
 Decoded DecodeAt(std::string_view text, std::size_t pos)
@@ -49,11 +49,16 @@ Decoded DecodeAt(std::string_view text, std::size_t pos)
         if (b2 >= 0x90 && b2 <= 0x99) // U+FF10..U+FF19 FULLWIDTH DIGIT ZERO..NINE
             return {static_cast<char>('0' + (b2 - 0x90)), 3};
         switch (b2) {
-        case 0x8B: return {'+', 3}; // U+FF0B FULLWIDTH PLUS SIGN
-        case 0x8D: return {'-', 3}; // U+FF0D FULLWIDTH HYPHEN-MINUS
-        case 0x8E: return {'.', 3}; // U+FF0E FULLWIDTH FULL STOP
-        case 0xA5: return {'E', 3}; // U+FF25 FULLWIDTH LATIN CAPITAL LETTER E
-        default: break;
+        case 0x8B:
+            return {'+', 3}; // U+FF0B FULLWIDTH PLUS SIGN
+        case 0x8D:
+            return {'-', 3}; // U+FF0D FULLWIDTH HYPHEN-MINUS
+        case 0x8E:
+            return {'.', 3}; // U+FF0E FULLWIDTH FULL STOP
+        case 0xA5:
+            return {'E', 3}; // U+FF25 FULLWIDTH LATIN CAPITAL LETTER E
+        default:
+            break;
         }
     }
     if (b0 == 0xEF && b1 == 0xBD && b2 == 0x85) // U+FF45 FULLWIDTH LATIN SMALL LETTER E
@@ -63,7 +68,7 @@ Decoded DecodeAt(std::string_view text, std::size_t pos)
 
 class Reader {
 public:
-    explicit Reader(std::string_view text) : text_(text), current_(DecodeAt(text, 0)) {}
+    explicit Reader(std::string_view text) : text_(text), current_(DecodeAt(text, 0)) { }
 
     char Peek() const { return current_.ascii; }
     void Advance()
@@ -90,7 +95,7 @@ private:
 // The significant digits of the number read so far: value = digits × 10^exponent.
 struct Significand {
     std::size_t keptDigits = KeptDigits;
-    std::string digits;         // from the first non-zero digit on, at most keptDigits
+    std::string digits; // from the first non-zero digit on, at most keptDigits
     std::int64_t exponent = 0;
     bool droppedNonZero = false; // a non-zero digit beyond keptDigits was dropped
 

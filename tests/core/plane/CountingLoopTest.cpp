@@ -137,9 +137,8 @@ TEST(CountingLoop, NonFiniteValuesEndTheLoop)
 // A counter that overflows has passed every finite bound: the body never sees infinity.
 TEST(CountingLoop, OverflowingCounterIsNeverHandedToTheBody)
 {
-    for (const std::vector<double>& values :
-         {Counters(1.7e308, DBL_MAX, 1e307), Counters(-1.7e308, -DBL_MAX, -1e307),
-          Counters(-DBL_MAX, DBL_MAX, DBL_MAX / 3.0)}) {
+    for (const std::vector<double>& values : {Counters(1.7e308, DBL_MAX, 1e307), Counters(-1.7e308, -DBL_MAX, -1e307),
+                                              Counters(-DBL_MAX, DBL_MAX, DBL_MAX / 3.0)}) {
         ASSERT_FALSE(values.empty());
         for (double v : values)
             EXPECT_TRUE(std::isfinite(v)) << v;

@@ -31,8 +31,7 @@ TEST(DeepNumber, LongDecimalTextRoundTripsDigitForDigit)
              Case{"-0.743643887037158704752191506114774", "-0.743643887037158704752191506114774"},
              Case{"0.1234567890123456789012345678901234567891", "0.1234567890123456789012345678901234567891"},
              Case{"1234567890123456789.012345678901234567891", "1234567890123456789.012345678901234567891"},
-             Case{"-9.876543210987654321098765432109876543219e-300",
-                  "-9.876543210987654321098765432109876543219e-300"},
+             Case{"-9.876543210987654321098765432109876543219e-300", "-9.876543210987654321098765432109876543219e-300"},
              Case{"3.000000000000000000000000000000000000001E+4000", "3.000000000000000000000000000000000000001e+4000"},
              Case{"  +0.00000500", "0.000005"},
              Case{"120e-2", "1.2"},
@@ -50,8 +49,11 @@ TEST(DeepNumber, LongDecimalTextRoundTripsDigitForDigit)
 
 TEST(DeepNumber, TextFollowsTheFieldGrammar)
 {
-    EXPECT_EQ(DeepNumber::FromText("\xE2\x88\x92" "1.5").ToDouble(), -1.5); // U+2212 MINUS SIGN
-    EXPECT_EQ(DeepNumber::FromText("\xEF\xBC\x92.5e1x").ToDouble(), 25.0);   // full-width 2
+    EXPECT_EQ(DeepNumber::FromText("\xE2\x88\x92"
+                                   "1.5")
+                  .ToDouble(),
+              -1.5);                                                       // U+2212 MINUS SIGN
+    EXPECT_EQ(DeepNumber::FromText("\xEF\xBC\x92.5e1x").ToDouble(), 25.0); // full-width 2
     for (const char* zero : {"", "abc", "-", ".", "e5", "0.000", "-0e99"}) {
         SCOPED_TRACE(zero);
         const DeepNumber x = DeepNumber::FromText(zero);

@@ -123,15 +123,9 @@ DeepSetup JuliaAtFixedPoint(const char* halfWidth, int limit)
 // The four corners, the middle of each edge, the centre and further pixels from a fixed sequence.
 std::vector<std::pair<int, int>> SamplePixels(int width, int height, int count)
 {
-    std::vector<std::pair<int, int>> pixels = {{0, 0},
-                                               {width - 1, 0},
-                                               {0, height - 1},
-                                               {width - 1, height - 1},
-                                               {width / 2, 0},
-                                               {0, height / 2},
-                                               {width - 1, height / 2},
-                                               {width / 2, height - 1},
-                                               {width / 2, height / 2}};
+    std::vector<std::pair<int, int>> pixels = {
+        {0, 0},          {width - 1, 0},          {0, height - 1},         {width - 1, height - 1}, {width / 2, 0},
+        {0, height / 2}, {width - 1, height / 2}, {width / 2, height - 1}, {width / 2, height / 2}};
     std::uint64_t state = 0x2545F4914F6CDD1Dull;
     while (static_cast<int>(pixels.size()) < count) {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
@@ -148,7 +142,7 @@ struct DeepCase {
     int samples;
 };
 
-class DeepViews : public ::testing::TestWithParam<DeepCase> {};
+class DeepViews : public ::testing::TestWithParam<DeepCase> { };
 
 // Every sampled pixel gets the count of direct MPFR iteration of its grid point, and the views are
 // not trivial: the samples show several different counts.
@@ -170,22 +164,21 @@ TEST_P(DeepViews, PerturbationCountsEqualDirectIteration)
 
 INSTANTIATE_TEST_SUITE_P(
     Views, DeepViews,
-    ::testing::Values(
-        DeepCase{"mandelbrot_i_1e30", [] { return MandelbrotAt("0", "1", "5e-31", 1000); }, 200},
-        DeepCase{"mandelbrot_i_1e60", [] { return MandelbrotAt("0", "1", "5e-61", 1000); }, 200},
-        DeepCase{"mandelbrot_i_1e100", [] { return MandelbrotAt("0", "1", "5e-101", 2000); }, 200},
-        DeepCase{"mandelbrot_i_1e300", [] { return MandelbrotAt("0", "1", "5e-301", 3000); }, 200},
-        DeepCase{"mandelbrot_i_1e1000", [] { return MandelbrotAt("0", "1", "5e-1001", 5000); }, 40},
-        DeepCase{"seahorse_1e20",
-                 [] {
-                     return MandelbrotAt("-0.743643887037158704752191506114774",
-                                         "0.131825904205311970493132056385139", "5e-21", 12000);
-                 },
-                 40},
-        DeepCase{"julia_fixed_point_1e30", [] { return JuliaAtFixedPoint("5e-31", 1500); }, 200},
-        DeepCase{"julia_fixed_point_1e100", [] { return JuliaAtFixedPoint("5e-101", 1500); }, 200},
-        DeepCase{"julia_fixed_point_1e300", [] { return JuliaAtFixedPoint("5e-301", 3000); }, 200},
-        DeepCase{"julia_fixed_point_1e1000", [] { return JuliaAtFixedPoint("5e-1001", 4000); }, 40}),
+    ::testing::Values(DeepCase{"mandelbrot_i_1e30", [] { return MandelbrotAt("0", "1", "5e-31", 1000); }, 200},
+                      DeepCase{"mandelbrot_i_1e60", [] { return MandelbrotAt("0", "1", "5e-61", 1000); }, 200},
+                      DeepCase{"mandelbrot_i_1e100", [] { return MandelbrotAt("0", "1", "5e-101", 2000); }, 200},
+                      DeepCase{"mandelbrot_i_1e300", [] { return MandelbrotAt("0", "1", "5e-301", 3000); }, 200},
+                      DeepCase{"mandelbrot_i_1e1000", [] { return MandelbrotAt("0", "1", "5e-1001", 5000); }, 40},
+                      DeepCase{"seahorse_1e20",
+                               [] {
+                                   return MandelbrotAt("-0.743643887037158704752191506114774",
+                                                       "0.131825904205311970493132056385139", "5e-21", 12000);
+                               },
+                               40},
+                      DeepCase{"julia_fixed_point_1e30", [] { return JuliaAtFixedPoint("5e-31", 1500); }, 200},
+                      DeepCase{"julia_fixed_point_1e100", [] { return JuliaAtFixedPoint("5e-101", 1500); }, 200},
+                      DeepCase{"julia_fixed_point_1e300", [] { return JuliaAtFixedPoint("5e-301", 3000); }, 200},
+                      DeepCase{"julia_fixed_point_1e1000", [] { return JuliaAtFixedPoint("5e-1001", 4000); }, 40}),
     [](const ::testing::TestParamInfo<DeepCase>& param) { return std::string(param.param.name); });
 
 // At the ordinary full views the perturbation agrees with the double rules of PointRules.h at the
@@ -272,9 +265,8 @@ TEST(DeepPlane, ReversedAndEqualBoundsAreDefined)
 
     s.View.RealMax = s.View.RealMin;
     const DeepPlane line(s);
-    const long bits = DirectBits({s.View.RealMin, s.View.RealMin + DeepNumber::FromText("1e-31"), s.View.ImagMin,
-                                  s.View.ImagMax},
-                                 41, 41);
+    const long bits = DirectBits(
+        {s.View.RealMin, s.View.RealMin + DeepNumber::FromText("1e-31"), s.View.ImagMin, s.View.ImagMax}, 41, 41);
     for (int row = 0; row < 41; row += 4) {
         const int expected = DirectCount(s, 0, row, bits);
         EXPECT_EQ(line.CountPixel(0, row), expected);

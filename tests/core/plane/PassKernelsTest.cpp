@@ -36,8 +36,8 @@ constexpr double Inf = std::numeric_limits<double>::infinity();
 // times slower) by the build, or to any percentage by MORVANES_KERNEL_POINTS_PERCENT.
 std::size_t RandomCount(std::size_t count)
 {
-    const std::uint64_t percent = testing::EnvironmentNumber("MORVANES_KERNEL_POINTS_PERCENT",
-                                                             MORVANES_KERNEL_POINTS_DEFAULT_PERCENT);
+    const std::uint64_t percent =
+        testing::EnvironmentNumber("MORVANES_KERNEL_POINTS_PERCENT", MORVANES_KERNEL_POINTS_DEFAULT_PERCENT);
     return std::max<std::size_t>(count * percent / 100, 40);
 }
 
@@ -126,10 +126,46 @@ void ExpectGridMatches(const RuleSetup& setup, const std::vector<double>& reals,
 std::vector<double> SpecialValues()
 {
     std::vector<double> values = {
-        0.0, -0.0, 1.0, -1.0, 2.0, -2.0, 3.0, 0.5, 0.25, 0.26, -0.75, 0.1, -0.6, 1.01, 1000.0,
-        std::nextafter(2.0, 3.0), std::nextafter(-2.0, -3.0), std::cbrt(1.0 / 0.99), -std::cbrt(1.0 / 2.01),
-        1e-5, 1e-6, -4.9e-6, 1e77, -1e100, 1e154, 1.4e154, 1e200, 1e300, -1e308, DBL_MAX, -DBL_MAX,
-        DBL_MIN, 4.9e-324, -4.9e-324, 1e-310, -1e-310, NaN, -NaN, Inf, -Inf,
+        0.0,
+        -0.0,
+        1.0,
+        -1.0,
+        2.0,
+        -2.0,
+        3.0,
+        0.5,
+        0.25,
+        0.26,
+        -0.75,
+        0.1,
+        -0.6,
+        1.01,
+        1000.0,
+        std::nextafter(2.0, 3.0),
+        std::nextafter(-2.0, -3.0),
+        std::cbrt(1.0 / 0.99),
+        -std::cbrt(1.0 / 2.01),
+        1e-5,
+        1e-6,
+        -4.9e-6,
+        1e77,
+        -1e100,
+        1e154,
+        1.4e154,
+        1e200,
+        1e300,
+        -1e308,
+        DBL_MAX,
+        -DBL_MAX,
+        DBL_MIN,
+        4.9e-324,
+        -4.9e-324,
+        1e-310,
+        -1e-310,
+        NaN,
+        -NaN,
+        Inf,
+        -Inf,
     };
     for (double t : {NewtonTolerance, -NewtonTolerance}) {
         values.push_back(t);
@@ -143,8 +179,8 @@ std::vector<RuleSetup> Setups(int limit)
 {
     std::vector<RuleSetup> setups = {{PlaneRule::Mandelbrot, limit}, {PlaneRule::Newton, limit}};
     const std::pair<double, double> constants[] = {
-        {0.0, 0.0}, {-0.8, 0.156}, {-1.0, 0.0}, {-2.0, 0.0}, {0.26, 0.0}, {0.0, 1.0},
-        {1e300, 0.0}, {0.0, -Inf}, {NaN, 0.0}, {-0.0, 4.9e-324},
+        {0.0, 0.0}, {-0.8, 0.156}, {-1.0, 0.0}, {-2.0, 0.0}, {0.26, 0.0},
+        {0.0, 1.0}, {1e300, 0.0},  {0.0, -Inf}, {NaN, 0.0},  {-0.0, 4.9e-324},
     };
     for (const auto& [aReal, aImag] : constants)
         setups.push_back({PlaneRule::Julia, limit, aReal, aImag});
@@ -191,10 +227,7 @@ TEST(PassKernels, TheBaselineIsAmongTheTestedTargets)
     EXPECT_NE(std::find(targets.begin(), targets.end(), HWY_STATIC_TARGET), targets.end()) << names;
 }
 
-TEST_P(EveryTarget, DispatchRunsTheTargetUnderTest)
-{
-    EXPECT_STREQ(KernelTarget(), DisplayName(GetParam()));
-}
+TEST_P(EveryTarget, DispatchRunsTheTargetUnderTest) { EXPECT_STREQ(KernelTarget(), DisplayName(GetParam())); }
 
 TEST_P(EveryTarget, SpecialPointsAtEveryLimit)
 {
@@ -324,8 +357,8 @@ TEST_P(EveryTarget, LimitsFarAboveTheWindows)
     Points points;
     for (double epsilon : {1e-10, 3e-10, 1e-9, 1e-8, 1e-7})
         points.Add(0.25 + epsilon, 0.0);
-    for (const RuleSetup& setup : {RuleSetup{PlaneRule::Mandelbrot, 100'000'000},
-                                   RuleSetup{PlaneRule::Julia, 100'000'000, 0.25 + 1e-10, 0.0}}) {
+    for (const RuleSetup& setup :
+         {RuleSetup{PlaneRule::Mandelbrot, 100'000'000}, RuleSetup{PlaneRule::Julia, 100'000'000, 0.25 + 1e-10, 0.0}}) {
         std::vector<int> passes(points.re.size(), -1);
         CountPasses(setup, points.re, points.im, passes);
         ExpectScalarCounts(setup, points, passes);

@@ -25,8 +25,8 @@ namespace {
 constexpr int Side = 405;
 
 // Views whose pixel arithmetic is exact in binary: two user units per pixel.
-constexpr PlaneRange Upright{0.0, 810.0, -405.0, 405.0};   // re = 2·column, im = 405 − 2·row
-constexpr PlaneRange Reversed{810.0, 0.0, 405.0, -405.0};  // re = 810 − 2·column, im = −405 + 2·row
+constexpr PlaneRange Upright{0.0, 810.0, -405.0, 405.0};  // re = 2·column, im = 405 − 2·row
+constexpr PlaneRange Reversed{810.0, 0.0, 405.0, -405.0}; // re = 810 − 2·column, im = −405 + 2·row
 
 constexpr PlaneRange MandelbrotView{-2.0, 1.0, -1.5, 1.5};
 constexpr PlaneRange DeepView{-0.17821878103988129, -0.17821678103988128, 0.82566238914314405, 0.82566438914314411};
@@ -73,12 +73,12 @@ TEST(PlaneView, RoundsLikeTheSurfaceAndKnowsTheEdges)
     EXPECT_EQ(view.PixelOf({Upright.RealMax, Upright.ImagMin}), std::nullopt);
 
     const std::pair<double, std::optional<int>> columns[] = {
-        {-1.0, 0},       // −0.5: the first pixel's left edge
-        {-1.002, {}},    // just left of it
-        {0.998, 0},      // 0.499
-        {1.0, 1},        // 0.5 belongs to the next pixel
-        {808.998, 404},  // 404.499
-        {809.0, {}},     // 404.5: the right edge, off the picture
+        {-1.0, 0},      // −0.5: the first pixel's left edge
+        {-1.002, {}},   // just left of it
+        {0.998, 0},     // 0.499
+        {1.0, 1},       // 0.5 belongs to the next pixel
+        {808.998, 404}, // 404.499
+        {809.0, {}},    // 404.5: the right edge, off the picture
     };
     for (const auto& [re, column] : columns) {
         SCOPED_TRACE(re);
@@ -113,7 +113,8 @@ TEST(PlaneView, AgreesWithWhereTheSurfacePlotsAPoint)
                     }
             return lit;
         };
-        for (const Pixel pixel : {Pixel{0, 0}, Pixel{404, 404}, Pixel{0, 404}, Pixel{404, 0}, Pixel{202, 202}, Pixel{17, 350}}) {
+        for (const Pixel pixel :
+             {Pixel{0, 0}, Pixel{404, 404}, Pixel{0, 404}, Pixel{404, 0}, Pixel{202, 202}, Pixel{17, 350}}) {
             const PlanePoint point = view.PointAt(pixel);
             EXPECT_EQ(plotted(point), pixel);
             EXPECT_EQ(view.PixelOf(point), pixel);
@@ -241,8 +242,12 @@ TEST(ShortestText, IsTheShortestDecimalThatReadsBackExactly)
 
     // What the fields' parser reads back is the very double, for the bounds and points of deep views.
     const PlaneView deep(DeepView, Side, Side);
-    std::vector<double> values{DeepView.RealMin, DeepView.RealMax, DeepView.ImagMin, DeepView.ImagMax,
-                               std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min()};
+    std::vector<double> values{DeepView.RealMin,
+                               DeepView.RealMax,
+                               DeepView.ImagMin,
+                               DeepView.ImagMax,
+                               std::numeric_limits<double>::max(),
+                               std::numeric_limits<double>::denorm_min()};
     for (int i = 0; i < Side; i += 37) {
         const PlanePoint p = deep.PointAt({i, Side - 1 - i});
         values.push_back(p.re);

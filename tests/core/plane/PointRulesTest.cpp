@@ -34,19 +34,20 @@ static_assert(PointRule<NewtonPointRule>);
 
 TEST(MandelbrotPointRule, EscapePasses)
 {
-    ExpectPasses(MandelbrotPointRule{}, {
-        {0.0, 0.0, 0},   // z stays 0
-        {-2.0, 0.0, 0},  // squared modulus exactly 4 is not an escape
-        {2.0, 0.0, 2},   // z1 = 2 (exactly 4), z2 = 6
-        {3.0, 0.0, 1},
-        {1.0, 0.0, 3},   // 1, 2, 5
-        {0.5, 0.0, 5},
-        {0.26, 0.0, 30},
-        {0.0, 1.0, 0},   // i, -1 + i, -i, -1 + i, ...
-        {0.25, 0.0, 0},  // creeps towards 0.5
-        {2.0, 0.1, 1},   // z1 = c already outside
-        {0.0, 2.0, 2},   // on the circle: z1 = 2i, z2 = -4 + 2i
-    });
+    ExpectPasses(MandelbrotPointRule{},
+                 {
+                     {0.0, 0.0, 0},  // z stays 0
+                     {-2.0, 0.0, 0}, // squared modulus exactly 4 is not an escape
+                     {2.0, 0.0, 2},  // z1 = 2 (exactly 4), z2 = 6
+                     {3.0, 0.0, 1},
+                     {1.0, 0.0, 3}, // 1, 2, 5
+                     {0.5, 0.0, 5},
+                     {0.26, 0.0, 30},
+                     {0.0, 1.0, 0},  // i, -1 + i, -i, -1 + i, ...
+                     {0.25, 0.0, 0}, // creeps towards 0.5
+                     {2.0, 0.1, 1},  // z1 = c already outside
+                     {0.0, 2.0, 2},  // on the circle: z1 = 2i, z2 = -4 + 2i
+                 });
 }
 
 // Just outside the cusp at 0.25 the escape pass grows without bound as the point approaches it; the
@@ -66,16 +67,17 @@ TEST(MandelbrotPointRule, ReportsPassesUpToTheLimitAndNoFurther)
 // Squares beyond the double range (or a coordinate that is not finite) count as an escape at pass 1.
 TEST(MandelbrotPointRule, OverflowEscapesAtTheFirstPass)
 {
-    ExpectPasses(MandelbrotPointRule{}, {
-        {1e200, 0.0, 1},
-        {0.0, -1.4e154, 1},
-        {1e200, 1e200, 1},
-        {-DBL_MAX, DBL_MAX, 1},
-        {Inf, 0.0, 1},
-        {0.0, -Inf, 1},
-        {NaN, 0.0, 1},
-        {0.0, NaN, 1},
-    });
+    ExpectPasses(MandelbrotPointRule{},
+                 {
+                     {1e200, 0.0, 1},
+                     {0.0, -1.4e154, 1},
+                     {1e200, 1e200, 1},
+                     {-DBL_MAX, DBL_MAX, 1},
+                     {Inf, 0.0, 1},
+                     {0.0, -Inf, 1},
+                     {NaN, 0.0, 1},
+                     {0.0, NaN, 1},
+                 });
 }
 
 // A rule's limit cuts off exactly at its value: a point escaping or settling at pass n is counted
@@ -104,15 +106,16 @@ TEST(MandelbrotPointRule, AHigherLimitCountsSlowEscapes)
 
 TEST(JuliaPointRule, WithoutAConstantTheUnitDiscStaysBlack)
 {
-    ExpectPasses(JuliaPointRule{}, {
-        {1.0, 0.0, 0},
-        {0.0, 1.0, 0},
-        {0.0, 0.0, 0},
-        {-0.6, 0.6, 0},
-        {1.5, 0.0, 1},
-        {1.01, 0.0, 7},
-        {1.0001, 0.0, 13},
-    });
+    ExpectPasses(JuliaPointRule{},
+                 {
+                     {1.0, 0.0, 0},
+                     {0.0, 1.0, 0},
+                     {0.0, 0.0, 0},
+                     {-0.6, 0.6, 0},
+                     {1.5, 0.0, 1},
+                     {1.01, 0.0, 7},
+                     {1.0001, 0.0, 13},
+                 });
 }
 
 struct JuliaCase {
@@ -124,12 +127,11 @@ struct JuliaCase {
 TEST(JuliaPointRule, EscapePassesForAConstant)
 {
     const JuliaCase cases[] = {
-        {-1.0, 0.0, {0.0, 0.0, 0}},  // 0, -1, 0, -1, ...
-        {-2.0, 0.0, {0.0, 0.0, 0}},  // -2, 2, 2, ...: exactly 4 never escapes
-        {0.5, 0.0, {0.0, 0.0, 5}},
-        {0.26, 0.0, {0.0, 0.0, 30}}, // the last pass allowed
-        {4.5, 0.0, {0.0, 2.5, 2}},   // z0 outside the disc is not tested: z1 = -1.75, z2 = 7.5625
-        {0.0, 1.0, {0.0, 0.0, 0}},   // i, -1 + i, -i, -1 + i, ...
+        {-1.0, 0.0, {0.0, 0.0, 0}},                              // 0, -1, 0, -1, ...
+        {-2.0, 0.0, {0.0, 0.0, 0}},                              // -2, 2, 2, ...: exactly 4 never escapes
+        {0.5, 0.0, {0.0, 0.0, 5}},  {0.26, 0.0, {0.0, 0.0, 30}}, // the last pass allowed
+        {4.5, 0.0, {0.0, 2.5, 2}}, // z0 outside the disc is not tested: z1 = -1.75, z2 = 7.5625
+        {0.0, 1.0, {0.0, 0.0, 0}}, // i, -1 + i, -i, -1 + i, ...
         {0.0, 3.0, {0.0, 0.0, 1}},
     };
     for (const JuliaCase& c : cases) {
@@ -140,13 +142,14 @@ TEST(JuliaPointRule, EscapePassesForAConstant)
 
 TEST(JuliaPointRule, OverflowEscapesAtTheFirstPass)
 {
-    ExpectPasses(JuliaPointRule{}, {
-        {1e200, 0.0, 1},
-        {1e200, 1e200, 1}, // x² − y² is ∞ − ∞
-        {0.0, DBL_MAX, 1},
-        {NaN, 0.0, 1},
-        {Inf, Inf, 1},
-    });
+    ExpectPasses(JuliaPointRule{},
+                 {
+                     {1e200, 0.0, 1},
+                     {1e200, 1e200, 1}, // x² − y² is ∞ − ∞
+                     {0.0, DBL_MAX, 1},
+                     {NaN, 0.0, 1},
+                     {Inf, Inf, 1},
+                 });
     ExpectPasses(JuliaPointRule{1e300, 0.0}, {{0.0, 0.0, 1}});
     ExpectPasses(JuliaPointRule{0.0, -Inf}, {{0.0, 0.0, 1}});
     ExpectPasses(JuliaPointRule{NaN, 0.0}, {{0.0, 0.0, 1}});
@@ -154,23 +157,25 @@ TEST(JuliaPointRule, OverflowEscapesAtTheFirstPass)
 
 TEST(NewtonPointRule, SettlePasses)
 {
-    ExpectPasses(NewtonPointRule{}, {
-        {1.0, 0.0, 4},
-        {0.0, 1.0, 7},
-        {-1.0, 0.0, 10},
-        {1000.0, 0.0, 23},
-    });
+    ExpectPasses(NewtonPointRule{},
+                 {
+                     {1.0, 0.0, 4},
+                     {0.0, 1.0, 7},
+                     {-1.0, 0.0, 10},
+                     {1000.0, 0.0, 23},
+                 });
 }
 
 TEST(NewtonPointRule, OriginWithinTheToleranceIsSkippedOthersAreIterated)
 {
-    ExpectPasses(NewtonPointRule{}, {
-        {0.0, 0.0, 0},
-        {1e-6, 0.0, 0},
-        {-4.9e-6, 4.9e-6, 0},
-        {1e-5, 0.0, 0},   // thrown far out by its first pass, does not settle within 30
-        {0.0, 0.001, 0},
-    });
+    ExpectPasses(NewtonPointRule{},
+                 {
+                     {0.0, 0.0, 0},
+                     {1e-6, 0.0, 0},
+                     {-4.9e-6, 4.9e-6, 0},
+                     {1e-5, 0.0, 0}, // thrown far out by its first pass, does not settle within 30
+                     {0.0, 0.001, 0},
+                 });
 }
 
 // The first pass measures no step, so no point settles at pass 1; every result is 0 or 2 … 30.
@@ -192,24 +197,26 @@ TEST(NewtonPointRule, ResultsLieInTheSettleRange)
 TEST(NewtonPointRule, FixedPointsSettleAtTheSecondPass)
 {
     const double r = std::cbrt(1.0 / 0.99);
-    ExpectPasses(NewtonPointRule{}, {
-        {r, 0.0, 2},
-        {r * -0.5, r * std::sqrt(0.75), 2},
-        {r * -0.5, -r * std::sqrt(0.75), 2},
-    });
+    ExpectPasses(NewtonPointRule{},
+                 {
+                     {r, 0.0, 2},
+                     {r * -0.5, r * std::sqrt(0.75), 2},
+                     {r * -0.5, -r * std::sqrt(0.75), 2},
+                 });
 }
 
 // Points whose fourth power leaves the double range, or that are not finite, never settle.
 TEST(NewtonPointRule, OverflowDoesNotSettle)
 {
-    ExpectPasses(NewtonPointRule{}, {
-        {1e77, 0.0, 0},
-        {0.0, -1e100, 0},
-        {1e200, 1e200, 0},
-        {DBL_MAX, DBL_MAX, 0},
-        {Inf, 0.0, 0},
-        {0.0, NaN, 0},
-    });
+    ExpectPasses(NewtonPointRule{},
+                 {
+                     {1e77, 0.0, 0},
+                     {0.0, -1e100, 0},
+                     {1e200, 1e200, 0},
+                     {DBL_MAX, DBL_MAX, 0},
+                     {Inf, 0.0, 0},
+                     {0.0, NaN, 0},
+                 });
 }
 
 // Near the point whose first iterate cancels to (almost) 0 the next pass divides by a vanishing

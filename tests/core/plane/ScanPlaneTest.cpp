@@ -29,10 +29,7 @@ std::vector<std::pair<double, double>> GridPoints(const PlaneRange& range)
     return points;
 }
 
-Call Plot(double re, double im, PaletteIndex index)
-{
-    return {Op::PlotPoint, {re, -im}, PaletteColour(index)};
-}
+Call Plot(double re, double im, PaletteIndex index) { return {Op::PlotPoint, {re, -im}, PaletteColour(index)}; }
 
 class ScanPlaneTest : public ::testing::Test {
 protected:
@@ -57,8 +54,8 @@ protected:
 
 TEST(PassPaletteIndex, SkipsBlack)
 {
-    const std::pair<int, PaletteIndex> cases[] = {{1, 2}, {2, 3}, {14, 15}, {15, 1}, {16, 2}, {29, 15}, {30, 1},
-                                                  {99, 10}, {100, 11}};
+    const std::pair<int, PaletteIndex> cases[] = {{1, 2},   {2, 3},  {14, 15}, {15, 1},  {16, 2},
+                                                  {29, 15}, {30, 1}, {99, 10}, {100, 11}};
     for (const auto& [n, index] : cases)
         EXPECT_EQ(PassPaletteIndex(n), index) << "n = " << n;
 }
@@ -66,7 +63,8 @@ TEST(PassPaletteIndex, SkipsBlack)
 TEST_F(ScanPlaneTest, ClearsScalesThenPlotsColumnByColumnAtReMinusIm)
 {
     const PlaneRange range{-2.0, 1.0, -1.5, 1.5};
-    ScanPlane(range, [](double, double) { return 1; }, canvas);
+    ScanPlane(
+        range, [](double, double) { return 1; }, canvas);
 
     ASSERT_GE(canvas.calls.size(), 4u);
     EXPECT_EQ(canvas.calls[0], (Call{Op::Clear, {}}));
@@ -110,7 +108,8 @@ TEST_F(ScanPlaneTest, PassCountsSelectTheirPaletteEntry)
 {
     for (const auto& [n, index] : {std::pair{15, 1}, std::pair{14, 15}, std::pair{100, 11}}) {
         canvas.calls.clear();
-        ScanPlane(PlaneRange{0.0, 1.0, 0.0, 1.0}, [n = n](double, double) { return n; }, canvas);
+        ScanPlane(
+            PlaneRange{0.0, 1.0, 0.0, 1.0}, [n = n](double, double) { return n; }, canvas);
         const std::vector<Call> plots = canvas.OfKind(Op::PlotPoint);
         ASSERT_FALSE(plots.empty());
         EXPECT_EQ(plots.front().colour, PaletteColour(index)) << "n = " << n;
@@ -121,7 +120,8 @@ TEST_F(ScanPlaneTest, PassCountsSelectTheirPaletteEntry)
 // picture is mirrored. ImagMin > ImagMax likewise turns it upside down.
 TEST_F(ScanPlaneTest, ReversedBoundsScanDownwards)
 {
-    ScanPlane(PlaneRange{1.0, -2.0, 1.5, -1.5}, [](double, double) { return 1; }, canvas);
+    ScanPlane(
+        PlaneRange{1.0, -2.0, 1.5, -1.5}, [](double, double) { return 1; }, canvas);
     ASSERT_GE(canvas.calls.size(), 4u);
     EXPECT_EQ(canvas.calls[1], (Call{Op::SetScale, {1.0f, 1.5f, -2.0f, -1.5f}}));
     EXPECT_EQ(canvas.calls[2], Plot(1.0, 1.5, 2));
@@ -145,19 +145,18 @@ TEST_F(ScanPlaneTest, DegenerateRangesDrawNothing)
     };
     const DegenerateCase cases[] = {
         {{0.0, 0.0, 0.0, 0.0}, true}, // a fresh window
-        {{-2.0, 1.0, 0.5, 0.5}, true},
-        {{1.0, 1.0, -1.5, 1.5}, true},
+        {{-2.0, 1.0, 0.5, 0.5}, true},         {{1.0, 1.0, -1.5, 1.5}, true},
         {{1e17, 1e17 + 1.0, -1.5, 1.5}, true}, // width 1 at 10^17 is no width at all in double
         {{0.0, 1e-322, -1.0, 1.0}, true},      // the step underflows to zero
-        {{NaN, 1.0, 0.0, 1.0}, false},
-        {{0.0, 1.0, -Inf, 1.0}, false},
+        {{NaN, 1.0, 0.0, 1.0}, false},         {{0.0, 1.0, -Inf, 1.0}, false},
     };
     for (const DegenerateCase& c : cases) {
         const PlaneRange& range = c.range;
-        SCOPED_TRACE(::testing::Message() << range.RealMin << ".." << range.RealMax << " x " << range.ImagMin
-                                          << ".." << range.ImagMax);
+        SCOPED_TRACE(::testing::Message()
+                     << range.RealMin << ".." << range.RealMax << " x " << range.ImagMin << ".." << range.ImagMax);
         canvas.calls.clear();
-        ScanPlane(range, [](double, double) { return 1; }, canvas);
+        ScanPlane(
+            range, [](double, double) { return 1; }, canvas);
         std::vector<Call> expected{Call{Op::Clear, {}}};
         if (c.scaled)
             expected.push_back(Call{Op::SetScale, {range.RealMin, -range.ImagMax, range.RealMax, -range.ImagMin}});
@@ -192,8 +191,8 @@ TEST_F(ScanPlaneTest, HugeRangesGiveDefinedPictures)
         {-1e300, 1e300, -1e300, 1e300},
     };
     for (const PlaneRange& range : ranges) {
-        SCOPED_TRACE(::testing::Message() << range.RealMin << ".." << range.RealMax << " x " << range.ImagMin
-                                          << ".." << range.ImagMax);
+        SCOPED_TRACE(::testing::Message()
+                     << range.RealMin << ".." << range.RealMax << " x " << range.ImagMin << ".." << range.ImagMax);
         const auto points = GridPoints(range);
         ASSERT_GE(points.size(), 404u * 404u);
         ASSERT_LE(points.size(), 407u * 407u);
@@ -204,7 +203,8 @@ TEST_F(ScanPlaneTest, HugeRangesGiveDefinedPictures)
         ScanPlane(range, MandelbrotPointRule{}, canvas);
         ExpectCleanCalls();
         // The bounds reach the scale as they are, however large.
-        EXPECT_EQ(canvas.calls[1], (Call{Op::SetScale, {range.RealMin, -range.ImagMax, range.RealMax, -range.ImagMin}}));
+        EXPECT_EQ(canvas.calls[1],
+                  (Call{Op::SetScale, {range.RealMin, -range.ImagMax, range.RealMax, -range.ImagMin}}));
         // |c| > 2 everywhere except possibly close to 0, so nearly every point escapes at pass 1.
         const std::vector<Call> plots = canvas.OfKind(Op::PlotPoint);
         EXPECT_GE(plots.size() + 2 * 407, points.size());
@@ -237,7 +237,9 @@ TEST(ScanPlaneDeepViews, EveryPointLandsOnItsOwnPixel)
     };
     const Case cases[] = {
         // The count is that of a double-precision mapping of the same scan.
-        {"half-width 1e-6", {-0.17821878103988129, -0.17821678103988128, 0.82566238914314405, 0.82566438914314411}, 138207},
+        {"half-width 1e-6",
+         {-0.17821878103988129, -0.17821678103988128, 0.82566238914314405, 0.82566438914314411},
+         138207},
         {"half-width 1e-7", {-0.17821788103988129, -0.17821768103988128, 0.82566328914314405, 0.82566348914314411}, -1},
         // Every point escapes at pass 1; the counter overshoots 1e300, so the top row stays black.
         {"1e300 each way", {-1e300, 1e300, -1e300, 1e300}, 405 * 404},
@@ -275,7 +277,8 @@ TEST(ScanPlaneDeepViews, EveryPointLandsOnItsOwnPixel)
         for (int row = 0; row < Side; ++row)
             for (int column = 0; column < Side; ++column) {
                 const Colour pixel = drawn.Pixel(column, row);
-                mismatches += pixel != expected[static_cast<std::size_t>(row) * Side + static_cast<std::size_t>(column)];
+                mismatches +=
+                    pixel != expected[static_cast<std::size_t>(row) * Side + static_cast<std::size_t>(column)];
                 coloured += pixel != PaletteColour(0);
             }
         EXPECT_EQ(mismatches, 0);

@@ -58,7 +58,7 @@ struct MappingCase {
     int column, row; // -1: off the area
 };
 
-class ScaleMapping : public ::testing::TestWithParam<MappingCase> {};
+class ScaleMapping : public ::testing::TestWithParam<MappingCase> { };
 
 TEST_P(ScaleMapping, PlotsTheNearestPixel)
 {
@@ -77,19 +77,18 @@ TEST_P(ScaleMapping, PlotsTheNearestPixel)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScaleMapping,
-    ::testing::Values(
-        MappingCase{"TopLeftCornerIsPixelZero", 10, 10, 0, 0, 10, 10, 0, 0, 0, 0},
-        MappingCase{"BottomRightCornerIsOffTheArea", 10, 10, 0, 0, 10, 10, 10, 10, -1, -1},
-        MappingCase{"LastPixel", 10, 10, 0, 0, 10, 10, 9.4, 9.4, 9, 9},
-        MappingCase{"RoundsToNearest", 10, 10, 0, 0, 10, 10, 3.6, 2.4, 4, 2},
-        MappingCase{"YUpTopLeftCorner", 385, 385, 120, 400, 520, 0, 120, 400, 0, 0},
-        MappingCase{"YUpBottomEdge", 385, 385, 120, 400, 520, 0, 320, 1, 193, 384},
-        MappingCase{"XLeftward", 10, 10, 10, 0, 0, 10, 10, 0, 0, 0},
-        MappingCase{"XLeftwardNearRightEdge", 10, 10, 10, 0, 0, 10, 0.6, 0, 9, 0},
-        MappingCase{"AutomatonCell", 533, 261, 0, 0, 540, -270, 100, -1, 99, 1},
-        MappingCase{"PlaneCornerMinusTwo", 405, 405, -2, -1.5, 1, 1.5, -2, -1.5, 0, 0},
-        MappingCase{"PixelCoordinatesBeforeAnyScale", 10, 10, 0, 0, 10, 10, 7, 3, 7, 3},
-        MappingCase{"LeftOfArea", 10, 10, 0, 0, 10, 10, -0.6, 3, -1, -1}),
+    ::testing::Values(MappingCase{"TopLeftCornerIsPixelZero", 10, 10, 0, 0, 10, 10, 0, 0, 0, 0},
+                      MappingCase{"BottomRightCornerIsOffTheArea", 10, 10, 0, 0, 10, 10, 10, 10, -1, -1},
+                      MappingCase{"LastPixel", 10, 10, 0, 0, 10, 10, 9.4, 9.4, 9, 9},
+                      MappingCase{"RoundsToNearest", 10, 10, 0, 0, 10, 10, 3.6, 2.4, 4, 2},
+                      MappingCase{"YUpTopLeftCorner", 385, 385, 120, 400, 520, 0, 120, 400, 0, 0},
+                      MappingCase{"YUpBottomEdge", 385, 385, 120, 400, 520, 0, 320, 1, 193, 384},
+                      MappingCase{"XLeftward", 10, 10, 10, 0, 0, 10, 10, 0, 0, 0},
+                      MappingCase{"XLeftwardNearRightEdge", 10, 10, 10, 0, 0, 10, 0.6, 0, 9, 0},
+                      MappingCase{"AutomatonCell", 533, 261, 0, 0, 540, -270, 100, -1, 99, 1},
+                      MappingCase{"PlaneCornerMinusTwo", 405, 405, -2, -1.5, 1, 1.5, -2, -1.5, 0, 0},
+                      MappingCase{"PixelCoordinatesBeforeAnyScale", 10, 10, 0, 0, 10, 10, 7, 3, 7, 3},
+                      MappingCase{"LeftOfArea", 10, 10, 0, 0, 10, 10, -0.6, 3, -1, -1}),
     [](const ::testing::TestParamInfo<MappingCase>& param) { return std::string(param.param.name); });
 
 TEST(Raster, StartsInPixelCoordinatesWithCurrentPointAtOrigin)
@@ -256,10 +255,10 @@ TEST(Raster, ClearPaintsBackgroundAndKeepsTheScale)
 TEST(Raster, DegenerateScaleDrawsNothingUntilTheNextValidScale)
 {
     Raster raster(10, 10, Black);
-    for (const auto& corners : {std::array<double, 4>{1, 0, 1, 10}, std::array<double, 4>{0, 2, 10, 2},
-                                std::array<double, 4>{0, 0, 0, 0},
-                                std::array<double, 4>{0, 0, std::numeric_limits<double>::quiet_NaN(), 10},
-                                std::array<double, 4>{0, 0, std::numeric_limits<double>::infinity(), 10}}) {
+    for (const auto& corners :
+         {std::array<double, 4>{1, 0, 1, 10}, std::array<double, 4>{0, 2, 10, 2}, std::array<double, 4>{0, 0, 0, 0},
+          std::array<double, 4>{0, 0, std::numeric_limits<double>::quiet_NaN(), 10},
+          std::array<double, 4>{0, 0, std::numeric_limits<double>::infinity(), 10}}) {
         raster.SetScale(corners[0], corners[1], corners[2], corners[3]);
         EXPECT_FALSE(raster.ScaleValid());
         raster.PlotPoint(1, 1, Ink);
@@ -315,18 +314,24 @@ TEST(Raster, HostileCoordinatesCostNoMoreThanTheirVisiblePart)
     Raster raster = PixelArea(100, 80);
     const std::uint64_t bound = 100 + 80 + 2; // a visible line or circle's rows and columns, plus the call
 
-    struct LineCase { double x1, y1, x2, y2; };
-    for (const LineCase& c : {LineCase{-1e38, 5, 1e38, 5}, LineCase{7, -Max, 7, Max}, LineCase{-1e300, -1e300, 1e300, 1e300},
-                              LineCase{-Max, -Max, Max, Max}, LineCase{NaN, 1, 5, 5}, LineCase{1, 1, Inf, 5},
-                              LineCase{-Inf, -Inf, Inf, Inf}, LineCase{1e30, 1e30, 2e30, 2e30}, LineCase{-5, -5, -1, -1}}) {
+    struct LineCase {
+        double x1, y1, x2, y2;
+    };
+    for (const LineCase& c :
+         {LineCase{-1e38, 5, 1e38, 5}, LineCase{7, -Max, 7, Max}, LineCase{-1e300, -1e300, 1e300, 1e300},
+          LineCase{-Max, -Max, Max, Max}, LineCase{NaN, 1, 5, 5}, LineCase{1, 1, Inf, 5},
+          LineCase{-Inf, -Inf, Inf, Inf}, LineCase{1e30, 1e30, 2e30, 2e30}, LineCase{-5, -5, -1, -1}}) {
         const std::uint64_t before = raster.Work();
         raster.DrawLine(c.x1, c.y1, c.x2, c.y2, Ink);
         EXPECT_LE(raster.Work() - before, bound) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
     }
-    struct CircleCase { double cx, cy, r; };
-    for (const CircleCase& c : {CircleCase{50, 40, 1e30}, CircleCase{50, 40, Max}, CircleCase{1e300, 40, 1e300},
-                                CircleCase{50, 40, Inf}, CircleCase{NaN, 40, 5}, CircleCase{50, 40, NaN},
-                                CircleCase{-1e38, 1e38, 1e38}, CircleCase{50, 1e20 + 40, 1e20}, CircleCase{-Max, Max, Max}}) {
+    struct CircleCase {
+        double cx, cy, r;
+    };
+    for (const CircleCase& c :
+         {CircleCase{50, 40, 1e30}, CircleCase{50, 40, Max}, CircleCase{1e300, 40, 1e300}, CircleCase{50, 40, Inf},
+          CircleCase{NaN, 40, 5}, CircleCase{50, 40, NaN}, CircleCase{-1e38, 1e38, 1e38},
+          CircleCase{50, 1e20 + 40, 1e20}, CircleCase{-Max, Max, Max}}) {
         const std::uint64_t before = raster.Work();
         raster.DrawCircle(c.cx, c.cy, c.r, Ink);
         EXPECT_LE(raster.Work() - before, bound) << c.cx << "," << c.cy << " r " << c.r;

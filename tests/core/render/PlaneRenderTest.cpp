@@ -64,7 +64,8 @@ ColumnEvaluator EvaluatorOf(RuleFunction rule)
 Raster ScanReference(const PlaneRange& range, const RuleFunction& rule, int width, int height)
 {
     Raster raster(width, height, PaletteColour(0));
-    ScanPlane(range, [&](double re, double im) { return rule(re, im); }, raster);
+    ScanPlane(
+        range, [&](double re, double im) { return rule(re, im); }, raster);
     return raster;
 }
 
@@ -103,8 +104,12 @@ std::vector<PictureCase> PictureCases()
         {"Mandelbrot full view", MandelbrotView, mandelbrot, Side, Side, false},
         {"Julia full view", JuliaView, JuliaPointRule{-0.8, 0.156}, Side, Side, false},
         {"Newton full view", NewtonView, NewtonPointRule{}, Side, Side, false},
-        {"tiny view", {-0.17821788103988129, -0.17821768103988128, 0.82566328914314405, 0.82566348914314411},
-         mandelbrot, Side, Side, false},
+        {"tiny view",
+         {-0.17821788103988129, -0.17821768103988128, 0.82566328914314405, 0.82566348914314411},
+         mandelbrot,
+         Side,
+         Side,
+         false},
         {"mirrored and upside down", {1.0, -2.0, 1.5, -1.5}, mandelbrot, Side, Side, false},
         {"406 columns on 97 pixels", MandelbrotView, mandelbrot, 97, 61, true},
         {"speckles on 97 pixels", JuliaView, Speckle, 97, 61, true},
@@ -143,12 +148,12 @@ TEST(PlaneRender, EqualsTheScanPixelForPixel)
 TEST(PlaneRender, UnscannableRangesDrawNothing)
 {
     const PlaneRange ranges[] = {
-        {0.0, 0.0, 0.0, 0.0},  {-2.0, 1.0, 0.5, 0.5},     {1.0, 1.0, -1.5, 1.5},
-        {0.0, 1e-322, -1.0, 1.0}, {NaN, 1.0, 0.0, 1.0}, {0.0, 1.0, -Inf, 1.0},
+        {0.0, 0.0, 0.0, 0.0},     {-2.0, 1.0, 0.5, 0.5}, {1.0, 1.0, -1.5, 1.5},
+        {0.0, 1e-322, -1.0, 1.0}, {NaN, 1.0, 0.0, 1.0},  {0.0, 1.0, -Inf, 1.0},
     };
     for (const PlaneRange& range : ranges) {
-        SCOPED_TRACE(::testing::Message() << range.RealMin << ".." << range.RealMax << " x " << range.ImagMin << ".."
-                                          << range.ImagMax);
+        SCOPED_TRACE(::testing::Message()
+                     << range.RealMin << ".." << range.RealMax << " x " << range.ImagMin << ".." << range.ImagMax);
         int reports = 0;
         PlaneRender render({ScanPlaneGrid(range, Side, Side), EvaluatorOf([](double, double) { return 1; }), 3},
                            [&](const BandReport&) { ++reports; });
@@ -383,12 +388,12 @@ TEST(PlaneRenderCancel, DestroyingARunningRenderEndsIt)
     std::shared_ptr<const IndexImage> kept;
     {
         std::promise<void> firstReport;
-        PlaneRender render({ScanPlaneGrid(MandelbrotView, Side, Side), ScalarColumnEvaluator(MandelbrotPointRule{}),
-                            3, 1},
-                           [&](const BandReport&) {
-                               if (reports.fetch_add(1) == 0)
-                                   firstReport.set_value();
-                           });
+        PlaneRender render(
+            {ScanPlaneGrid(MandelbrotView, Side, Side), ScalarColumnEvaluator(MandelbrotPointRule{}), 3, 1},
+            [&](const BandReport&) {
+                if (reports.fetch_add(1) == 0)
+                    firstReport.set_value();
+            });
         kept = render.Image();
         firstReport.get_future().wait();
     }

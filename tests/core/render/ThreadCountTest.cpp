@@ -20,11 +20,27 @@ TEST(ThreadCount, ParsesPlainPositiveCounts)
         int expected;
     };
     const Case cases[] = {
-        {nullptr, Fallback}, {"", Fallback},    {"0", Fallback},   {"000", Fallback}, {"1", 1},
-        {"2", 2},            {"08", 8},         {"256", 256},      {"257", 256},      {"4294967297", 256},
-        {"99999999999999999999999999", 256},    {"-3", Fallback},  {"+3", Fallback},  {" 3", Fallback},
-        {"3 ", Fallback},    {"3x", Fallback},  {"x3", Fallback},  {"three", Fallback}, {"1.5", Fallback},
-        {"0x10", Fallback},  {"1e2", Fallback},
+        {nullptr, Fallback},
+        {"", Fallback},
+        {"0", Fallback},
+        {"000", Fallback},
+        {"1", 1},
+        {"2", 2},
+        {"08", 8},
+        {"256", 256},
+        {"257", 256},
+        {"4294967297", 256},
+        {"99999999999999999999999999", 256},
+        {"-3", Fallback},
+        {"+3", Fallback},
+        {" 3", Fallback},
+        {"3 ", Fallback},
+        {"3x", Fallback},
+        {"x3", Fallback},
+        {"three", Fallback},
+        {"1.5", Fallback},
+        {"0x10", Fallback},
+        {"1e2", Fallback},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseThreadCount(c.text, Fallback), c.expected) << '"' << (c.text ? c.text : "(null)") << '"';

@@ -41,7 +41,7 @@ struct Figure {
 
 void PrintTo(const Figure& f, std::ostream* out) { *out << f.ratio << " / " << f.count << " / " << f.level; }
 
-class WalkableFigure : public ::testing::TestWithParam<Figure> {};
+class WalkableFigure : public ::testing::TestWithParam<Figure> { };
 
 // Every circle drawn as the walk places it: the reference.
 TEST_P(WalkableFigure, IsTheFullWalksPicture)
@@ -51,7 +51,8 @@ TEST_P(WalkableFigure, IsTheFullWalksPicture)
     RecursiveCircles().Walk(f.ratio, f.count, f.level,
                             [&](double x, double y, double r) { full.DrawCircle(x, y, r, PaletteColour(0)); });
     Raster drawn(Side, Side, Background);
-    const CircleResult run = RecursiveCircles().Draw(drawn, CircleParams{f.ratio, f.count, static_cast<double>(f.level)});
+    const CircleResult run =
+        RecursiveCircles().Draw(drawn, CircleParams{f.ratio, f.count, static_cast<double>(f.level)});
     EXPECT_TRUE(run.whole);
     EXPECT_EQ(run.levelsDrawn, f.level);
     EXPECT_EQ(PixelsOf(drawn), PixelsOf(full));
@@ -116,7 +117,8 @@ TEST(DeepCircles, ShrinkingFiguresAreTheirLimitWithinAPixel)
 {
     for (const Figure& f : {Figure{3, 6, 10}, Figure{2, 3, 40}}) {
         Raster drawn(Side, Side, Background);
-        const CircleResult run = RecursiveCircles().Draw(drawn, CircleParams{f.ratio, f.count, static_cast<double>(f.level)});
+        const CircleResult run =
+            RecursiveCircles().Draw(drawn, CircleParams{f.ratio, f.count, static_cast<double>(f.level)});
         EXPECT_TRUE(run.whole);
         const Pixels ours = PixelsOf(drawn);
         const Pixels limit = ShrinkingLimit(f.ratio, static_cast<int>(f.count), f.level);
@@ -205,10 +207,12 @@ TEST(DeepCircles, GrowingCirclesMatchTheirComputationFromTouchingPoints)
 
 TEST(DeepCircles, ListedDeepFiguresAreWhole)
 {
-    for (const Figure& f : {Figure{3, 6, 99}, Figure{2, 3, 99}, Figure{1.5, 6, 99}, Figure{0.5, 3, 99}, Figure{1, 6, 99},
-                            Figure{0.1, 3, 99}, Figure{0.5, 6, 99}, Figure{10, 1e6, 1}, Figure{1.5, 6, 20}}) {
+    for (const Figure& f :
+         {Figure{3, 6, 99}, Figure{2, 3, 99}, Figure{1.5, 6, 99}, Figure{0.5, 3, 99}, Figure{1, 6, 99},
+          Figure{0.1, 3, 99}, Figure{0.5, 6, 99}, Figure{10, 1e6, 1}, Figure{1.5, 6, 20}}) {
         Raster drawn(Side, Side, Background);
-        const CircleResult run = RecursiveCircles().Draw(drawn, CircleParams{f.ratio, f.count, static_cast<double>(f.level)});
+        const CircleResult run =
+            RecursiveCircles().Draw(drawn, CircleParams{f.ratio, f.count, static_cast<double>(f.level)});
         EXPECT_TRUE(run.whole) << f.ratio << " / " << f.count << " / " << f.level;
         EXPECT_EQ(run.levelsDrawn, f.level) << f.ratio << " / " << f.count << " / " << f.level;
     }
@@ -219,11 +223,12 @@ TEST(DeepCircles, ListedDeepFiguresAreWhole)
 Raster FullWalk(double ratio, double count, int levels)
 {
     Raster full = FreshRaster();
-    RecursiveCircles().Walk(ratio, count, levels, [&](double x, double y, double r) { full.DrawCircle(x, y, r, PaletteColour(0)); });
+    RecursiveCircles().Walk(ratio, count, levels,
+                            [&](double x, double y, double r) { full.DrawCircle(x, y, r, PaletteColour(0)); });
     return full;
 }
 
-class SweptFigure : public ::testing::TestWithParam<Figure> {};
+class SweptFigure : public ::testing::TestWithParam<Figure> { };
 
 // Ratios within a hair of ±1 stack their levels almost on top of each other; a ratio of −0.9 grows
 // its circles until they fill the picture. Each of these trees is too large for the figure to walk
@@ -289,7 +294,8 @@ TEST(DeepCircles, StackedLevelsAreWholeAndWithinTheirRing)
         double ratio, count;
         int walked; // the levels walked here
     };
-    for (const Deep& d : {Deep{1.001, 6, 7}, Deep{0.999, 6, 7}, Deep{1.1, 6, 7}, Deep{1.001, 3, 10}, Deep{-0.9, 3, 9}}) {
+    for (const Deep& d :
+         {Deep{1.001, 6, 7}, Deep{0.999, 6, 7}, Deep{1.1, 6, 7}, Deep{1.001, 3, 10}, Deep{-0.9, 3, 9}}) {
         SCOPED_TRACE(::testing::Message() << d.ratio << " / " << d.count << " / 99");
         Raster drawn(Side, Side, Background);
         const CircleResult run = RecursiveCircles().Draw(drawn, CircleParams{d.ratio, d.count, 99});

@@ -76,13 +76,15 @@ TEST(DeepCurves, ReachBoxesHoldEverySubtree)
         DragonEngine dragon;
         double lowX = 400, highX = 400, lowY = 500, highY = 500;
         // The walk gives row 0 the selector's position 0; a first child (position 1) folds the other way.
-        dragon.Subdivide(400, 500, 500, 500, 16, DragonChildren, [&](int p) -> const DragonGenerator& { return DragonFold(p == 0 ? position : p); },
-                         [&](double, double, double x2, double y2) {
-                             lowX = std::min(lowX, x2);
-                             highX = std::max(highX, x2);
-                             lowY = std::min(lowY, y2);
-                             highY = std::max(highY, y2);
-                         });
+        dragon.Subdivide(
+            400, 500, 500, 500, 16, DragonChildren,
+            [&](int p) -> const DragonGenerator& { return DragonFold(p == 0 ? position : p); },
+            [&](double, double, double x2, double y2) {
+                lowX = std::min(lowX, x2);
+                highX = std::max(highX, x2);
+                lowY = std::min(lowY, y2);
+                highY = std::max(highY, y2);
+            });
         EXPECT_LE(box.LowC, lowX) << position;
         EXPECT_GE(box.HighC, highX) << position;
         EXPECT_LE(box.LowR, lowY) << position;
@@ -102,13 +104,12 @@ TEST(DeepCurves, ReachBoxesHoldEverySubtree)
     // Every vertex of a deep walk of the unit segment lies in its box (in the segment's frame).
     KochEngine koch;
     double lowest = 0, highest = 0;
-    koch.Subdivide(
-        0, 0, 1, 0, 7, KochChildren, KochSelector, [&](double x1, double y1, double, double) {
-            EXPECT_GE(x1, KochReach.X0);
-            EXPECT_LE(x1, KochReach.X1);
-            lowest = std::min(lowest, y1);
-            highest = std::max(highest, y1);
-        });
+    koch.Subdivide(0, 0, 1, 0, 7, KochChildren, KochSelector, [&](double x1, double y1, double, double) {
+        EXPECT_GE(x1, KochReach.X0);
+        EXPECT_LE(x1, KochReach.X1);
+        lowest = std::min(lowest, y1);
+        highest = std::max(highest, y1);
+    });
     EXPECT_GE(lowest, KochReach.Y0);
     EXPECT_LE(highest, KochReach.Y1);
     EXPECT_NEAR(highest, 0.2886, 1e-12); // the tip of the first bump is the highest point
@@ -170,7 +171,8 @@ TEST(DeepCurves, FoldedDragonIsTheCurveTheWalkDraws)
     for (int level : {1, 2, 5, 9}) {
         const auto folded = FoldedDragon(level);
         std::vector<std::complex<double>> walked{{100, 250}};
-        DragonCurve().Walk(level, NoAction{}, [&](double, double, double x2, double y2) { walked.emplace_back(x2, y2); });
+        DragonCurve().Walk(level, NoAction{},
+                           [&](double, double, double x2, double y2) { walked.emplace_back(x2, y2); });
         ASSERT_EQ(folded.size(), walked.size());
         for (std::size_t i = 0; i < folded.size(); ++i)
             ASSERT_NEAR(std::abs(folded[i] - walked[i]), 0, 1e-9) << "level " << level << " vertex " << i;

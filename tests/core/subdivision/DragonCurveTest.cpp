@@ -25,7 +25,7 @@ struct PathCase {
 
 void PrintTo(const PathCase& c, std::ostream* out) { *out << "level " << c.level; }
 
-class DragonPath : public ::testing::TestWithParam<PathCase> {};
+class DragonPath : public ::testing::TestWithParam<PathCase> { };
 
 // One plotted start point, then one DrawLineTo per piece: the path as the surface sees it.
 TEST_P(DragonPath, FollowsTheFoldsOfItsLevel)
@@ -48,15 +48,21 @@ TEST_P(DragonPath, FollowsTheFoldsOfItsLevel)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FirstLevels, DragonPath,
-    ::testing::Values(PathCase{0, {{100, 250}, {350, 250}}},
-                      PathCase{1, {{100, 250}, {225, 125}, {350, 250}}},
-                      PathCase{2, {{100, 250}, {225, 250}, {225, 125}, {350, 125}, {350, 250}}},
-                      PathCase{3,
-                               {{100, 250}, {162.5, 312.5}, {225, 250}, {162.5, 187.5}, {225, 125}, {287.5, 187.5},
-                                {350, 125}, {412.5, 187.5}, {350, 250}}}),
-    [](const auto& test) { return "Level" + std::to_string(test.param.level); });
+INSTANTIATE_TEST_SUITE_P(FirstLevels, DragonPath,
+                         ::testing::Values(PathCase{0, {{100, 250}, {350, 250}}},
+                                           PathCase{1, {{100, 250}, {225, 125}, {350, 250}}},
+                                           PathCase{2, {{100, 250}, {225, 250}, {225, 125}, {350, 125}, {350, 250}}},
+                                           PathCase{3,
+                                                    {{100, 250},
+                                                     {162.5, 312.5},
+                                                     {225, 250},
+                                                     {162.5, 187.5},
+                                                     {225, 125},
+                                                     {287.5, 187.5},
+                                                     {350, 125},
+                                                     {412.5, 187.5},
+                                                     {350, 250}}}),
+                         [](const auto& test) { return "Level" + std::to_string(test.param.level); });
 
 // At a deeper level the pieces still join end to end, all of one length, turning by a right angle
 // at every joint, from (100, 250) back to (350, 250).
@@ -69,7 +75,9 @@ TEST(DragonCurve, PiecesJoinIntoOneRightAngledPath)
     std::vector<double> piece; // x1, y1, x2, y2 of every piece in turn
     dragon.Walk(
         Level, [&](double x, double y) { starts.emplace_back(x, y); },
-        [&](double x1, double y1, double x2, double y2) { piece.insert(piece.end(), {x1, y1, x2, y2}); });
+        [&](double x1, double y1, double x2, double y2) {
+            piece.insert(piece.end(), {x1, y1, x2, y2});
+        });
 
     ASSERT_EQ(starts.size(), 1u);
     ASSERT_EQ(piece.size(), 4u << Level);
@@ -108,9 +116,9 @@ TEST(DragonCurve, TypedLevelBecomesAWholeLevelTheTablesHold)
 {
     constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
     constexpr double Inf = std::numeric_limits<double>::infinity();
-    const std::vector<std::pair<double, int>> cases = {
-        {0, 0},     {3, 3},     {2.7, 2},   {0.99, 0},  {-0.5, 0}, {-7, 0},  {NaN, 0},
-        {-Inf, 0},  {99.9, 99}, {100, 100}, {100.5, 100}, {1e300, 100}, {Inf, 100}};
+    const std::vector<std::pair<double, int>> cases = {{0, 0},       {3, 3},       {2.7, 2},  {0.99, 0},  {-0.5, 0},
+                                                       {-7, 0},      {NaN, 0},     {-Inf, 0}, {99.9, 99}, {100, 100},
+                                                       {100.5, 100}, {1e300, 100}, {Inf, 100}};
     for (const auto& [typed, level] : cases)
         EXPECT_EQ(DragonWalkLevel(typed), level) << "typed " << typed;
 }

@@ -108,7 +108,8 @@ TEST(KochCurve, LevelTenWalksThreeTimesFourToTheTenthLeavesInTheLastRows)
     KochCurve koch;
     std::int64_t sides = 0;
     std::int64_t leaves = 0;
-    koch.Walk(10, [&](double, double) { ++sides; }, [&](double, double, double, double) { ++leaves; });
+    koch.Walk(
+        10, [&](double, double) { ++sides; }, [&](double, double, double, double) { ++leaves; });
     EXPECT_EQ(sides, 3);
     EXPECT_EQ(leaves, 3 * (std::int64_t{1} << 20));
     for (int row = 0; row <= KochMaxLevel + 1; ++row)

@@ -27,7 +27,8 @@ struct Circle {
 };
 
 // The circles of one run in drawing order, checking that each of them is finite.
-std::vector<Circle> Circles(RecursiveCircles& figure, double ratio, double count, double level, CircleResult* run = nullptr)
+std::vector<Circle> Circles(RecursiveCircles& figure, double ratio, double count, double level,
+                            CircleResult* run = nullptr)
 {
     std::vector<Circle> circles;
     const CircleResult result = figure.Walk(ratio, count, level, [&](double x, double y, double r) {
@@ -56,7 +57,7 @@ TEST(RecursiveCircles, RatioTwoCountTwoLevelTwoDrawsSevenCirclesParentFirst)
     EXPECT_EQ(canvas.calls[0].op, Op::Clear);
     EXPECT_EQ(canvas.calls[1], (Call{Op::SetScale, {-220, 220, 220, -220}}));
     // The small y values come from 3.14159 standing for π.
-    const Circle expected[] = {{0, 0, 200},        {100, 0, 100},       {150, 0, 50},        {50, 0.00013, 50},
+    const Circle expected[] = {{0, 0, 200},          {100, 0, 100},      {150, 0, 50},       {50, 0.00013, 50},
                                {-100, 0.00027, 100}, {-50, 0.00027, 50}, {-150, 0.00040, 50}};
     for (int i = 0; i < 7; ++i) {
         const Call& call = canvas.calls[2 + i];
@@ -78,7 +79,7 @@ struct CountCase {
 
 void PrintTo(const CountCase& c, std::ostream* out) { *out << c.what; }
 
-class CircleCount : public ::testing::TestWithParam<CountCase> {};
+class CircleCount : public ::testing::TestWithParam<CountCase> { };
 
 TEST_P(CircleCount, DrawsOnePlusEveryLevelsChildren)
 {
@@ -233,7 +234,6 @@ TEST(RecursiveCircles, CirclesBeyondTheDoubleRangeAreLeftOut)
             EXPECT_TRUE(std::isfinite(arg)) << call;
 }
 
-
 // The plan follows from the values and the grid's size alone: a tree within the walk's budget is
 // walked (6^3 circles; ratio 0.5, whose circles soon enclose the picture, once those are passed
 // over), a ratio of 1 is its outer circle, a shrinking tree of 6^99 is stamped below its first
@@ -246,16 +246,20 @@ TEST(RecursiveCircles, PlanFollowsFromTheValuesAndTheGridsSize)
         CircleStrategy strategy;
     };
     const PlanCase cases[] = {
-        {{0, 0, 0}, CircleStrategy::OuterCircle},          {{1, 6, 99}, CircleStrategy::OuterCircle},
-        {{3, 6, 3}, CircleStrategy::WalkEvery},            {{0.5, 6, 99}, CircleStrategy::WalkEvery},
-        {{3, 6, 99}, CircleStrategy::WalkAndStamp},        {{10, 1e9, 1}, CircleStrategy::Ring},
-        {{1.001, 6, 99}, CircleStrategy::DistinctCentres}, {{0.5, 1e9, 99}, CircleStrategy::NoWholePicture},
+        {{0, 0, 0}, CircleStrategy::OuterCircle},
+        {{1, 6, 99}, CircleStrategy::OuterCircle},
+        {{3, 6, 3}, CircleStrategy::WalkEvery},
+        {{0.5, 6, 99}, CircleStrategy::WalkEvery},
+        {{3, 6, 99}, CircleStrategy::WalkAndStamp},
+        {{10, 1e9, 1}, CircleStrategy::Ring},
+        {{1.001, 6, 99}, CircleStrategy::DistinctCentres},
+        {{0.5, 1e9, 99}, CircleStrategy::NoWholePicture},
     };
     PixelGrid scaled(385, 385);
     scaled.SetScale(0, 0, 1, 1); // a scale left from another drawing changes nothing
     for (const PlanCase& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.params.RadiusRatio << " / " << c.params.InscribedCount << " / "
-                                          << c.params.Level);
+        SCOPED_TRACE(::testing::Message()
+                     << c.params.RadiusRatio << " / " << c.params.InscribedCount << " / " << c.params.Level);
         const CirclePlan plan = PlanCircles(c.params, PixelGrid(385, 385));
         EXPECT_EQ(plan.strategy, c.strategy);
         const CirclePlan again = PlanCircles(c.params, scaled);

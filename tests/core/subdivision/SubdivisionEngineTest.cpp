@@ -34,7 +34,9 @@ protected:
                 selectorArgs.push_back(parentCount);
                 return parentCount % 2 == 0 ? right : left;
             },
-            [&](double x1, double y1, double x2, double y2) { leaves.push_back({x1, y1, x2, y2}); });
+            [&](double x1, double y1, double x2, double y2) {
+                leaves.push_back({x1, y1, x2, y2});
+            });
         return leaves;
     }
 
@@ -61,8 +63,8 @@ TEST_F(TwoChildWalk, FirstLevelsHandOverTheirLeavesInCurveOrder)
         std::vector<int> selectorArgs;
     };
     const LevelCase cases[] = {
-        {0, {{0, 0, 4, 0}}, {}},                                                  // the initial segment alone
-        {1, {{0, 0, 2, -2}, {2, -2, 4, 0}}, {0, 0}},                              // its two children, first child first
+        {0, {{0, 0, 4, 0}}, {}},                     // the initial segment alone
+        {1, {{0, 0, 2, -2}, {2, -2, 4, 0}}, {0, 0}}, // its two children, first child first
         {2, {{0, 0, 2, 0}, {2, 0, 2, -2}, {2, -2, 4, -2}, {4, -2, 4, 0}}, {0, 1, 1, 0, 2, 2}},
     };
     for (const LevelCase& c : cases) {
@@ -89,8 +91,11 @@ TEST_F(TwoChildWalk, TheSettleHookIsShownEachSegmentAboveTheLeavesAsANode)
     std::vector<SegmentNode> asked;
     std::vector<Leaf> leaves;
     engine.Subdivide(
-        0, 0, 4, 0, 2, 2, [&](int parentCount) -> const Engine::Generator& { return parentCount % 2 == 0 ? right : left; },
-        [&](double x1, double y1, double x2, double y2) { leaves.push_back({x1, y1, x2, y2}); },
+        0, 0, 4, 0, 2, 2,
+        [&](int parentCount) -> const Engine::Generator& { return parentCount % 2 == 0 ? right : left; },
+        [&](double x1, double y1, double x2, double y2) {
+            leaves.push_back({x1, y1, x2, y2});
+        },
         [&](const SegmentNode& node) {
             asked.push_back(node);
             return node.Position == 1;
@@ -140,7 +145,8 @@ TEST_F(TwoChildWalk, OutOfRangeArgumentsStayInsideTheTables)
         int level, n;
         std::size_t leaves;
     };
-    for (const Case c : {Case{-5, 2, 1}, Case{4, 2, 8}, Case{1000, 2, 8}, Case{2, 9, 4}, Case{2, 0, 1}, Case{2, -3, 1}}) {
+    for (const Case c :
+         {Case{-5, 2, 1}, Case{4, 2, 8}, Case{1000, 2, 8}, Case{2, 9, 4}, Case{2, 0, 1}, Case{2, -3, 1}}) {
         SCOPED_TRACE(::testing::Message() << "level " << c.level << ", n " << c.n);
         EXPECT_EQ(Run(c.level, c.n).size(), c.leaves);
         ExpectCountersClear();
@@ -158,7 +164,9 @@ TEST(SubdivisionEngine, SiblingsMeetExactlyAndLeavesFollowInCurveOrder)
     std::vector<Leaf> leaves;
     engine.Subdivide(
         0.1, -3.7, 9.3, 2.9, 5, 3, [&](int) -> const auto& { return w; },
-        [&](double x1, double y1, double x2, double y2) { leaves.push_back({x1, y1, x2, y2}); });
+        [&](double x1, double y1, double x2, double y2) {
+            leaves.push_back({x1, y1, x2, y2});
+        });
 
     ASSERT_EQ(leaves.size(), 243u);
     EXPECT_EQ(leaves.front().x1, 0.1);

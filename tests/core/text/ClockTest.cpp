@@ -11,10 +11,7 @@
 namespace morvanes {
 namespace {
 
-constexpr int Hms(int h, int m, int s)
-{
-    return h * 3600 + m * 60 + s;
-}
+constexpr int Hms(int h, int m, int s) { return h * 3600 + m * 60 + s; }
 
 struct FormatCase {
     std::int64_t seconds;
@@ -31,10 +28,10 @@ TEST(FormatClock, FormatsBothPatterns)
         {Hms(1, 2, 5), "01:02:05", "1:02:05"},
         {Hms(10, 0, 0), "10:00:00", "10:00:00"},
         {Hms(23, 59, 59), "23:59:59", "23:59:59"},
-        {Hms(25, 0, 0), "01:00:00", "1:00:00"},    // whole days are not shown
+        {Hms(25, 0, 0), "01:00:00", "1:00:00"}, // whole days are not shown
         {Hms(24, 0, 0), "00:00:00", "0:00:00"},
         {Hms(48, 0, 59) + 86400LL * 1000000, "00:00:59", "0:00:59"},
-        {-1, "23:59:59", "23:59:59"},              // counts back from midnight
+        {-1, "23:59:59", "23:59:59"}, // counts back from midnight
         {-Hms(25, 0, 0), "23:00:00", "23:00:00"},
     };
     for (const FormatCase& c : cases) {
@@ -105,8 +102,8 @@ std::tm LocalTime(int year, int month, int day, int hour, int minute, int second
 
 struct DateCase {
     int year, month, day, hour, minute, second;
-    std::int64_t days;   // whole days since 1970-01-01
-    int timeOfDay;       // seconds since midnight
+    std::int64_t days; // whole days since 1970-01-01
+    int timeOfDay;     // seconds since midnight
 };
 
 // Day numbers counted by hand: 365 a year plus one for each leap year passed (every fourth year,
@@ -114,8 +111,8 @@ struct DateCase {
 TEST(DateTimeOf, CountsRealCalendarDays)
 {
     const DateCase cases[] = {
-        {1970, 1, 1, 0, 0, 0, 0, 0},                       // the epoch, at midnight
-        {1969, 12, 31, 23, 59, 59, -1, Hms(23, 59, 59)},   // the second before it
+        {1970, 1, 1, 0, 0, 0, 0, 0},                     // the epoch, at midnight
+        {1969, 12, 31, 23, 59, 59, -1, Hms(23, 59, 59)}, // the second before it
         // 1970 … 1999: 30 years, 7 leap years (1972 … 1996), so 30 · 365 + 7 = 10957 days to 2000.
         {1999, 12, 31, 23, 59, 59, 10956, Hms(23, 59, 59)},
         {2000, 1, 1, 0, 0, 0, 10957, 0},
@@ -136,8 +133,8 @@ TEST(DateTimeOf, CountsRealCalendarDays)
         {2016, 12, 31, 23, 59, 60, 16801 + 365, Hms(23, 59, 59)},
     };
     for (const DateCase& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.year << "-" << c.month << "-" << c.day << " " << c.hour << ":" << c.minute
-                                          << ":" << c.second);
+        SCOPED_TRACE(::testing::Message() << c.year << "-" << c.month << "-" << c.day << " " << c.hour << ":"
+                                          << c.minute << ":" << c.second);
         const std::tm local = LocalTime(c.year, c.month, c.day, c.hour, c.minute, c.second);
         EXPECT_EQ(TimeOfDayOf(local), c.timeOfDay);
         EXPECT_EQ(DateTimeOf(local), c.days * SecondsPerDay + c.timeOfDay);

@@ -76,7 +76,10 @@ TEST(ParseLeadingNumber, StopsAtTheFirstCharacterThatCannotContinue)
         {"1-2", 1.0},
         {"0x10", 0.0},
         {"12\n34", 12.0},
-        {std::string("9\0" "1", 3), 9.0},
+        {std::string("9\0"
+                     "1",
+                     3),
+         9.0},
     });
 }
 
@@ -107,20 +110,20 @@ TEST(ParseLeadingNumber, TextThatDoesNotBeginWithANumberReadsZero)
 TEST(ParseLeadingNumber, ReadsFullWidthFormsAndTheMinusSign)
 {
     ExpectReads({
-        {"\uFF11\uFF12\uFF13", 123.0},                    // full-width digits
-        {"\u3000\uFF0D\uFF11\uFF0E\uFF15", -1.5},          // ideographic space, full-width minus and period
-        {"\uFF0B\uFF12", 2.0},                             // full-width plus
-        {"\uFF12\uFF45\uFF13", 2000.0},                    // full-width e
-        {"\uFF12\uFF25\uFF0D\uFF11", 0.2},                 // full-width E with a full-width sign
-        {"\u22123.5", -3.5},                               // U+2212 MINUS SIGN
+        {"\uFF11\uFF12\uFF13", 123.0},            // full-width digits
+        {"\u3000\uFF0D\uFF11\uFF0E\uFF15", -1.5}, // ideographic space, full-width minus and period
+        {"\uFF0B\uFF12", 2.0},                    // full-width plus
+        {"\uFF12\uFF45\uFF13", 2000.0},           // full-width e
+        {"\uFF12\uFF25\uFF0D\uFF11", 0.2},        // full-width E with a full-width sign
+        {"\u22123.5", -3.5},                      // U+2212 MINUS SIGN
         {"\uFF10\uFF19\uFF18\uFF17\uFF16\uFF15\uFF14", 987654.0},
-        {"1\uFF0E5", 1.5},                                  // mixed widths
+        {"1\uFF0E5", 1.5}, // mixed widths
         {"\u3000\u3000 \t7", 7.0},
-        {"\uFF11\u3000\uFF12", 1.0},                       // an ideographic space ends the number
-        {"\uFF11\uFF0C\uFF15", 1.0},                       // a full-width comma is no decimal point
-        {"\uFF41", 0.0},                                   // a full-width letter other than e
-        {"\u00A01", 0.0},                                  // a no-break space is not a blank
-        {"1\xEF\xBC", 1.0},                                // a truncated sequence ends the number
+        {"\uFF11\u3000\uFF12", 1.0}, // an ideographic space ends the number
+        {"\uFF11\uFF0C\uFF15", 1.0}, // a full-width comma is no decimal point
+        {"\uFF41", 0.0},             // a full-width letter other than e
+        {"\u00A01", 0.0},            // a no-break space is not a blank
+        {"1\xEF\xBC", 1.0},          // a truncated sequence ends the number
         {"\xEF\xBC\x91\xFF", 1.0},
     });
 }
@@ -214,11 +217,16 @@ std::string FullWidth(char c)
     if (c >= '0' && c <= '9')
         return "\xEF\xBC" + std::string(1, static_cast<char>(0x90 + (c - '0'))); // U+FF10 … U+FF19
     switch (c) {
-    case '.': return "\uFF0E";
-    case '-': return "\uFF0D";
-    case '+': return "\uFF0B";
-    case 'e': return "\uFF45";
-    default: return std::string(1, c);
+    case '.':
+        return "\uFF0E";
+    case '-':
+        return "\uFF0D";
+    case '+':
+        return "\uFF0B";
+    case 'e':
+        return "\uFF45";
+    default:
+        return std::string(1, c);
     }
 }
 
@@ -232,9 +240,20 @@ TEST(ParseLeadingNumber, EveryPrintedDoubleReadsBack)
     std::mt19937_64 random(seed);
     const auto chance = [&](int percent) { return std::uniform_int_distribution<int>(0, 99)(random) < percent; };
 
-    std::vector<double> values{0.0,     -0.0,    1.0,    0.1,      -2.5,           DBL_MAX,
-                               -DBL_MAX, DBL_MIN, -DBL_MIN, std::numeric_limits<double>::denorm_min(),
-                               std::nextafter(DBL_MIN, 0.0), 9007199254740993.0, 1e23, 5e-324};
+    std::vector<double> values{0.0,
+                               -0.0,
+                               1.0,
+                               0.1,
+                               -2.5,
+                               DBL_MAX,
+                               -DBL_MAX,
+                               DBL_MIN,
+                               -DBL_MIN,
+                               std::numeric_limits<double>::denorm_min(),
+                               std::nextafter(DBL_MIN, 0.0),
+                               9007199254740993.0,
+                               1e23,
+                               5e-324};
     for (int i = 0; i < 20000; ++i) {
         if (chance(60)) {
             // Any bit pattern: every exponent, subnormals included, equally likely.
@@ -244,18 +263,21 @@ TEST(ParseLeadingNumber, EveryPrintedDoubleReadsBack)
         } else {
             // The numbers people type: a few digits at a modest scale.
             const auto digits = std::uniform_int_distribution<std::int64_t>(-99999999, 99999999)(random);
-            values.push_back(static_cast<double>(digits) / std::pow(10.0, std::uniform_int_distribution<int>(-6, 12)(random)));
+            values.push_back(static_cast<double>(digits) /
+                             std::pow(10.0, std::uniform_int_distribution<int>(-6, 12)(random)));
         }
     }
 
-    const std::vector<std::string> garbage{"x", " ", ",", ".", "e", "E", "e+", "-", "+", "\uFF0C", "\u3000", "\u2212",
-                                           "\xFF", "\x01", std::string(1, '\0'), "\uFF41", "\uFF0E"};
+    const std::vector<std::string> garbage{"x",      " ",      ",",    ".",    "e",
+                                           "E",      "e+",     "-",    "+",    "\uFF0C",
+                                           "\u3000", "\u2212", "\xFF", "\x01", std::string(1, '\0'),
+                                           "\uFF41", "\uFF0E"};
     char buffer[1100];
     int failures = 0;
     for (const double value : values) {
         for (const auto format : {std::chars_format{}, std::chars_format::fixed, std::chars_format::scientific}) {
             const auto printed = format == std::chars_format{} ? std::to_chars(buffer, std::end(buffer), value)
-                                                                : std::to_chars(buffer, std::end(buffer), value, format);
+                                                               : std::to_chars(buffer, std::end(buffer), value, format);
             ASSERT_EQ(printed.ec, std::errc{});
             const std::string plain(buffer, printed.ptr);
 
@@ -281,8 +303,8 @@ TEST(ParseLeadingNumber, EveryPrintedDoubleReadsBack)
             const double plainRead = ParseLeadingNumber(plain);
             const double variantRead = ParseLeadingNumber(text);
             if (plainRead != value || variantRead != expected) {
-                ADD_FAILURE() << "\"" << plain << "\" reads " << plainRead << ", \"" << text << "\" reads " << variantRead
-                              << ", expected " << expected;
+                ADD_FAILURE() << "\"" << plain << "\" reads " << plainRead << ", \"" << text << "\" reads "
+                              << variantRead << ", expected " << expected;
                 ASSERT_LT(++failures, 10);
             }
         }

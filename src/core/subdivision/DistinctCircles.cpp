@@ -361,6 +361,7 @@ DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<
     std::vector<std::pair<double, double>> next;
     std::vector<PixelCentre> pixels;
     CellSet cells;
+    std::vector<std::uint64_t> lattice; // a bit a fine cell of the level's window
     for (std::size_t k = 0; k < levels.size(); ++k) {
         const CircleLevel& level = levels[k];
         kept.clear();
@@ -406,15 +407,39 @@ DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<
         kept.resize(open);
         if (kept.empty())
             break;
-        if (static_cast<double>(run.placed) + static_cast<double>(kept.size()) * static_cast<double>(directions.size()) >
-            budget.placements) {
+        const double distance = level.childDistance;
+        const double children = static_cast<double>(kept.size()) * static_cast<double>(directions.size());
+        // The window every child falls in: the kept centres' box, widened by the children's
+        // distance (and a pixel for the rounding).
+        const double spread = std::fabs(distance) * std::max(std::fabs(grid.UnitX()), std::fabs(grid.UnitY())) + 1;
+        double lowC = std::numeric_limits<double>::infinity(), highC = -lowC, lowR = lowC, highR = -lowC;
+        for (const PixelCentre& c : pixels) {
+            lowC = std::min(lowC, c.column);
+            highC = std::max(highC, c.column);
+            lowR = std::min(lowR, c.row);
+            highR = std::max(highR, c.row);
+        }
+        const double firstCellC = std::floor((lowC - spread) * Fine);
+        const double firstCellR = std::floor((lowR - spread) * Fine);
+        const double cellsC = std::floor((highC + spread) * Fine) - firstCellC + 1;
+        const double cellsR = std::floor((highR + spread) * Fine) - firstCellR + 1;
+        const bool onLattice = std::isfinite(cellsC * cellsR) && cellsC * cellsR <= DistinctLatticeCells;
+        if (static_cast<double>(run.placed) + children > budget.latticePlacements ||
+            (!onLattice && static_cast<double>(run.placed - run.latticePlaced) + children > budget.placements)) {
             run.complete = false;
             break;
         }
         // The next level's distinct centres, each computed as the walk computes it.
         next.clear();
-        cells.Clear(std::min<std::size_t>(kept.size() * directions.size(), std::size_t{1} << 16));
-        const double distance = level.childDistance;
+        const auto latticeColumns = onLattice ? static_cast<std::int64_t>(cellsC) : 0;
+        const auto latticeRows = onLattice ? static_cast<std::int64_t>(cellsR) : 0;
+        const auto latticeC = onLattice ? static_cast<std::int64_t>(firstCellC) : 0;
+        const auto latticeR = onLattice ? static_cast<std::int64_t>(firstCellR) : 0;
+        if (onLattice) {
+            lattice.assign(static_cast<std::size_t>((latticeColumns * latticeRows + 63) / 64), 0);
+            run.latticePlaced += static_cast<std::int64_t>(children);
+        }
+        cells.Clear(onLattice ? 64 : std::min<std::size_t>(kept.size() * directions.size(), std::size_t{1} << 16));
         for (const auto& [px, py] : kept)
             for (const auto& [cosine, sine] : directions) {
                 ++run.placed;
@@ -424,8 +449,21 @@ DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<
                 const double row = grid.ToRow(y);
                 if (!(std::fabs(column) < FarthestCell && std::fabs(row) < FarthestCell))
                     continue; // not finite, or far beyond anything a circle kept can be
-                if (cells.Insert(static_cast<std::int64_t>(std::floor(column * Fine)), static_cast<std::int64_t>(std::floor(row * Fine))))
+                const auto cellC = static_cast<std::int64_t>(std::floor(column * Fine));
+                const auto cellR = static_cast<std::int64_t>(std::floor(row * Fine));
+                const std::int64_t atC = cellC - latticeC;
+                const std::int64_t atR = cellR - latticeR;
+                if (atC >= 0 && atC < latticeColumns && atR >= 0 && atR < latticeRows) {
+                    const auto bit = static_cast<std::uint64_t>(atR * latticeColumns + atC);
+                    std::uint64_t& word = lattice[static_cast<std::size_t>(bit / 64)];
+                    const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
+                    if (word & mask)
+                        continue;
+                    word |= mask;
                     next.emplace_back(x, y);
+                } else if (cells.Insert(cellC, cellR)) {
+                    next.emplace_back(x, y);
+                }
             }
         centres.swap(next);
     }

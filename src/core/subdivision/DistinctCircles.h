@@ -52,15 +52,22 @@ struct CircleLevel {
 struct DistinctCirclesRun {
     std::int64_t circles = 0;  // distinct circles drawn, over every level
     std::int64_t placed = 0;   // child centres computed, over every level
+    std::int64_t latticePlaced = 0; // of them, told apart on the bitmap of a window
     int levels = 0;            // the levels below the first one the sweep drew
     bool complete = true;      // false: a level would have gone past the budget, and was not begun
 };
 
-// What a sweep may spend: child centres computed, and pixel and word operations drawing.
+// What a sweep may spend: child centres computed, and pixel and word operations drawing. A level
+// whose children all fall within a window of at most DistinctLatticeCells fine cells tells them
+// apart on a bitmap of that window, a bit a cell, at a fraction of the cost of a set of cells:
+// its children count against `latticePlacements` alone; those of other levels against both.
 struct DistinctCirclesBudget {
     double placements = 0;
     double drawing = 0;
+    double latticePlacements = 0;
 };
+
+inline constexpr double DistinctLatticeCells = 64.0 * 1024 * 1024;
 
 // Centres are told apart on a grid of this many cells a pixel each way.
 inline constexpr int DistinctCentreCells = 8;

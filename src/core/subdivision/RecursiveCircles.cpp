@@ -26,7 +26,7 @@ constexpr double StampedPlacementBudget = 4e6;
 constexpr double StampWorkBudget = 4e8;
 // What the sweep of distinct centres may spend (child centres computed; pixel and word operations
 // drawing), and the most children a circle may have for it.
-constexpr DistinctCirclesBudget DistinctBudget{1.2e7, 3e8};
+constexpr DistinctCirclesBudget DistinctBudget{1.2e7, 3.3e8, 2.5e8};
 constexpr double DistinctChildren = 1e6;
 
 // What drawing one circle of `radius` pixels costs, in units of a circle under a pixel: the raster

@@ -283,22 +283,26 @@ TEST(DeepCircles, HundredsOfChildrenFillTheOuterDisc)
 // picture: whole, holding every circle of their first levels (walked here), and within the ring
 // their circles can reach, worked out here from the radii alone: level k's centres lie within
 // S_k = Σ |r_j · (ratio − 1)| of the origin, so its outlines lie between |r_k| − S_k and |r_k| + S_k.
+// 1.01 / 6 / 99 and 1.1 / 40 / 25 keep a million distinct centres a level for dozens of levels
+// before their pictures settle.
 TEST(DeepCircles, StackedLevelsAreWholeAndWithinTheirRing)
 {
     struct Deep {
         double ratio, count;
         int walked; // the levels walked here
+        int level = 99;
     };
-    for (const Deep& d : {Deep{1.001, 6, 7}, Deep{0.999, 6, 7}, Deep{1.1, 6, 7}, Deep{1.001, 3, 10}, Deep{-0.9, 3, 9}}) {
-        SCOPED_TRACE(::testing::Message() << d.ratio << " / " << d.count << " / 99");
+    for (const Deep& d : {Deep{1.001, 6, 7}, Deep{0.999, 6, 7}, Deep{1.1, 6, 7}, Deep{1.001, 3, 10}, Deep{-0.9, 3, 9},
+                          Deep{1.01, 6, 7}, Deep{1.1, 40, 3, 25}}) {
+        SCOPED_TRACE(::testing::Message() << d.ratio << " / " << d.count << " / " << d.level);
         Raster drawn(Side, Side, Background);
-        const CircleResult run = RecursiveCircles().Draw(drawn, CircleParams{d.ratio, d.count, 99});
+        const CircleResult run = RecursiveCircles().Draw(drawn, CircleParams{d.ratio, d.count, static_cast<double>(d.level)});
         EXPECT_TRUE(run.whole);
-        EXPECT_EQ(run.levelsDrawn, 99);
+        EXPECT_EQ(run.levelsDrawn, d.level);
         const Pixels ours = PixelsOf(drawn);
         EXPECT_EQ(FartherThanOnePixel(PixelsOf(FullWalk(d.ratio, d.count, d.walked)), ours), 0);
         double inner = 200, outer = 200, spread = 0, radius = 200;
-        for (int k = 1; k <= 99; ++k) {
+        for (int k = 1; k <= d.level; ++k) {
             const double child = radius / d.ratio;
             spread += std::fabs(child * (d.ratio - 1));
             radius = child;

@@ -15,6 +15,8 @@ namespace {
 // Stamp positions of the centre within its pixel.
 constexpr int Fine = DistinctCentreCells;
 constexpr int Stamp = 4;
+// The most distance checks against the open pixels' hull a level may take.
+constexpr double HullChecks = 2e7;
 // Beyond this many pixels from the area a centre's cell is not worth telling apart: only circles
 // the judge would pass over (beyond what double precision places to a pixel) get that far.
 constexpr double FarthestCell = 1e15;
@@ -339,10 +341,52 @@ bool CoveredBy(const Bits& picture, const std::vector<double>& open, double colu
     return Covered(picture, column, row, footprint);
 }
 
+// The corners of the hull of the area's open pixels, their centres in pixel coordinates; none
+// when every pixel is drawn.
+std::vector<PixelCentre> OpenHull(const Bits& picture)
+{
+    // Monotone chain over the open pixels in column order, rows ascending within a column: only
+    // the first and last open pixel of each column can be a corner.
+    std::vector<PixelCentre> points;
+    for (int x = 0; x < picture.width; ++x) {
+        int first = -1, last = -1;
+        for (int y = 0; y < picture.height; ++y)
+            if (!picture.Test(x, y)) {
+                if (first < 0)
+                    first = y;
+                last = y;
+            }
+        if (first >= 0) {
+            points.push_back({double(x), double(first)});
+            if (last != first)
+                points.push_back({double(x), double(last)});
+        }
+    }
+    if (points.size() < 3)
+        return points;
+    const auto cross = [](const PixelCentre& o, const PixelCentre& a, const PixelCentre& b) {
+        return (a.column - o.column) * (b.row - o.row) - (a.row - o.row) * (b.column - o.column);
+    };
+    std::vector<PixelCentre> hull(2 * points.size());
+    std::size_t n = 0;
+    for (const PixelCentre& p : points) {
+        while (n >= 2 && cross(hull[n - 2], hull[n - 1], p) <= 0)
+            --n;
+        hull[n++] = p;
+    }
+    for (std::size_t i = points.size() - 1, lower = n + 1; i-- > 0;) {
+        while (n >= lower && cross(hull[n - 2], hull[n - 1], points[i]) <= 0)
+            --n;
+        hull[n++] = points[i];
+    }
+    hull.resize(n - 1);
+    return hull;
+}
+
 } // namespace
 
 DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<CircleLevel>& levels,
-                                       const std::vector<std::pair<double, double>>& directions,
+                                       const DirectionsOf& directionsOf,
                                        const std::function<bool(int, double, double)>& keep,
                                        const std::function<void(int, int)>& plot, DistinctCirclesBudget budget)
 {
@@ -375,14 +419,14 @@ DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<
             break;
         run.levels = static_cast<int>(k);
         run.circles += static_cast<std::int64_t>(kept.size());
-        const double radius = std::fabs(level.radius * grid.UnitX());
-        spent += LevelDrawCost(pixels, radius, grid);
+        const double levelRadius = std::fabs(level.radius * grid.UnitX());
+        spent += LevelDrawCost(pixels, levelRadius, grid);
         if (spent > budget.drawing) {
             run.complete = false;
             break;
         }
-        if (std::isfinite(radius))
-            DrawLevel(pixels, radius, grid, picture);
+        if (std::isfinite(levelRadius))
+            DrawLevel(pixels, levelRadius, grid, picture);
         drawn = 0;
         for (const std::uint64_t word : picture.bits)
             drawn += static_cast<std::uint64_t>(std::popcount(word));
@@ -396,17 +440,40 @@ DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<
         };
         const auto undecided = std::count_if(pixels.begin(), pixels.end(), [&](const PixelCentre& c) { return !centreOpen(c); });
         const std::vector<double> distances = undecided > 512 ? OpenDistance(picture) : std::vector<double>{};
+        // Where every outline below a circle lies outside it, the open pixels' hull tells whether
+        // any open pixel lies beyond the circle (half a pixel of rounding allowed): the farthest
+        // point of a set from a centre is a corner of its hull.
+        const double radius = std::fabs(level.radius * grid.UnitX());
+        const std::vector<PixelCentre> openHull =
+            level.outside && std::isfinite(radius) ? OpenHull(picture) : std::vector<PixelCentre>{};
+        const bool hullPays = !openHull.empty() &&
+                              static_cast<double>(openHull.size()) * static_cast<double>(kept.size()) <= HullChecks;
+        const auto allOpenWithin = [&](const PixelCentre& c) {
+            const double reach = (radius + 0.5) * (radius + 0.5);
+            return std::all_of(openHull.begin(), openHull.end(), [&](const PixelCentre& p) {
+                return (p.column - c.column) * (p.column - c.column) + (p.row - c.row) * (p.row - c.row) < reach;
+            });
+        };
+        const std::vector<std::pair<double, double>>& directions = directionsOf(static_cast<int>(k));
         std::size_t open = 0;
         for (std::size_t i = 0; i < kept.size(); ++i) {
             const PixelCentre& c = pixels[i];
-            const bool covered = !centreOpen(c) && (distances.empty() ? Covered(picture, c.column, c.row, level.footprint)
-                                                                      : CoveredBy(picture, distances, c.column, c.row, level.footprint));
-            if (!covered)
+            const bool covered = (!centreOpen(c) && (distances.empty() ? Covered(picture, c.column, c.row, level.footprint)
+                                                                       : CoveredBy(picture, distances, c.column, c.row, level.footprint))) ||
+                                 (hullPays && allOpenWithin(c));
+            if (!covered) {
+                pixels[open] = pixels[i];
                 kept[open++] = kept[i];
+            }
         }
         kept.resize(open);
+        pixels.resize(open);
         if (kept.empty())
             break;
+        if (directions.empty()) {
+            run.complete = false; // the children are too many to place, and too spread to sample
+            break;
+        }
         const double distance = level.childDistance;
         const double children = static_cast<double>(kept.size()) * static_cast<double>(directions.size());
         // The window every child falls in: the kept centres' box, widened by the children's

@@ -47,7 +47,12 @@ struct CircleLevel {
     double radius = 0;
     double childDistance = 0;
     double footprint = 0;
+    bool outside = false; // every outline below a circle lies outside it (ratios between 0 and 1)
 };
+
+// The (cos, sin) of the directions of a level's children from their parent, by level; none where
+// they cannot be placed.
+using DirectionsOf = std::function<const std::vector<std::pair<double, double>>&(int)>;
 
 struct DistinctCirclesRun {
     std::int64_t circles = 0;  // distinct circles drawn, over every level
@@ -79,7 +84,7 @@ inline constexpr int DistinctCentreCells = 8;
 // pixel of the area that is part of the picture, once, and only if the sweep completes. `grid`
 // carries the figure's scale. The sweep stops short of a level that would spend beyond `budget`.
 DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<CircleLevel>& levels,
-                                       const std::vector<std::pair<double, double>>& directions,
+                                       const DirectionsOf& directionsOf,
                                        const std::function<bool(int, double, double)>& keep,
                                        const std::function<void(int, int)>& plot, DistinctCirclesBudget budget);
 

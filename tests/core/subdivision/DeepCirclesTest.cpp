@@ -318,6 +318,45 @@ TEST(DeepCircles, StackedLevelsAreWholeAndWithinTheirRing)
     }
 }
 
+// Ratio 0.5 with a billion children: every child, of radius 400, is centred 200 from its parent's
+// centre and touches it from inside at the point of its own angle, so the children of the outer
+// circle run round it and their outlines pass through every point from 200 to 600 units from the
+// origin, which takes in the whole area outside the outer circle. Every deeper circle encloses its
+// parent and so the outer circle: nothing falls inside it. The figure is the outer circle and
+// everything of the area beyond it, at any level; 2000 children (walked here, their centres 0.55
+// pixel apart) draw the same.
+TEST(DeepCircles, ABillionEnclosingChildrenFillTheAreaBeyondTheOuterCircle)
+{
+    Pixels beyond;
+    for (int y = 0; y < Side; ++y)
+        for (int x = 0; x < Side; ++x)
+            if (std::hypot(x - 192.5, y - 192.5) >= 200 * Unit)
+                beyond.insert({x, y});
+    Raster outline = FreshRaster();
+    outline.DrawCircle(0, 0, 200, PaletteColour(0));
+    const Pixels outer = PixelsOf(outline);
+    beyond.insert(outer.begin(), outer.end());
+    const Pixels walked = PixelsOf(FullWalk(0.5, 2000, 1));
+    for (const double level : {1.0, 2.0, 99.0}) {
+        SCOPED_TRACE(::testing::Message() << "level " << level);
+        Raster drawn(Side, Side, Background);
+        const CircleResult run = RecursiveCircles().Draw(drawn, CircleParams{0.5, 1e9, level});
+        EXPECT_TRUE(run.whole) << run.reason;
+        EXPECT_EQ(run.levelsDrawn, static_cast<int>(level));
+        const Pixels ours = PixelsOf(drawn);
+        EXPECT_GT(ours.size(), 50000u);
+        EXPECT_EQ(FartherThanOnePixel(ours, beyond), 0);
+        EXPECT_EQ(FartherThanOnePixel(beyond, ours), 0);
+        EXPECT_EQ(FartherThanOnePixel(ours, walked), 0);
+        EXPECT_EQ(FartherThanOnePixel(walked, ours), 0);
+        // Nothing inside the outer circle but next to its outline.
+        int inside = 0;
+        for (const auto& [x, y] : ours)
+            inside += std::hypot(x - 192.5, y - 192.5) < 200 * Unit - 1.5;
+        EXPECT_EQ(inside, 0);
+    }
+}
+
 // At −0.9 with three children the walk of twelve levels (above) already leaves no pixel of the area
 // empty; deeper levels only add circles, so the figure of 99 levels is the whole area.
 TEST(DeepCircles, GrowingCirclesThatFillTheAreaAtTwelveLevelsFillItAtNinetyNine)

@@ -259,6 +259,8 @@ public:
         const double samples = std::ceil(2 * FigurePi * pixels * DistinctCentreCells * 4) + 16;
         if (!(samples <= SampledChildren))
             return sampled_;
+        // Fewer samples than children (SampledChildren < DistinctChildren): the samples never
+        // fill a gap the children leave.
         const double end = (FigurePi * 2) / count_ * (CircleChildren(count_) - 1);
         for (double i = 0; i <= samples; ++i)
             sampled_.emplace_back(std::cos(end * i / samples), std::sin(end * i / samples));
@@ -267,6 +269,7 @@ public:
 
 private:
     static constexpr double SampledChildren = 4e5;
+    static_assert(SampledChildren < DistinctChildren);
     double count_;
     const std::vector<CircleLevel>& levels_;
     double unit_;

@@ -164,8 +164,10 @@ double LevelDrawCost(const std::vector<PixelCentre>& centres, double radius, con
     return std::min(each, StampCost(radius, highC - lowC + 2, highR - lowR + 2));
 }
 
-// The outlines of one level, all of `radius` pixels, on `picture`.
-void DrawLevel(const std::vector<PixelCentre>& centres, double radius, const PixelGrid& grid, Bits& picture)
+// The outlines of one level, all of `radius` pixels, on `picture`; `near` is room to work in, kept
+// from level to level.
+void DrawLevel(const std::vector<PixelCentre>& centres, double radius, const PixelGrid& grid, Bits& picture,
+               std::vector<PixelCentre>& near)
 {
     const int width = grid.Width();
     const int height = grid.Height();
@@ -177,8 +179,7 @@ void DrawLevel(const std::vector<PixelCentre>& centres, double radius, const Pix
     }
     // The centres that can put a pixel on the area, and their bounding box.
     double lowC = std::numeric_limits<double>::infinity(), highC = -lowC, lowR = lowC, highR = -lowC;
-    std::vector<PixelCentre> near;
-    near.reserve(centres.size());
+    near.clear();
     for (const PixelCentre& c : centres) {
         if (c.column + radius < -1 || c.column - radius > width || c.row + radius < -1 || c.row - radius > height)
             continue;
@@ -404,6 +405,7 @@ DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<
     std::vector<std::pair<double, double>> kept;
     std::vector<std::pair<double, double>> next;
     std::vector<PixelCentre> pixels;
+    std::vector<PixelCentre> near; // DrawLevel's
     CellSet cells;
     std::vector<std::uint64_t> lattice; // a bit a fine cell of the level's window
     for (std::size_t k = 0; k < levels.size(); ++k) {
@@ -426,7 +428,7 @@ DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<
             break;
         }
         if (std::isfinite(levelRadius))
-            DrawLevel(pixels, levelRadius, grid, picture);
+            DrawLevel(pixels, levelRadius, grid, picture, near);
         drawn = 0;
         for (const std::uint64_t word : picture.bits)
             drawn += static_cast<std::uint64_t>(std::popcount(word));

@@ -136,6 +136,16 @@ void RunSubdivisionCases(const char* filter)
     CirclesStart("circles_stacked_1.001_6_99", "1.001", "6", "99", filter);
     CirclesStart("circles_stacked_0.999_6_99", "0.999", "6", "99", filter);
     CirclesStart("circles_filling_-0.9_3_99", "-0.9", "3", "99", filter);
+    // A million distinct centres a level for dozens of levels, told apart on the bitmap of their
+    // window, before the picture settles on the outer disc.
+    CirclesStart("circles_stacked_1.01_6_99", "1.01", "6", "99", filter);
+    CirclesStart("circles_crowded_1.1_40_25", "1.1", "40", "25", filter);
+    // A billion children a circle, placed from their arc; every circle below encloses the outer one.
+    CirclesStart("circles_enclosing_0.5_1e9_99", "0.5", "1000000000", "99", filter);
+    // Not whole: the sweep gives up at its bounds and draws every branch to one depth.
+    CirclesStart("circles_growing_-0.5_6_99", "-0.5", "6", "99", filter);
+    CirclesStart("circles_growing_-0.999_6_99", "-0.999", "6", "99", filter);
+    CirclesStart("circles_outward_-1.001_6_99", "-1.001", "6", "99", filter);
 }
 
 } // namespace morvanes::bench

@@ -15,6 +15,8 @@ namespace {
 // Stamp positions of the centre within its pixel.
 constexpr int Fine = DistinctCentreCells;
 constexpr int Stamp = 4;
+// The most distance checks against the open pixels' hull a level may take.
+constexpr double HullChecks = 2e7;
 // Beyond this many pixels from the area a centre's cell is not worth telling apart: only circles
 // the judge would pass over (beyond what double precision places to a pixel) get that far.
 constexpr double FarthestCell = 1e15;
@@ -170,8 +172,10 @@ double LevelDrawCost(const std::vector<PixelCentre>& centres, double radius, con
     return std::min(each, StampCost(radius, highC - lowC + 2, highR - lowR + 2));
 }
 
-// The outlines of one level, all of `radius` pixels, on `picture`.
-void DrawLevel(const std::vector<PixelCentre>& centres, double radius, const PixelGrid& grid, Bits& picture)
+// The outlines of one level, all of `radius` pixels, on `picture`; `near` is room to work in, kept
+// from level to level.
+void DrawLevel(const std::vector<PixelCentre>& centres, double radius, const PixelGrid& grid, Bits& picture,
+               std::vector<PixelCentre>& near)
 {
     const int width = grid.Width();
     const int height = grid.Height();
@@ -183,8 +187,7 @@ void DrawLevel(const std::vector<PixelCentre>& centres, double radius, const Pix
     }
     // The centres that can put a pixel on the area, and their bounding box.
     double lowC = std::numeric_limits<double>::infinity(), highC = -lowC, lowR = lowC, highR = -lowC;
-    std::vector<PixelCentre> near;
-    near.reserve(centres.size());
+    near.clear();
     for (const PixelCentre& c : centres) {
         if (c.column + radius < -1 || c.column - radius > width || c.row + radius < -1 || c.row - radius > height)
             continue;
@@ -355,10 +358,52 @@ bool CoveredBy(const Bits& picture, const std::vector<double>& open, double colu
     return Covered(picture, column, row, footprint);
 }
 
+// The corners of the hull of the area's open pixels, their centres in pixel coordinates; none
+// when every pixel is drawn.
+std::vector<PixelCentre> OpenHull(const Bits& picture)
+{
+    // Monotone chain over the open pixels in column order, rows ascending within a column: only
+    // the first and last open pixel of each column can be a corner.
+    std::vector<PixelCentre> points;
+    for (int x = 0; x < picture.width; ++x) {
+        int first = -1, last = -1;
+        for (int y = 0; y < picture.height; ++y)
+            if (!picture.Test(x, y)) {
+                if (first < 0)
+                    first = y;
+                last = y;
+            }
+        if (first >= 0) {
+            points.push_back({double(x), double(first)});
+            if (last != first)
+                points.push_back({double(x), double(last)});
+        }
+    }
+    if (points.size() < 3)
+        return points;
+    const auto cross = [](const PixelCentre& o, const PixelCentre& a, const PixelCentre& b) {
+        return (a.column - o.column) * (b.row - o.row) - (a.row - o.row) * (b.column - o.column);
+    };
+    std::vector<PixelCentre> hull(2 * points.size());
+    std::size_t n = 0;
+    for (const PixelCentre& p : points) {
+        while (n >= 2 && cross(hull[n - 2], hull[n - 1], p) <= 0)
+            --n;
+        hull[n++] = p;
+    }
+    for (std::size_t i = points.size() - 1, lower = n + 1; i-- > 0;) {
+        while (n >= lower && cross(hull[n - 2], hull[n - 1], points[i]) <= 0)
+            --n;
+        hull[n++] = points[i];
+    }
+    hull.resize(n - 1);
+    return hull;
+}
+
 } // namespace
 
 DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<CircleLevel>& levels,
-                                       const std::vector<std::pair<double, double>>& directions,
+                                       const DirectionsOf& directionsOf,
                                        const std::function<bool(int, double, double)>& keep,
                                        const std::function<void(int, int)>& plot, DistinctCirclesBudget budget)
 {
@@ -376,7 +421,9 @@ DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<
     std::vector<std::pair<double, double>> kept;
     std::vector<std::pair<double, double>> next;
     std::vector<PixelCentre> pixels;
+    std::vector<PixelCentre> near; // DrawLevel's
     CellSet cells;
+    std::vector<std::uint64_t> lattice; // a bit a fine cell of the level's window
     for (std::size_t k = 0; k < levels.size(); ++k) {
         const CircleLevel& level = levels[k];
         kept.clear();
@@ -390,14 +437,14 @@ DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<
             break;
         run.levels = static_cast<int>(k);
         run.circles += static_cast<std::int64_t>(kept.size());
-        const double radius = std::fabs(level.radius * grid.UnitX());
-        spent += LevelDrawCost(pixels, radius, grid);
+        const double levelRadius = std::fabs(level.radius * grid.UnitX());
+        spent += LevelDrawCost(pixels, levelRadius, grid);
         if (spent > budget.drawing) {
             run.complete = false;
             break;
         }
-        if (std::isfinite(radius))
-            DrawLevel(pixels, radius, grid, picture);
+        if (std::isfinite(levelRadius))
+            DrawLevel(pixels, levelRadius, grid, picture, near);
         drawn = 0;
         for (const std::uint64_t word : picture.bits)
             drawn += static_cast<std::uint64_t>(std::popcount(word));
@@ -413,28 +460,75 @@ DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<
         const auto undecided =
             std::count_if(pixels.begin(), pixels.end(), [&](const PixelCentre& c) { return !centreOpen(c); });
         const std::vector<double> distances = undecided > 512 ? OpenDistance(picture) : std::vector<double>{};
+        // Where every outline below a circle lies outside it, the open pixels' hull tells whether
+        // any open pixel lies beyond the circle (half a pixel of rounding allowed): the farthest
+        // point of a set from a centre is a corner of its hull.
+        const double radius = std::fabs(level.radius * grid.UnitX());
+        const std::vector<PixelCentre> openHull =
+            level.outside && std::isfinite(radius) ? OpenHull(picture) : std::vector<PixelCentre>{};
+        const bool hullPays =
+            !openHull.empty() && static_cast<double>(openHull.size()) * static_cast<double>(kept.size()) <= HullChecks;
+        const auto allOpenWithin = [&](const PixelCentre& c) {
+            const double reach = (radius + 0.5) * (radius + 0.5);
+            return std::all_of(openHull.begin(), openHull.end(), [&](const PixelCentre& p) {
+                return (p.column - c.column) * (p.column - c.column) + (p.row - c.row) * (p.row - c.row) < reach;
+            });
+        };
+        const std::vector<std::pair<double, double>>& directions = directionsOf(static_cast<int>(k));
         std::size_t open = 0;
         for (std::size_t i = 0; i < kept.size(); ++i) {
             const PixelCentre& c = pixels[i];
-            const bool covered = !centreOpen(c) &&
-                (distances.empty() ? Covered(picture, c.column, c.row, level.footprint)
-                                   : CoveredBy(picture, distances, c.column, c.row, level.footprint));
-            if (!covered)
+            const bool covered =
+                (!centreOpen(c) &&
+                 (distances.empty() ? Covered(picture, c.column, c.row, level.footprint)
+                                    : CoveredBy(picture, distances, c.column, c.row, level.footprint))) ||
+                (hullPays && allOpenWithin(c));
+            if (!covered) {
+                pixels[open] = pixels[i];
                 kept[open++] = kept[i];
+            }
         }
         kept.resize(open);
+        pixels.resize(open);
         if (kept.empty())
             break;
-        if (static_cast<double>(run.placed) +
-                static_cast<double>(kept.size()) * static_cast<double>(directions.size()) >
-            budget.placements) {
+        if (directions.empty()) {
+            run.complete = false; // the children are too many to place, and too spread to sample
+            break;
+        }
+        const double distance = level.childDistance;
+        const double children = static_cast<double>(kept.size()) * static_cast<double>(directions.size());
+        // The window every child falls in: the kept centres' box, widened by the children's
+        // distance (and a pixel for the rounding).
+        const double spread = std::fabs(distance) * std::max(std::fabs(grid.UnitX()), std::fabs(grid.UnitY())) + 1;
+        double lowC = std::numeric_limits<double>::infinity(), highC = -lowC, lowR = lowC, highR = -lowC;
+        for (const PixelCentre& c : pixels) {
+            lowC = std::min(lowC, c.column);
+            highC = std::max(highC, c.column);
+            lowR = std::min(lowR, c.row);
+            highR = std::max(highR, c.row);
+        }
+        const double firstCellC = std::floor((lowC - spread) * Fine);
+        const double firstCellR = std::floor((lowR - spread) * Fine);
+        const double cellsC = std::floor((highC + spread) * Fine) - firstCellC + 1;
+        const double cellsR = std::floor((highR + spread) * Fine) - firstCellR + 1;
+        const bool onLattice = std::isfinite(cellsC * cellsR) && cellsC * cellsR <= DistinctLatticeCells;
+        if (static_cast<double>(run.placed) + children > budget.latticePlacements ||
+            (!onLattice && static_cast<double>(run.placed - run.latticePlaced) + children > budget.placements)) {
             run.complete = false;
             break;
         }
         // The next level's distinct centres, each computed as the walk computes it.
         next.clear();
-        cells.Clear(std::min<std::size_t>(kept.size() * directions.size(), std::size_t{1} << 16));
-        const double distance = level.childDistance;
+        const auto latticeColumns = onLattice ? static_cast<std::int64_t>(cellsC) : 0;
+        const auto latticeRows = onLattice ? static_cast<std::int64_t>(cellsR) : 0;
+        const auto latticeC = onLattice ? static_cast<std::int64_t>(firstCellC) : 0;
+        const auto latticeR = onLattice ? static_cast<std::int64_t>(firstCellR) : 0;
+        if (onLattice) {
+            lattice.assign(static_cast<std::size_t>((latticeColumns * latticeRows + 63) / 64), 0);
+            run.latticePlaced += static_cast<std::int64_t>(children);
+        }
+        cells.Clear(onLattice ? 64 : std::min<std::size_t>(kept.size() * directions.size(), std::size_t{1} << 16));
         for (const auto& [px, py] : kept)
             for (const auto& [cosine, sine] : directions) {
                 ++run.placed;
@@ -444,9 +538,21 @@ DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<
                 const double row = grid.ToRow(y);
                 if (!(std::fabs(column) < FarthestCell && std::fabs(row) < FarthestCell))
                     continue; // not finite, or far beyond anything a circle kept can be
-                if (cells.Insert(static_cast<std::int64_t>(std::floor(column * Fine)),
-                                 static_cast<std::int64_t>(std::floor(row * Fine))))
+                const auto cellC = static_cast<std::int64_t>(std::floor(column * Fine));
+                const auto cellR = static_cast<std::int64_t>(std::floor(row * Fine));
+                const std::int64_t atC = cellC - latticeC;
+                const std::int64_t atR = cellR - latticeR;
+                if (atC >= 0 && atC < latticeColumns && atR >= 0 && atR < latticeRows) {
+                    const auto bit = static_cast<std::uint64_t>(atR * latticeColumns + atC);
+                    std::uint64_t& word = lattice[static_cast<std::size_t>(bit / 64)];
+                    const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
+                    if (word & mask)
+                        continue;
+                    word |= mask;
                     next.emplace_back(x, y);
+                } else if (cells.Insert(cellC, cellR)) {
+                    next.emplace_back(x, y);
+                }
             }
         centres.swap(next);
     }

@@ -6,6 +6,7 @@
 #include "core/subdivision/CircleStamps.h"
 #include "core/subdivision/DistinctCircles.h"
 
+#include <functional>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -25,8 +26,8 @@ constexpr double StampedPlacementBudget = 4e6;
 // The most word operations the stamping may take.
 constexpr double StampWorkBudget = 4e8;
 // What the sweep of distinct centres may spend (child centres computed; pixel and word operations
-// drawing), and the most children a circle may have for it.
-constexpr DistinctCirclesBudget DistinctBudget{1.2e7, 3e8};
+// drawing); beyond DistinctChildren children a circle, the sweep samples their arc.
+constexpr DistinctCirclesBudget DistinctBudget{1.2e7, 3.3e8, 2.5e8};
 constexpr double DistinctChildren = 1e6;
 
 // What drawing one circle of `radius` pixels costs, in units of a circle under a pixel: the raster
@@ -216,6 +217,8 @@ std::vector<CircleLevel> SweepLevels(double radiusRatio, const std::vector<doubl
         levels[k].radius = radii[k];
         levels[k].childDistance = k + 1 < radii.size() ? radii[k + 1] * (radiusRatio - 1) : 0.0;
         levels[k].footprint = reach[k] * unit + 0.75;
+        // Between 0 and 1 every child encloses its parent, touching it from inside.
+        levels[k].outside = radiusRatio > 0 && radiusRatio < 1;
     }
     return levels;
 }
@@ -233,6 +236,46 @@ std::vector<std::pair<double, double>> ChildDirections(double inscribedCount)
     }
     return directions;
 }
+
+// The directions of each level's children for the sweep: every child's own where they are up to
+// DistinctChildren, else their arc sampled every 1/32 pixel, each child within 1/64 pixel of a
+// sample (a billion children on one ring); none for a level whose arc takes more samples than
+// SampledChildren.
+class SweepDirections {
+public:
+    SweepDirections(double inscribedCount, const std::vector<CircleLevel>& levels, double unit)
+        : count_(inscribedCount), levels_(levels), unit_(unit)
+    {
+        if (CircleChildren(inscribedCount) <= DistinctChildren)
+            each_ = ChildDirections(inscribedCount);
+    }
+
+    const std::vector<std::pair<double, double>>& operator()(int level)
+    {
+        if (!each_.empty())
+            return each_;
+        sampled_.clear();
+        const double pixels = std::fabs(levels_[static_cast<std::size_t>(level)].childDistance) * unit_;
+        const double samples = std::ceil(2 * FigurePi * pixels * DistinctCentreCells * 4) + 16;
+        if (!(samples <= SampledChildren))
+            return sampled_;
+        // Fewer samples than children (SampledChildren < DistinctChildren): the samples never
+        // fill a gap the children leave.
+        const double end = (FigurePi * 2) / count_ * (CircleChildren(count_) - 1);
+        for (double i = 0; i <= samples; ++i)
+            sampled_.emplace_back(std::cos(end * i / samples), std::sin(end * i / samples));
+        return sampled_;
+    }
+
+private:
+    static constexpr double SampledChildren = 4e5;
+    static_assert(SampledChildren < DistinctChildren);
+    double count_;
+    const std::vector<CircleLevel>& levels_;
+    double unit_;
+    std::vector<std::pair<double, double>> each_;
+    std::vector<std::pair<double, double>> sampled_;
+};
 
 // The first stamped level of WalkAndStamp (1: Ring, from the outer circle's children), or 0 when
 // stamping does not fit its bounds.
@@ -321,8 +364,7 @@ CirclePlan PlanCircles(const CircleParams& params, const PixelGrid& canvasGrid)
     while (plan.depth < plan.levels && WalkWork(plan.children, radii, plan.unit, plan.depth + 1) <= WalkWorkBudget)
         ++plan.depth;
     plan.reason = NoWholePictureReason(ratio, plan.depth);
-    plan.strategy =
-        plan.children <= DistinctChildren ? CircleStrategy::DistinctCentres : CircleStrategy::NoWholePicture;
+    plan.strategy = CircleStrategy::DistinctCentres;
     return plan;
 }
 
@@ -393,8 +435,10 @@ CircleResult RecursiveCircles::Draw(Canvas& canvas, const CircleParams& params)
             const double r = grid.ToRow(y);
             return !(c + tree < -0.5 || c - tree > width - 0.5 || r + tree < -0.5 || r - tree > height - 0.5);
         };
-        const DistinctCirclesRun sweep = DrawDistinctCircles(grid, SweepLevels(ratio, radii, plan.unit),
-                                                             ChildDirections(count), keep, plot, DistinctBudget);
+        const std::vector<CircleLevel> levels = SweepLevels(ratio, radii, plan.unit);
+        SweepDirections directions(count, levels, plan.unit);
+        const DistinctCirclesRun sweep =
+            DrawDistinctCircles(grid, levels, std::ref(directions), keep, plot, DistinctBudget);
         if (sweep.complete)
             return {sweep.circles, plan.levels, true, {}};
         break;

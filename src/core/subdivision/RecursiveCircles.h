@@ -32,14 +32,16 @@
 //   DistinctCircles). Ratios within a hair of ±1 stack their levels almost on top of each other,
 //   hundreds of children a level fill their parent's disc, ratios between −1 and 0 may grow their
 //   circles until they fill the picture: either way the sets stay the size of the picture while the
-//   tree grows beyond any count. The picture is within a pixel of the walk's.
+//   tree grows beyond any count. The picture is within a pixel of the walk's. More than a million
+//   children on a circle are taken from their arc, sampled every 1/32 pixel; between 0 and 1,
+//   where every descendant encloses its circle, a circle with every open pixel inside it is
+//   settled (0.5 / 1e9 / 99 fills the area beyond the outer circle at its first level).
 // - NoWholePicture: a sweep that cannot finish within its bounds (a ratio between −1 and 0 with
 //   many children: every child touches its parent from outside and is larger, so the circles grow
 //   without bound, every branch keeps crossing the picture and no subtree settles; or distinct
-//   centres that outgrow the bounds), and more than a million children on every circle, are
-//   drawn to the deepest level whose whole tree fits the bounds, on every branch alike, the walk's
-//   picture of that depth; the result says so and why. The sweep draws nothing until it is done,
-//   so this is the one drawing.
+//   centres that outgrow the bounds) is drawn to the deepest level whose whole tree fits the
+//   bounds, on every branch alike, the walk's picture of that depth; the result says so and why.
+//   The sweep draws nothing until it is done, so this is the one drawing.
 // A fractional Level draws its whole part; 100 or more draws CircleMaxLevel levels. A circle whose
 // centre or radius is not a finite number is not drawn, and neither are the circles inside it.
 // Nothing but finite values reaches the canvas.
@@ -77,7 +79,8 @@ struct CircleResult {
 };
 
 enum class CircleStrategy { OuterCircle, WalkEvery, WalkAndStamp, Ring, DistinctCentres, NoWholePicture };
-// (DistinctCentres falls back on the walk NoWholePicture draws when its sweep does not finish.)
+// (DistinctCentres falls back on the walk NoWholePicture draws when its sweep does not finish; the
+// plan itself no longer settles on NoWholePicture.)
 
 // How a figure is drawn, settled before anything is drawn.
 struct CirclePlan {

@@ -288,23 +288,27 @@ TEST(DeepCircles, HundredsOfChildrenFillTheOuterDisc)
 // picture: whole, holding every circle of their first levels (walked here), and within the ring
 // their circles can reach, worked out here from the radii alone: level k's centres lie within
 // S_k = Σ |r_j · (ratio − 1)| of the origin, so its outlines lie between |r_k| − S_k and |r_k| + S_k.
+// 1.01 / 6 / 99 and 1.1 / 40 / 25 keep a million distinct centres a level for dozens of levels
+// before their pictures settle.
 TEST(DeepCircles, StackedLevelsAreWholeAndWithinTheirRing)
 {
     struct Deep {
         double ratio, count;
         int walked; // the levels walked here
+        int level = 99;
     };
-    for (const Deep& d :
-         {Deep{1.001, 6, 7}, Deep{0.999, 6, 7}, Deep{1.1, 6, 7}, Deep{1.001, 3, 10}, Deep{-0.9, 3, 9}}) {
-        SCOPED_TRACE(::testing::Message() << d.ratio << " / " << d.count << " / 99");
+    for (const Deep& d : {Deep{1.001, 6, 7}, Deep{0.999, 6, 7}, Deep{1.1, 6, 7}, Deep{1.001, 3, 10}, Deep{-0.9, 3, 9},
+                          Deep{1.01, 6, 7}, Deep{1.1, 40, 3, 25}}) {
+        SCOPED_TRACE(::testing::Message() << d.ratio << " / " << d.count << " / " << d.level);
         Raster drawn(Side, Side, Background);
-        const CircleResult run = RecursiveCircles().Draw(drawn, CircleParams{d.ratio, d.count, 99});
+        const CircleResult run =
+            RecursiveCircles().Draw(drawn, CircleParams{d.ratio, d.count, static_cast<double>(d.level)});
         EXPECT_TRUE(run.whole);
-        EXPECT_EQ(run.levelsDrawn, 99);
+        EXPECT_EQ(run.levelsDrawn, d.level);
         const Pixels ours = PixelsOf(drawn);
         EXPECT_EQ(FartherThanOnePixel(PixelsOf(FullWalk(d.ratio, d.count, d.walked)), ours), 0);
         double inner = 200, outer = 200, spread = 0, radius = 200;
-        for (int k = 1; k <= 99; ++k) {
+        for (int k = 1; k <= d.level; ++k) {
             const double child = radius / d.ratio;
             spread += std::fabs(child * (d.ratio - 1));
             radius = child;
@@ -317,6 +321,45 @@ TEST(DeepCircles, StackedLevelsAreWholeAndWithinTheirRing)
             outside += distance < inner - 2 / Unit || distance > outer + 2 / Unit;
         }
         EXPECT_EQ(outside, 0);
+    }
+}
+
+// Ratio 0.5 with a billion children: every child, of radius 400, is centred 200 from its parent's
+// centre and touches it from inside at the point of its own angle, so the children of the outer
+// circle run round it and their outlines pass through every point from 200 to 600 units from the
+// origin, which takes in the whole area outside the outer circle. Every deeper circle encloses its
+// parent and so the outer circle: nothing falls inside it. The figure is the outer circle and
+// everything of the area beyond it, at any level; 2000 children (walked here, their centres 0.55
+// pixel apart) draw the same.
+TEST(DeepCircles, ABillionEnclosingChildrenFillTheAreaBeyondTheOuterCircle)
+{
+    Pixels beyond;
+    for (int y = 0; y < Side; ++y)
+        for (int x = 0; x < Side; ++x)
+            if (std::hypot(x - 192.5, y - 192.5) >= 200 * Unit)
+                beyond.insert({x, y});
+    Raster outline = FreshRaster();
+    outline.DrawCircle(0, 0, 200, PaletteColour(0));
+    const Pixels outer = PixelsOf(outline);
+    beyond.insert(outer.begin(), outer.end());
+    const Pixels walked = PixelsOf(FullWalk(0.5, 2000, 1));
+    for (const double level : {1.0, 2.0, 99.0}) {
+        SCOPED_TRACE(::testing::Message() << "level " << level);
+        Raster drawn(Side, Side, Background);
+        const CircleResult run = RecursiveCircles().Draw(drawn, CircleParams{0.5, 1e9, level});
+        EXPECT_TRUE(run.whole) << run.reason;
+        EXPECT_EQ(run.levelsDrawn, static_cast<int>(level));
+        const Pixels ours = PixelsOf(drawn);
+        EXPECT_GT(ours.size(), 50000u);
+        EXPECT_EQ(FartherThanOnePixel(ours, beyond), 0);
+        EXPECT_EQ(FartherThanOnePixel(beyond, ours), 0);
+        EXPECT_EQ(FartherThanOnePixel(ours, walked), 0);
+        EXPECT_EQ(FartherThanOnePixel(walked, ours), 0);
+        // Nothing inside the outer circle but next to its outline.
+        int inside = 0;
+        for (const auto& [x, y] : ours)
+            inside += std::hypot(x - 192.5, y - 192.5) < 200 * Unit - 1.5;
+        EXPECT_EQ(inside, 0);
     }
 }
 

@@ -238,7 +238,7 @@ TEST(RecursiveCircles, CirclesBeyondTheDoubleRangeAreLeftOut)
 // walked (6^3 circles; ratio 0.5, whose circles soon enclose the picture, once those are passed
 // over), a ratio of 1 is its outer circle, a shrinking tree of 6^99 is stamped below its first
 // levels and a billion children on the outer circle from that ring, levels stacked within a hair
-// of 1 are swept, and a billion growing children on every circle cannot be drawn whole.
+// of 1 are swept, and so are a billion growing children on every circle, from their arcs.
 TEST(RecursiveCircles, PlanFollowsFromTheValuesAndTheGridsSize)
 {
     struct PlanCase {
@@ -253,7 +253,7 @@ TEST(RecursiveCircles, PlanFollowsFromTheValuesAndTheGridsSize)
         {{3, 6, 99}, CircleStrategy::WalkAndStamp},
         {{10, 1e9, 1}, CircleStrategy::Ring},
         {{1.001, 6, 99}, CircleStrategy::DistinctCentres},
-        {{0.5, 1e9, 99}, CircleStrategy::NoWholePicture},
+        {{0.5, 1e9, 99}, CircleStrategy::DistinctCentres},
     };
     PixelGrid scaled(385, 385);
     scaled.SetScale(0, 0, 1, 1); // a scale left from another drawing changes nothing

@@ -458,7 +458,7 @@ public:
         auto* plane = qobject_cast<PlaneWindow*>(&window);
         const bool endless = plane && texts_.Chance(0.1);
         if (endless) {
-            plane->SetPasses(texts_.Between(100'000, MaxPasses));
+            plane->SetPasses(texts_.Between(100'000, 2'000'000));
             steps_ << QStringLiteral("chose %1 passes").arg(plane->Params().Passes);
         }
         Start(window, afterStart);

@@ -39,6 +39,16 @@ Raster MandelbrotPicture(const PlaneRange& range, int passes)
     return raster;
 }
 
+// Gives bands that workers reported just before a cancel every chance to reach the window, were they
+// not dropped: they come as queued calls.
+void LetLateBandsArrive()
+{
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(10);
+    }
+}
+
 struct Shown {
     CountingClock clock;
     PlaneWindow window{PlaneKind::Mandelbrot, [] {}, clock};
@@ -108,10 +118,7 @@ private slots:
         QVERIFY(!shown.TimesShown());
         QVERIFY(!shown.window.DrawnValues());
         // Bands the workers finished just before the cancel must not arrive now.
-        for (int i = 0; i < 20; ++i) {
-            QCoreApplication::processEvents();
-            QTest::qWait(10);
-        }
+        LetLateBandsArrive();
         QCOMPARE(Coloured(shown.window.Surface().Image()), 0);
     }
 
@@ -125,10 +132,7 @@ private slots:
         Click(shown.window, "start");
         QVERIFY(!shown.window.Drawing());
         QVERIFY(shown.TimesShown());
-        for (int i = 0; i < 20; ++i) {
-            QCoreApplication::processEvents();
-            QTest::qWait(10);
-        }
+        LetLateBandsArrive();
         QCOMPARE(Mismatches(shown.window.Surface().Image(), MandelbrotPicture(MandelbrotView, 100)), 0);
     }
 

@@ -1,5 +1,6 @@
 #include "core/subdivision/CircleStamps.h"
 
+#include "core/raster/BitGrid.h"
 #include "core/raster/CirclePixels.h"
 
 #include <algorithm>
@@ -14,89 +15,14 @@ constexpr int Fine = CircleStamps::Fine;
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
-// A bitmap of `rows` rows of `words` 64-bit words, one bit per pixel.
-struct Bitmap {
-    int rows = 0;
-    int words = 0;
-    std::uint64_t lastWordMask = 0; // the bits of the last word that stand for columns of the row
-    std::vector<std::uint64_t> bits;
-
-    Bitmap(int rowCount, int columns)
-        : rows(rowCount), words((columns + 63) / 64),
-          lastWordMask(columns % 64 == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (columns % 64)) - 1),
-          bits(static_cast<std::size_t>(rowCount) * static_cast<std::size_t>(words), 0)
-    { }
-
-    std::uint64_t* Row(int row)
-    {
-        return bits.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(words);
-    }
-    const std::uint64_t* Row(int row) const
-    {
-        return bits.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(words);
-    }
-    void Set(int column, int row) { Row(row)[column / 64] |= std::uint64_t{1} << (column % 64); }
-    bool Test(int column, int row) const { return (Row(row)[column / 64] >> (column % 64)) & 1; }
-    bool Empty() const
-    {
-        return std::all_of(bits.begin(), bits.end(), [](std::uint64_t w) { return w == 0; });
-    }
-    std::uint64_t Count() const
-    {
-        std::uint64_t count = 0;
-        for (std::uint64_t w : bits)
-            count += static_cast<std::uint64_t>(std::popcount(w));
-        return count;
-    }
-    // this |= source moved by (dx, dy) pixels; what falls off the edges is dropped.
-    void OrShifted(const Bitmap& source, int dx, int dy)
-    {
-        const int firstRow = std::max(0, -dy);
-        const int lastRow = std::min(rows, rows - dy); // exclusive
-        const int wordShift = static_cast<int>(FloorDiv(dx, 64));
-        const int bitShift = dx - wordShift * 64;
-        for (int row = firstRow; row < lastRow; ++row) {
-            const std::uint64_t* from = source.Row(row);
-            std::uint64_t* to = Row(row + dy);
-            for (int w = 0; w < words; ++w) {
-                // Target word w takes bits from source words w − wordShift and w − wordShift − 1.
-                const int high = w - wordShift;
-                const int low = high - 1;
-                std::uint64_t value = 0;
-                if (high >= 0 && high < words)
-                    value |= from[high] << bitShift;
-                if (bitShift != 0 && low >= 0 && low < words)
-                    value |= from[low] >> (64 - bitShift);
-                to[w] |= value;
-            }
-            to[words - 1] &= lastWordMask;
-        }
-    }
-    void Or(const Bitmap& source)
-    {
-        for (std::size_t i = 0; i < bits.size(); ++i)
-            bits[i] |= source.bits[i];
-    }
-    template <class Visit>
-    void ForEach(Visit&& visit) const
-    {
-        for (int row = 0; row < rows; ++row) {
-            const std::uint64_t* line = Row(row);
-            for (int w = 0; w < words; ++w)
-                for (std::uint64_t word = line[w]; word != 0; word &= word - 1)
-                    visit(w * 64 + std::countr_zero(word), row);
-        }
-    }
-};
-
 } // namespace
 
 // Plane (a, b), at index b·F + a, holds the pixels whose fine point (a, b) is in the set: the point
 // at fine coordinates (F·x + a, F·y + b) of the region.
 struct CircleStamps::Planes {
-    std::vector<Bitmap> planes;
+    std::vector<BitGrid> planes;
 
-    Planes(int rows, int columns) : planes(Fine * Fine, Bitmap(rows, columns)) { }
+    Planes(int rows, int columns) : planes(Fine * Fine, BitGrid(columns, rows)) { }
 
     void Insert(std::int64_t fineX, std::int64_t fineY)
     {
@@ -108,7 +34,7 @@ struct CircleStamps::Planes {
     std::uint64_t Count() const
     {
         std::uint64_t count = 0;
-        for (const Bitmap& plane : planes)
+        for (const BitGrid& plane : planes)
             count += plane.Count();
         return count;
     }
@@ -117,12 +43,12 @@ struct CircleStamps::Planes {
     {
         for (int b = 0; b < Fine; ++b)
             for (int a = 0; a < Fine; ++a) {
-                const Bitmap& from = source.planes[static_cast<std::size_t>(b * Fine + a)];
+                const BitGrid& from = source.planes[static_cast<std::size_t>(b * Fine + a)];
                 const std::int64_t toA = a + dx;
                 const std::int64_t toB = b + dy;
                 const std::int64_t pixelX = FloorDiv(toA, Fine);
                 const std::int64_t pixelY = FloorDiv(toB, Fine);
-                if (std::abs(pixelX) > from.words * 64 || std::abs(pixelY) > from.rows)
+                if (std::abs(pixelX) > from.Words() * 64 || std::abs(pixelY) > from.Height())
                     continue;
                 planes[static_cast<std::size_t>((toB - pixelY * Fine) * Fine + (toA - pixelX * Fine))].OrShifted(
                     from, static_cast<int>(pixelX), static_cast<int>(pixelY));
@@ -221,8 +147,8 @@ void CircleStamps::Stamp(const std::vector<StampedLevel>& levels, const std::fun
 
     Planes centres = firstCentres_ ? std::move(*firstCentres_) : Planes(rows, columns);
     firstCentres_.reset();
-    Bitmap picture(rows, columns); // every pixel of the region drawn so far
-    Bitmap plotted(rows, columns); // the pixels already handed to plot
+    BitGrid picture(rows, columns); // every pixel of the region drawn so far
+    BitGrid plotted(rows, columns); // the pixels already handed to plot
 
     for (std::size_t i = 0; i < levels.size(); ++i) {
         const double radius = levels[i].radius;
@@ -231,7 +157,7 @@ void CircleStamps::Stamp(const std::vector<StampedLevel>& levels, const std::fun
             return;
         // The circles of this level.
         if (radius < 0.5) {
-            for (const Bitmap& plane : centres.planes)
+            for (const BitGrid& plane : centres.planes)
                 picture.Or(plane);
         } else if (static_cast<double>(count) * RingPixels(radius) <
                    Fine * Fine * RingPixels(radius) * planeWords / 8) {
@@ -243,7 +169,7 @@ void CircleStamps::Stamp(const std::vector<StampedLevel>& levels, const std::fun
         } else {
             for (int b = 0; b < Fine; ++b)
                 for (int a = 0; a < Fine; ++a) {
-                    const Bitmap& plane = centres.planes[static_cast<std::size_t>(b * Fine + a)];
+                    const BitGrid& plane = centres.planes[static_cast<std::size_t>(b * Fine + a)];
                     if (plane.Empty())
                         continue;
                     for (const auto& [dx, dy] : Stencil(radius, a, b))

@@ -1,5 +1,6 @@
 #include "core/subdivision/DistinctCircles.h"
 
+#include "core/raster/BitGrid.h"
 #include "core/raster/CirclePixels.h"
 
 #include <algorithm>
@@ -74,50 +75,6 @@ private:
     std::size_t size_ = 0;
 };
 
-// One bit per pixel, row by row.
-struct Bits {
-    int width = 0;
-    int height = 0;
-    int words = 0;
-    std::vector<std::uint64_t> bits;
-
-    Bits(int w, int h)
-        : width(w), height(h), words((w + 63) / 64),
-          bits(static_cast<std::size_t>(std::max(h, 0)) * static_cast<std::size_t>((w + 63) / 64), 0)
-    { }
-    std::uint64_t* Row(int row)
-    {
-        return bits.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(words);
-    }
-    const std::uint64_t* Row(int row) const
-    {
-        return bits.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(words);
-    }
-    void Set(int column, int row) { Row(row)[column / 64] |= std::uint64_t{1} << (column % 64); }
-    bool Test(int column, int row) const { return (Row(row)[column / 64] >> (column % 64)) & 1; }
-    // Row `row` |= source row moved right by `offset` bits (left where negative), clipped to the width.
-    void OrShifted(int row, const std::uint64_t* source, int sourceWords, int offset)
-    {
-        std::uint64_t* to = Row(row);
-        for (int i = 0; i < sourceWords; ++i) {
-            const std::uint64_t value = source[i];
-            if (value == 0)
-                continue;
-            const int base = offset + 64 * i;
-            if (base >= width || base + 64 <= 0)
-                continue;
-            const auto word = static_cast<int>(FloorDiv(base, 64));
-            const int shift = base - 64 * word;
-            if (word >= 0)
-                to[word] |= value << shift;
-            if (shift != 0 && word + 1 < words)
-                to[word + 1] |= value >> (64 - shift);
-        }
-        if (width % 64 != 0)
-            to[words - 1] &= (std::uint64_t{1} << (width % 64)) - 1;
-    }
-};
-
 // The pixels of an outline of `radius` centred on position (a, b) of pixel (0, 0), as offsets.
 std::vector<std::pair<int, int>> Stencil(double radius, int a, int b)
 {
@@ -174,7 +131,7 @@ double LevelDrawCost(const std::vector<PixelCentre>& centres, double radius, con
 
 // The outlines of one level, all of `radius` pixels, on `picture`; `near` is room to work in, kept
 // from level to level.
-void DrawLevel(const std::vector<PixelCentre>& centres, double radius, const PixelGrid& grid, Bits& picture,
+void DrawLevel(const std::vector<PixelCentre>& centres, double radius, const PixelGrid& grid, BitGrid& picture,
                std::vector<PixelCentre>& near)
 {
     const int width = grid.Width();
@@ -212,7 +169,7 @@ void DrawLevel(const std::vector<PixelCentre>& centres, double radius, const Pix
     const auto firstRow = static_cast<std::int64_t>(std::floor(lowR + 0.5));
     const int columns = static_cast<int>(std::floor(highC + 0.5) - static_cast<double>(firstColumn)) + 1;
     const int rows = static_cast<int>(std::floor(highR + 0.5) - static_cast<double>(firstRow)) + 1;
-    std::vector<Bits> planes(Stamp * Stamp, Bits(columns, rows));
+    std::vector<BitGrid> planes(Stamp * Stamp, BitGrid(columns, rows));
     for (const PixelCentre& c : near) {
         const auto fineC = static_cast<std::int64_t>(std::floor((c.column + 0.5) * Stamp));
         const auto fineR = static_cast<std::int64_t>(std::floor((c.row + 0.5) * Stamp));
@@ -224,36 +181,36 @@ void DrawLevel(const std::vector<PixelCentre>& centres, double radius, const Pix
     }
     for (int b = 0; b < Stamp; ++b)
         for (int a = 0; a < Stamp; ++a) {
-            const Bits& plane = planes[static_cast<std::size_t>(b * Stamp + a)];
-            if (std::all_of(plane.bits.begin(), plane.bits.end(), [](std::uint64_t w) { return w == 0; }))
+            const BitGrid& plane = planes[static_cast<std::size_t>(b * Stamp + a)];
+            if (plane.Empty())
                 continue;
             for (const auto& [dx, dy] : Stencil(radius, a, b))
                 for (int row = 0; row < rows; ++row) {
                     const std::int64_t target = firstRow + row + dy;
                     if (target < 0 || target >= height)
                         continue;
-                    picture.OrShifted(static_cast<int>(target), plane.Row(row), plane.words,
-                                      static_cast<int>(firstColumn + dx));
+                    picture.OrRowShifted(static_cast<int>(target), plane.Row(row), plane.Words(),
+                                         static_cast<int>(firstColumn + dx));
                 }
         }
 }
 
 // Whether every pixel of the area whose centre lies within `footprint` of (column, row) is drawn.
-bool Covered(const Bits& picture, double column, double row, double footprint)
+bool Covered(const BitGrid& picture, double column, double row, double footprint)
 {
-    if (!(footprint < 4.0 * (picture.width + picture.height)))
+    if (!(footprint < 4.0 * (picture.Width() + picture.Height())))
         return false; // nothing bounds the subtree: only a full area covers it, which ends the sweep
     // The pixel at the centre first: the inside of a ring is where a footprint is most often open.
-    if (PixelGrid(picture.width, picture.height).OnArea(column, row) &&
+    if (PixelGrid(picture.Width(), picture.Height()).OnArea(column, row) &&
         !picture.Test(PixelGrid::PixelOf(column), PixelGrid::PixelOf(row)))
         return false;
     const int firstRow = std::max(0, static_cast<int>(std::ceil(row - footprint)));
-    const int lastRow = std::min(picture.height - 1, static_cast<int>(std::floor(row + footprint)));
+    const int lastRow = std::min(picture.Height() - 1, static_cast<int>(std::floor(row + footprint)));
     for (int y = firstRow; y <= lastRow; ++y) {
         const double dy = y - row;
         const double half = std::sqrt(std::max(0.0, footprint * footprint - dy * dy));
         const int first = std::max(0, static_cast<int>(std::ceil(column - half)));
-        const int last = std::min(picture.width - 1, static_cast<int>(std::floor(column + half)));
+        const int last = std::min(picture.Width() - 1, static_cast<int>(std::floor(column + half)));
         const std::uint64_t* bits = picture.Row(y);
         for (int x = first; x <= last;) {
             const int bit = x % 64;
@@ -303,10 +260,10 @@ void DistanceAlong(const std::vector<double>& f, std::vector<double>& d, std::ve
 
 // For every pixel of the area, the squared distance to the nearest pixel of the area not drawn yet
 // (beyond any distance on the area when there is none).
-std::vector<double> OpenDistance(const Bits& picture)
+std::vector<double> OpenDistance(const BitGrid& picture)
 {
-    const int width = picture.width;
-    const int height = picture.height;
+    const int width = picture.Width();
+    const int height = picture.Height();
     constexpr double None = 1e20;
     std::vector<double> squared(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     const auto at = [&](int x, int y) -> double& {
@@ -340,12 +297,12 @@ std::vector<double> OpenDistance(const Bits& picture)
 // Covered, told from the distances where they decide it: the pixel nearest the centre lies within
 // √½ of it, so an open pixel nearer to that pixel than the footprint less √½ lies within the
 // footprint, and none nearer than the footprint plus √½ means none lies within it.
-bool CoveredBy(const Bits& picture, const std::vector<double>& open, double column, double row, double footprint)
+bool CoveredBy(const BitGrid& picture, const std::vector<double>& open, double column, double row, double footprint)
 {
-    const PixelGrid area(picture.width, picture.height);
-    if (area.OnArea(column, row) && footprint < 4.0 * (picture.width + picture.height)) {
+    const PixelGrid area(picture.Width(), picture.Height());
+    if (area.OnArea(column, row) && footprint < 4.0 * (picture.Width() + picture.Height())) {
         const double squared =
-            open[static_cast<std::size_t>(PixelGrid::PixelOf(row)) * static_cast<std::size_t>(picture.width) +
+            open[static_cast<std::size_t>(PixelGrid::PixelOf(row)) * static_cast<std::size_t>(picture.Width()) +
                  static_cast<std::size_t>(PixelGrid::PixelOf(column))];
         constexpr double Half = 0.70710678118654757;
         const double near = footprint - Half;
@@ -360,14 +317,14 @@ bool CoveredBy(const Bits& picture, const std::vector<double>& open, double colu
 
 // The corners of the hull of the area's open pixels, their centres in pixel coordinates; none
 // when every pixel is drawn.
-std::vector<PixelCentre> OpenHull(const Bits& picture)
+std::vector<PixelCentre> OpenHull(const BitGrid& picture)
 {
     // Monotone chain over the open pixels in column order, rows ascending within a column: only
     // the first and last open pixel of each column can be a corner.
     std::vector<PixelCentre> points;
-    for (int x = 0; x < picture.width; ++x) {
+    for (int x = 0; x < picture.Width(); ++x) {
         int first = -1, last = -1;
-        for (int y = 0; y < picture.height; ++y)
+        for (int y = 0; y < picture.Height(); ++y)
             if (!picture.Test(x, y)) {
                 if (first < 0)
                     first = y;
@@ -414,7 +371,7 @@ DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<
     if (levels.empty() || width == 0 || height == 0 || !grid.Valid())
         return run;
     const std::uint64_t areaPixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
-    Bits picture(width, height);
+    BitGrid picture(width, height);
     std::uint64_t drawn = 0;
 
     std::vector<std::pair<double, double>> centres{{0.0, 0.0}};
@@ -446,7 +403,7 @@ DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<
         if (std::isfinite(levelRadius))
             DrawLevel(pixels, levelRadius, grid, picture, near);
         drawn = 0;
-        for (const std::uint64_t word : picture.bits)
+        for (const std::uint64_t word : picture.Bits())
             drawn += static_cast<std::uint64_t>(std::popcount(word));
         if (drawn == areaPixels || k + 1 == levels.size())
             break; // a full area: nothing deeper can add a pixel
@@ -560,7 +517,7 @@ DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<
     if (run.complete)
         for (int row = 0; row < height; ++row) {
             const std::uint64_t* line = picture.Row(row);
-            for (int w = 0; w < picture.words; ++w)
+            for (int w = 0; w < picture.Words(); ++w)
                 for (std::uint64_t word = line[w]; word != 0; word &= word - 1)
                     plot(w * 64 + std::countr_zero(word), row);
         }

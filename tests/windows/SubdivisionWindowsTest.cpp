@@ -456,7 +456,8 @@ private slots:
         CircleWindow window([] {});
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        Commit(window, "RadiusRatio", QStringLiteral("-0.5"));
+        // Ratio −0.1: circles ten times their parent's size, of which few cross the picture.
+        Commit(window, "RadiusRatio", QStringLiteral("-0.1"));
         Commit(window, "InscribedCount", QStringLiteral("6"));
         Commit(window, "Level", QStringLiteral("99"));
         window.Start();

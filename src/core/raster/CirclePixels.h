@@ -80,4 +80,39 @@ std::uint64_t ForEachCirclePixel(double centreC, double centreR, double radius, 
     return static_cast<std::uint64_t>(rows + columns);
 }
 
+// Whether ForEachCirclePixel visits pixel (column, row) of the area for that circle: the same
+// samples, taken only on the pixel's own row and column.
+inline bool CircleInksPixel(double centreC, double centreR, double radius, int width, int height, int column, int row)
+{
+    if (column < 0 || column >= width || row < 0 || row >= height)
+        return false;
+    const auto at = [&](double c, double r) {
+        return detail::Inside(c, width) && detail::Inside(r, height) && static_cast<int>(c + 0.5) == column &&
+            static_cast<int>(r + 0.5) == row;
+    };
+    if (radius < 0.5)
+        return at(centreC, centreR);
+    if (centreC + radius < -0.5 || centreC - radius >= width - 0.5 || centreR + radius < -0.5 ||
+        centreR - radius >= height - 0.5)
+        return false;
+    const auto half = [radius](double d) { return std::sqrt(std::max(0.0, (radius - d) * (radius + d))); };
+    if (radius < 1.0 && at(centreC, centreR))
+        return true;
+    const double reach = radius * std::sqrt(0.5);
+    // The samples on the pixel's row (the steep octants), then on its column (the flat ones).
+    const double dr = row - centreR;
+    if (std::abs(dr) <= reach) {
+        const double h = half(dr);
+        if (at(centreC + h, row) || at(centreC - h, row))
+            return true;
+    }
+    const double dc = column - centreC;
+    if (std::abs(dc) <= reach) {
+        const double h = half(dc);
+        if (at(column, centreR + h) || at(column, centreR - h))
+            return true;
+    }
+    return false;
+}
+
 } // namespace morvanes

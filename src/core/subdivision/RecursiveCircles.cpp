@@ -3,8 +3,11 @@
 
 #include "core/subdivision/RecursiveCircles.h"
 
+#include "core/raster/BitGrid.h"
+#include "core/raster/CirclePixels.h"
 #include "core/subdivision/CircleStamps.h"
 #include "core/subdivision/DistinctCircles.h"
+#include "core/subdivision/FillingCircles.h"
 
 #include <functional>
 #include <limits>
@@ -29,6 +32,9 @@ constexpr double StampWorkBudget = 4e8;
 // drawing); beyond DistinctChildren children a circle, the sweep samples their arc.
 constexpr DistinctCirclesBudget DistinctBudget{1.2e7, 3.3e8, 2.5e8};
 constexpr double DistinctChildren = 1e6;
+// What the search for the circles that fill the pixels a shallow walk leaves open may spend, a
+// pixel of the area: pixel and distance operations.
+constexpr double FillingWorkPerPixel = 1000;
 
 // What drawing one circle of `radius` pixels costs, in units of a circle under a pixel: the raster
 // looks at about 2.8 rows and columns per pixel of radius, and never at more than the area's.
@@ -325,12 +331,13 @@ bool JudgedWalkFits(const CircleParams& params, const CirclePlan& plan, const Ci
 std::string NoWholePictureReason(double radiusRatio, int depth)
 {
     const std::string drawn = "Drawn " + std::to_string(depth) + " levels deep on every branch.";
+    const std::string open = "The deeper circles looked for within the bounds leave pixels open that circles not "
+                             "looked at may cross, so the picture is not known short of all its circles. ";
     if (radiusRatio > -1 && radiusRatio < 0)
-        return "Every circle is larger than its parent and touches it from outside: the circles grow without bound, "
-               "every branch keeps crossing the picture and no level settles the ones below it, so the figure has no "
-               "picture short of all its circles. " +
-            drawn;
-    return "The levels of this figure hold more distinct circles than can be drawn. " + drawn;
+        return "Every circle is larger than its parent and touches it from outside: the circles grow without bound "
+               "and no level settles the ones below it. " +
+            open + drawn;
+    return "The levels of this figure hold more distinct circles than can be drawn. " + open + drawn;
 }
 
 } // namespace
@@ -425,6 +432,13 @@ CircleResult RecursiveCircles::Draw(Canvas& canvas, const CircleParams& params)
         const std::vector<double> reach = SubtreeReach(ratio, radii);
         const double width = grid.Width();
         const double height = grid.Height();
+        const std::vector<CircleLevel> levels = SweepLevels(ratio, radii, plan.unit);
+        // Where no subtree is bounded within the area's reach the sweep settles nothing, and ends
+        // only by filling the area: the search for the circles that fill it goes first.
+        const bool sweepSettles = levels.front().footprint < 4.0 * (width + height);
+        if (!sweepSettles)
+            if (const std::optional<CircleResult> run = DrawFilled(canvas, params, plan))
+                return *run;
         const auto keep = [&](int level, double x, double y) {
             const double radius = radii[static_cast<std::size_t>(level)];
             if (canShow(x, y, radius) != CircleVerdict::Walk)
@@ -435,12 +449,14 @@ CircleResult RecursiveCircles::Draw(Canvas& canvas, const CircleParams& params)
             const double r = grid.ToRow(y);
             return !(c + tree < -0.5 || c - tree > width - 0.5 || r + tree < -0.5 || r - tree > height - 0.5);
         };
-        const std::vector<CircleLevel> levels = SweepLevels(ratio, radii, plan.unit);
         SweepDirections directions(count, levels, plan.unit);
         const DistinctCirclesRun sweep =
             DrawDistinctCircles(grid, levels, std::ref(directions), keep, plot, DistinctBudget);
         if (sweep.complete)
             return {sweep.circles, plan.levels, true, {}};
+        if (sweepSettles)
+            if (const std::optional<CircleResult> run = DrawFilled(canvas, params, plan))
+                return *run;
         break;
     }
     case CircleStrategy::NoWholePicture:
@@ -449,6 +465,42 @@ CircleResult RecursiveCircles::Draw(Canvas& canvas, const CircleParams& params)
     CircleResult run = Walk(ratio, count, plan.depth, drawCircle, judge);
     run.whole = false;
     run.reason = plan.reason;
+    return run;
+}
+
+std::optional<CircleResult> RecursiveCircles::DrawFilled(Canvas& canvas, const CircleParams& params,
+                                                         const CirclePlan& plan)
+{
+    const double ratio = params.RadiusRatio;
+    const double count = params.InscribedCount;
+    const PixelGrid& grid = canvas.Grid();
+    const CircleJudge canShow(grid, ratio);
+    const auto judge = [&](int, double x, double y, double radius) { return canShow(x, y, radius); };
+    // The pixels of the walk to plan.depth, then the deeper circles that ink what it leaves open.
+    BitGrid drawn(grid.Width(), grid.Height());
+    Walk(
+        ratio, count, plan.depth,
+        [&](double x, double y, double radius) {
+            ForEachCirclePixel(grid.ToColumn(x), grid.ToRow(y), std::fabs(radius * grid.UnitX()), grid.Width(),
+                               grid.Height(), [&](int column, int row) { drawn.Set(column, row); });
+        },
+        judge);
+    const double area = static_cast<double>(grid.Width()) * grid.Height();
+    const FillingRun fill = FillOpenPixels(
+        grid, ratio, count, plan.depth, plan.levels, drawn,
+        [&](double x, double y, double radius) { return canShow(x, y, radius) == CircleVerdict::Walk; },
+        FillingWorkPerPixel * area);
+    if (!fill.full)
+        return std::nullopt;
+    // Every pixel is drawn: nothing further down can add one. The same circles go to the canvas.
+    const Colour black = PaletteColour(0);
+    CircleResult run = Walk(
+        ratio, count, plan.depth, [&](double x, double y, double radius) { canvas.DrawCircle(x, y, radius, black); },
+        judge);
+    for (const PathCircle& circle : fill.circles)
+        canvas.DrawCircle(circle.x, circle.y, circle.radius, black);
+    run.circlesPlaced += static_cast<std::int64_t>(fill.circles.size());
+    run.levelsDrawn = plan.levels;
     return run;
 }
 

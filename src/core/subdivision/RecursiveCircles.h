@@ -36,12 +36,23 @@
 //   children on a circle are taken from their arc, sampled every 1/32 pixel; between 0 and 1,
 //   where every descendant encloses its circle, a circle with every open pixel inside it is
 //   settled (0.5 / 1e9 / 99 fills the area beyond the outer circle at its first level).
-// - NoWholePicture: a sweep that cannot finish within its bounds (a ratio between −1 and 0 with
-//   many children: every child touches its parent from outside and is larger, so the circles grow
-//   without bound, every branch keeps crossing the picture and no subtree settles; or distinct
-//   centres that outgrow the bounds) is drawn to the deepest level whose whole tree fits the
-//   bounds, on every branch alike, the walk's picture of that depth; the result says so and why.
-//   The sweep draws nothing until it is done, so this is the one drawing.
+// - Filling: ratios between −1 and 0 with many children make every child larger than its parent,
+//   touching it from outside, so the circles grow without bound, every branch keeps crossing the
+//   picture and no subtree settles; ratios just below −1 keep the circles nearly one size and
+//   every subtree reaches far beyond the picture. The sweep settles nothing there (it is still
+//   tried, after this, for the figures the search below cannot fill). Instead the walk draws the
+//   deepest level whose whole tree fits the bounds, on every branch alike, and a search then looks
+//   deeper for circles of the walk, each by its path of child numbers and by the walk's own
+//   arithmetic, that ink the pixels left open (see FillingCircles): at −0.5 / 6 / 99 down to level
+//   35 or so, near −1 down to level 98. When no pixel is left open, nothing further can add one:
+//   the picture is the full area, whole, within the bounds of the other deep figures.
+// - NoWholePicture: a figure neither the sweep nor that search completes within the bounds (few
+//   children, or circles growing so fast that rounding leaves only ten levels or so whose outlines
+//   can be placed, of which few cross the picture, as at −0.1 / 6 / 99) is drawn to the deepest
+//   level whose whole tree fits the bounds, on every branch alike, the walk's picture of that
+//   depth; the result says so and why: the pixels left open may be crossed by circles not looked
+//   at, so the picture is not known short of all of them. Nothing is drawn until that is settled,
+//   so this is the one drawing.
 // A fractional Level draws its whole part; 100 or more draws CircleMaxLevel levels. A circle whose
 // centre or radius is not a finite number is not drawn, and neither are the circles inside it.
 // Nothing but finite values reaches the canvas.
@@ -54,6 +65,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace morvanes {
@@ -79,8 +91,8 @@ struct CircleResult {
 };
 
 enum class CircleStrategy { OuterCircle, WalkEvery, WalkAndStamp, Ring, DistinctCentres, NoWholePicture };
-// (DistinctCentres falls back on the walk NoWholePicture draws when its sweep does not finish; the
-// plan itself no longer settles on NoWholePicture.)
+// (DistinctCentres also covers the filling search, and falls back on the walk NoWholePicture draws
+// when neither completes; the plan itself no longer settles on NoWholePicture.)
 
 // How a figure is drawn, settled before anything is drawn.
 struct CirclePlan {
@@ -138,6 +150,10 @@ public:
                       Judge&& judge = {});
 
 private:
+    // The walk to plan.depth and the circles below it that ink every pixel it leaves open, drawn
+    // when they leave none (the whole figure); nothing drawn and nothing returned otherwise.
+    std::optional<CircleResult> DrawFilled(Canvas& canvas, const CircleParams& params, const CirclePlan& plan);
+
     std::array<int, CircleRows> childCount_{};
 };
 

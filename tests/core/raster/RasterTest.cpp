@@ -1,4 +1,6 @@
 #include "core/raster/Raster.h"
+#include "core/raster/BitGrid.h"
+#include "core/raster/CirclePixels.h"
 #include "support/InkPixels.h"
 
 #include <gtest/gtest.h>
@@ -395,6 +397,60 @@ TEST(Raster, AnEnormousCircleDrawsOnlyItsVisibleArc)
     for (const auto& [x, y] : ink)
         EXPECT_EQ(x, 10) << y;
     EXPECT_EQ(ink.size(), 80u);
+}
+
+// The one-pixel question asked of a circle (does its outline ink this pixel?) has the answer the
+// raster's outline gives, for every pixel of the area: circles under a pixel, a few pixels across,
+// centred off the area, and so large that only a nearly straight arc crosses it.
+TEST(CirclePixels, OnePixelIsInkedExactlyWhenTheOutlineVisitsIt)
+{
+    constexpr int Width = 41;
+    constexpr int Height = 29;
+    struct Circle {
+        double column, row, radius;
+    };
+    for (const Circle& c : {Circle{20.3, 14.7, 0.3}, Circle{20.5, 14.5, 0.7}, Circle{10.25, 9.9, 5.5},
+                            Circle{30.1, -3.6, 17.2}, Circle{-2e4 + 0.37, 12.2, 2e4 + 19.6}, Circle{-4, 40, 3}}) {
+        SCOPED_TRACE(::testing::Message() << c.column << ", " << c.row << " r " << c.radius);
+        std::set<std::pair<int, int>> visited;
+        ForEachCirclePixel(c.column, c.row, c.radius, Width, Height, [&](int column, int row) {
+            visited.insert({column, row});
+        });
+        int inked = 0;
+        for (int row = -1; row <= Height; ++row)
+            for (int column = -1; column <= Width; ++column) {
+                const bool ink = CircleInksPixel(c.column, c.row, c.radius, Width, Height, column, row);
+                EXPECT_EQ(ink, visited.contains({column, row})) << column << ", " << row;
+                inked += ink;
+            }
+        EXPECT_EQ(inked, static_cast<int>(visited.size()));
+    }
+}
+
+// A bit grid ORs another in moved by whole bits, across word boundaries and off every edge, as a
+// copy moved bit by bit does.
+TEST(BitGrid, OrShiftedMovesEveryBitAndDropsWhatFallsOff)
+{
+    constexpr int Width = 130; // three words a row, the last one partly used
+    constexpr int Height = 5;
+    BitGrid source(Width, Height);
+    const std::pair<int, int> set[] = {{0, 0}, {63, 0}, {64, 1}, {127, 2}, {128, 2}, {129, 4}, {70, 3}};
+    for (const auto& [x, y] : set)
+        source.Set(x, y);
+    ASSERT_EQ(source.Count(), std::size(set));
+    for (const auto& [dx, dy] : {std::pair{0, 0}, {1, 0}, {-1, 0}, {63, 1}, {-64, -1}, {65, 2}, {-130, 0}, {2, -4}}) {
+        SCOPED_TRACE(::testing::Message() << dx << ", " << dy);
+        BitGrid moved(Width, Height);
+        moved.OrShifted(source, dx, dy);
+        std::set<std::pair<int, int>> expected;
+        for (const auto& [x, y] : set)
+            if (x + dx >= 0 && x + dx < Width && y + dy >= 0 && y + dy < Height)
+                expected.insert({x + dx, y + dy});
+        std::set<std::pair<int, int>> got;
+        moved.ForEach([&](int x, int y) { got.insert({x, y}); });
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(moved.Count(), expected.size());
+    }
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 // full, the walk's picture pixel for pixel; beyond that, within a pixel of the limit computed here
 // independently.
 
+#include "core/raster/BitGrid.h"
 #include "core/raster/Raster.h"
+#include "core/subdivision/FillingCircles.h"
 #include "core/subdivision/RecursiveCircles.h"
 #include "support/InkPixels.h"
 
@@ -10,7 +12,9 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -374,18 +378,92 @@ TEST(DeepCircles, GrowingCirclesThatFillTheAreaAtTwelveLevelsFillItAtNinetyNine)
     EXPECT_EQ(PixelsOf(drawn).size(), static_cast<std::size_t>(Side * Side));
 }
 
+// Ratios between −1 and 0 grow every circle past its parent, and ratios just below −1 keep them
+// nearly one size: no subtree settles, but deeper and deeper circles cross every pixel. On a small
+// grid, the walk of three levels and the circles found below it, each replayed here from its path
+// by the walk's arithmetic and cut where rounding could move its outline, ink every pixel: the
+// figure's picture is the full area.
+TEST(DeepCircles, CirclesFoundBelowAShallowWalkAreTheWalksOwnAndInkEveryPixel)
+{
+    constexpr int Small = 64;
+    constexpr int Shallow = 3;
+    const double unit = Small / 440.0;
+    const auto withinPrecision = [&](double x, double y, double r) {
+        return std::isfinite(x) && std::isfinite(y) && std::isfinite(r) &&
+            (std::fabs(x) + std::fabs(y) + std::fabs(r)) * 16 * std::numeric_limits<double>::epsilon() * unit <= 0.05;
+    };
+    for (const Figure& f : {Figure{-0.5, 6, 99}, Figure{-0.3, 6, 99}, Figure{-0.999, 6, 99}, Figure{-1.001, 6, 99}}) {
+        SCOPED_TRACE(::testing::Message() << f.ratio << " / " << f.count << " / " << f.level);
+        Raster picture(Small, Small, Background);
+        picture.SetScale(-220, 220, 220, -220);
+        RecursiveCircles().Walk(f.ratio, f.count, Shallow,
+                                [&](double x, double y, double r) { picture.DrawCircle(x, y, r, PaletteColour(0)); });
+        BitGrid drawn(Small, Small);
+        for (const auto& [x, y] : PixelsOf(picture))
+            drawn.Set(x, y);
+        ASSERT_LT(drawn.Count(), static_cast<std::uint64_t>(Small * Small / 2));
+
+        const FillingRun fill = FillOpenPixels(picture.Grid(), f.ratio, f.count, Shallow, f.level, drawn,
+                                               withinPrecision, 1000.0 * Small * Small);
+        EXPECT_TRUE(fill.full);
+        for (const PathCircle& circle : fill.circles) {
+            ASSERT_GT(circle.path.size(), static_cast<std::size_t>(Shallow));
+            ASSERT_LE(circle.path.size(), static_cast<std::size_t>(f.level));
+            double x = 0, y = 0, radius = 200;
+            for (const int m : circle.path) {
+                ASSERT_GE(m, 1);
+                ASSERT_LE(m, f.count);
+                radius = radius / f.ratio;
+                const double angle = m == 1 ? 0.0 : (2 * 3.14159) / f.count * (m - 1);
+                x = (radius * (f.ratio - 1)) * std::cos(angle) + x;
+                y = (radius * (f.ratio - 1)) * std::sin(angle) + y;
+                ASSERT_TRUE(withinPrecision(x, y, radius));
+            }
+            EXPECT_EQ(circle.x, x);
+            EXPECT_EQ(circle.y, y);
+            EXPECT_EQ(circle.radius, radius);
+            picture.DrawCircle(x, y, radius, PaletteColour(0));
+        }
+        EXPECT_EQ(PixelsOf(picture).size(), static_cast<std::size_t>(Small * Small));
+    }
+}
+
+// Drawn whole, on the small grid and at the window's size: the full area, and nothing to say.
+TEST(DeepCircles, GrowingCirclesAreDrawnWholeAsTheFullArea)
+{
+    struct Sized {
+        Figure figure;
+        int side;
+    };
+    for (const Sized& s : {Sized{{-0.5, 6, 99}, 64}, Sized{{-0.999, 6, 99}, 64}, Sized{{-1.001, 6, 99}, 64},
+                           Sized{{-0.5, 6, 99}, Side}, Sized{{-0.999, 6, 99}, Side}}) {
+        const Figure& f = s.figure;
+        SCOPED_TRACE(::testing::Message() << f.ratio << " / " << f.count << " / " << f.level << " on " << s.side);
+        Raster drawn(s.side, s.side, Background);
+        const CircleResult run =
+            RecursiveCircles().Draw(drawn, CircleParams{f.ratio, f.count, static_cast<double>(f.level)});
+        EXPECT_TRUE(run.whole) << run.reason;
+        EXPECT_EQ(run.levelsDrawn, f.level);
+        EXPECT_TRUE(run.reason.empty());
+        EXPECT_EQ(PixelsOf(drawn).size(), static_cast<std::size_t>(s.side * s.side));
+    }
+}
+
+// Ratio −0.1: every child ten times its parent's size, so that rounding leaves ten levels or so of
+// circles whose outlines can be placed, and few of those cross the picture. The circles looked for
+// below the walk leave pixels open, and the figure is drawn to one depth on every branch.
 TEST(DeepCircles, WhatCannotBeDrawnWholeIsDrawnToOneDepthOnEveryBranch)
 {
-    // Ratio −0.5: children outside their parent and twice its size, 6^99 of them.
     RecursiveCircles figure;
     Raster drawn(Side, Side, Background);
-    const CircleResult run = figure.Draw(drawn, CircleParams{-0.5, 6, 99});
+    const CircleResult run = figure.Draw(drawn, CircleParams{-0.1, 6, 99});
     EXPECT_FALSE(run.whole);
     EXPECT_GT(run.levelsDrawn, 2);
     EXPECT_LT(run.levelsDrawn, 99);
+    EXPECT_NE(run.reason.find(std::to_string(run.levelsDrawn) + " levels deep"), std::string::npos) << run.reason;
     // The picture is the full walk of that depth.
     Raster shallow = FreshRaster();
-    RecursiveCircles().Walk(-0.5, 6, run.levelsDrawn,
+    RecursiveCircles().Walk(-0.1, 6, run.levelsDrawn,
                             [&](double x, double y, double r) { shallow.DrawCircle(x, y, r, PaletteColour(0)); });
     EXPECT_EQ(PixelsOf(drawn), PixelsOf(shallow));
     for (int row = 0; row < CircleRows; ++row)

@@ -1,0 +1,354 @@
+#include "core/subdivision/FillingCircles.h"
+
+#include "core/raster/CirclePixels.h"
+#include "core/subdivision/FigurePi.h"
+#include "core/subdivision/RecursiveCircles.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace morvanes {
+
+namespace {
+
+// The most partial paths one aim at one pixel on one level may take.
+constexpr std::int64_t AimNodes = 2000;
+// A pixel no level reaches within AimNodes is aimed at again with 4 and 16 times as many.
+constexpr std::int64_t AimWidening = 16;
+// A pixel lies this far (in pixels) at most from an outline that inks it: the raster rounds a
+// point of the outline to its nearest pixel along a row or a column.
+constexpr double InkReach = 0.75;
+// Below this many open pixels a circle is first checked against each of them instead of drawn.
+constexpr std::size_t FewOpen = 1024;
+// Circles whose radii stay within this factor of one another over the levels searched are of
+// nearly one size.
+constexpr double OneSize = 4;
+// The angles Balance tries around a pixel.
+constexpr int BalanceAttempts = 24;
+
+class Search {
+public:
+    Search(const PixelGrid& grid, double ratio, double count, int firstLevel, int levels, BitGrid& drawn,
+           const std::function<bool(double, double, double)>& canShow, double budget)
+        : grid_(grid), ratio_(ratio), first_(firstLevel), levels_(levels), drawn_(drawn), canShow_(canShow),
+          budget_(budget), unit_(std::fabs(grid.UnitX())), path_(static_cast<std::size_t>(levels) + 1, 0)
+    {
+        children_ = static_cast<int>(CircleChildren(count));
+        // The children's directions, angles and radii as the walk computes them.
+        const double angleStep = (FigurePi * 2) / count;
+        for (int m = 1; m <= children_; ++m) {
+            const double angle = m == 1 ? 0.0 : angleStep * (m - 1);
+            cosines_.push_back(std::cos(angle));
+            sines_.push_back(std::sin(angle));
+        }
+        radii_.push_back(200);
+        steps_.push_back(0);
+        reach_.push_back(0);
+        for (int k = 1; k <= levels; ++k) {
+            radii_.push_back(radii_.back() / ratio);
+            steps_.push_back(radii_.back() * (ratio - 1));
+            reach_.push_back(reach_.back() + std::fabs(steps_.back()));
+        }
+        open_ = static_cast<std::int64_t>(grid.Width()) * grid.Height() - static_cast<std::int64_t>(drawn.Count());
+    }
+
+    FillingRun Run()
+    {
+        // Circles of nearly one size are steered to first, growing ones aimed at; the other way
+        // follows for what is left.
+        double smallest = std::numeric_limits<double>::infinity();
+        double largest = 0;
+        for (int k = first_ + 1; k <= levels_; ++k)
+            if (canShow_(0, 0, radii_[At(k)])) {
+                smallest = std::min(smallest, std::fabs(radii_[At(k)]));
+                largest = std::max(largest, std::fabs(radii_[At(k)]));
+            }
+        const bool oneSize = largest <= OneSize * smallest;
+        if (open_ > 0)
+            oneSize ? Steer() : Aim();
+        if (open_ > 0)
+            oneSize ? Aim() : Steer();
+        run_.full = open_ == 0;
+        return std::move(run_);
+    }
+
+private:
+    std::size_t At(int k) const { return static_cast<std::size_t>(k); }
+
+    // The centre of the circle at the end of path_[1..k], by the walk's arithmetic; false when the
+    // judge passes over it or one of the circles above it.
+    bool Centre(int k, double& x, double& y)
+    {
+        x = 0;
+        y = 0;
+        work_ += k;
+        for (int i = 1; i <= k; ++i) {
+            const double radius = radii_[At(i - 1)] / ratio_;
+            const auto m = static_cast<std::size_t>(path_[At(i)] - 1);
+            x = (radius * (ratio_ - 1)) * cosines_[m] + x;
+            y = (radius * (ratio_ - 1)) * sines_[m] + y;
+            if (!canShow_(x, y, radius))
+                return false;
+        }
+        return true;
+    }
+
+    // Whether the outline could ink an open pixel, told from the list of open pixels where they
+    // are few (always true where they are many).
+    bool MayInk(double column, double row, double radius)
+    {
+        if (open_ > static_cast<std::int64_t>(FewOpen))
+            return true;
+        if (!listFresh_) {
+            openList_.clear();
+            for (int r = 0; r < grid_.Height(); ++r)
+                for (int c = 0; c < grid_.Width(); ++c)
+                    if (!drawn_.Test(c, r))
+                        openList_.emplace_back(c, r);
+            listFresh_ = true;
+        }
+        work_ += static_cast<double>(openList_.size());
+        const double low = std::max(0.0, radius - InkReach);
+        const double high = radius + InkReach;
+        return std::any_of(openList_.begin(), openList_.end(), [&](const std::pair<int, int>& p) {
+            const double dc = p.first - column;
+            const double dr = p.second - row;
+            const double squared = dc * dc + dr * dr;
+            return squared >= low * low && squared <= high * high;
+        });
+    }
+
+    // Draws the circle at the end of path_[1..k] where it inks an open pixel, and keeps it.
+    void Ink(int k, double x, double y)
+    {
+        const double column = grid_.ToColumn(x);
+        const double row = grid_.ToRow(y);
+        const double radius = std::fabs(radii_[At(k)] * grid_.UnitX());
+        if (!MayInk(column, row, radius))
+            return;
+        std::int64_t fresh = 0;
+        work_ += 20 +
+            2.0 *
+                static_cast<double>(ForEachCirclePixel(column, row, radius, grid_.Width(), grid_.Height(),
+                                                       [&](int c, int r) { fresh += drawn_.TestAndSet(c, r); }));
+        if (fresh == 0)
+            return;
+        open_ -= fresh;
+        listFresh_ = false;
+        run_.circles.push_back({std::vector<int>(path_.begin() + 1, path_.begin() + k + 1), x, y, radii_[At(k)]});
+    }
+
+    // Every open pixel in turn, each aimed at on one level after another until a circle inks it,
+    // with AimNodes partial paths a level and then with more; stops at a pixel no level reaches.
+    void Aim()
+    {
+        std::vector<double> spent(static_cast<std::size_t>(levels_) + 1, 0);
+        std::vector<double> found(static_cast<std::size_t>(levels_) + 1, 0);
+        std::vector<int> order;
+        for (int k = first_ + 1; k <= levels_; ++k)
+            if (canShow_(0, 0, radii_[At(k)]))
+                order.push_back(k);
+        for (int row = 0; row < grid_.Height(); ++row)
+            for (int column = 0; column < grid_.Width(); ++column) {
+                if (drawn_.Test(column, row))
+                    continue;
+                // The levels that found circles for the fewest partial paths first.
+                std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                    return (spent[At(a)] + AimNodes) / (found[At(a)] + 1) <
+                        (spent[At(b)] + AimNodes) / (found[At(b)] + 1);
+                });
+                bool hit = false;
+                for (std::int64_t nodes = AimNodes; !hit && nodes <= AimNodes * AimWidening; nodes *= 4)
+                    for (const int k : order) {
+                        const std::int64_t taken = AimAt(k, column, row, nodes);
+                        spent[At(k)] += static_cast<double>(std::abs(taken));
+                        if (work_ > budget_)
+                            return;
+                        if (taken > 0) {
+                            found[At(k)] += 1;
+                            hit = true;
+                            break;
+                        }
+                    }
+                if (!hit)
+                    return;
+            }
+    }
+
+    // Looks for a level-k circle that inks pixel (column, row) among at most `most` partial paths:
+    // the partial paths taken, negative when none was found.
+    std::int64_t AimAt(int k, int column, int row, std::int64_t most)
+    {
+        std::vector<Frame>& frames = frames_;
+        frames.resize(static_cast<std::size_t>(levels_) + 1);
+        const double px = grid_.XAt(column);
+        const double py = grid_.YAt(row);
+        const double radius = std::fabs(radii_[At(k)]);
+        const double slack = InkReach / unit_;
+        // The children of the level-i choice whose circles can still reach the pixel, nearest first
+        // (by the difference of the squares of the distance and the radius).
+        const auto expand = [&](int i) {
+            Frame& f = frames[At(i)];
+            const double within = reach_[At(i - 1)] + slack;
+            const double low = std::max(0.0, radius - within);
+            const double lowest = low * low;
+            const double highest = (radius + within) * (radius + within);
+            std::array<std::pair<double, int>, static_cast<std::size_t>(FillingChildren)> misses;
+            int count = 0;
+            for (int m = 0; m < children_; ++m) {
+                const double dx = px - (f.x + steps_[At(i)] * cosines_[static_cast<std::size_t>(m)]);
+                const double dy = py - (f.y + steps_[At(i)] * sines_[static_cast<std::size_t>(m)]);
+                const double squared = dx * dx + dy * dy;
+                if (squared < lowest || squared > highest)
+                    continue;
+                // Insertion into the ones kept so far.
+                const std::pair<double, int> miss{std::fabs(squared - radius * radius), m};
+                int at = count++;
+                for (; at > 0 && miss < misses[static_cast<std::size_t>(at - 1)]; --at)
+                    misses[static_cast<std::size_t>(at)] = misses[static_cast<std::size_t>(at - 1)];
+                misses[static_cast<std::size_t>(at)] = miss;
+            }
+            for (int j = 0; j < count; ++j)
+                f.order[static_cast<std::size_t>(j)] = misses[static_cast<std::size_t>(j)].second;
+            f.count = count;
+            f.next = 0;
+            work_ += children_;
+        };
+        std::int64_t nodes = 0;
+        int i = k;
+        frames[At(i)].x = 0;
+        frames[At(i)].y = 0;
+        expand(i);
+        while (nodes < most && work_ <= budget_) {
+            Frame& f = frames[At(i)];
+            if (f.next >= f.count) {
+                if (++i > k)
+                    break;
+                continue;
+            }
+            const int m = f.order[static_cast<std::size_t>(f.next++)];
+            path_[At(i)] = m + 1;
+            ++nodes;
+            if (i > 1) {
+                frames[At(i - 1)].x = f.x + steps_[At(i)] * cosines_[static_cast<std::size_t>(m)];
+                frames[At(i - 1)].y = f.y + steps_[At(i)] * sines_[static_cast<std::size_t>(m)];
+                expand(--i);
+                continue;
+            }
+            double x = 0, y = 0;
+            if (Centre(k, x, y) &&
+                CircleInksPixel(grid_.ToColumn(x), grid_.ToRow(y), std::fabs(radii_[At(k)] * grid_.UnitX()),
+                                grid_.Width(), grid_.Height(), column, row)) {
+                Ink(k, x, y);
+                return nodes;
+            }
+        }
+        return -std::max<std::int64_t>(nodes, 1);
+    }
+
+    // Aims at pixel (column, row) with the circles of the deepest even level k of a figure whose
+    // circles keep nearly one size: levels i and k + 1 − i take the same child, so that their
+    // offsets (of opposite signs) all but cancel and leave their small difference in that child's
+    // direction. Those differences, largest first, are chosen one by one to steer the centre to a
+    // point at the circle's radius from the pixel: at each of a few angles around it in turn.
+    bool Balance(int column, int row)
+    {
+        int k = levels_ - levels_ % 2;
+        while (k > first_ && !canShow_(0, 0, radii_[At(k)]))
+            k -= 2;
+        if (k <= first_ || k < 2)
+            return false;
+        const double px = grid_.XAt(column);
+        const double py = grid_.YAt(row);
+        const double radius = std::fabs(radii_[At(k)]);
+        const double toOrigin = std::atan2(-py, -px);
+        for (int attempt = 0; attempt < BalanceAttempts; ++attempt) {
+            // The angles alternate about the one towards the outer circle's centre.
+            const double angle = toOrigin + (attempt % 2 == 0 ? 1 : -1) * ((attempt + 1) / 2) * 0.25;
+            double restX = px + radius * std::cos(angle);
+            double restY = py + radius * std::sin(angle);
+            for (int t = 0; t < k / 2; ++t) {
+                const int i = k - t;
+                const int j = t + 1;
+                const double length = steps_[At(i)] + steps_[At(j)];
+                int best = 0;
+                double nearest = std::numeric_limits<double>::infinity();
+                for (int m = 0; m < children_; ++m) {
+                    const double dx = restX - length * cosines_[static_cast<std::size_t>(m)];
+                    const double dy = restY - length * sines_[static_cast<std::size_t>(m)];
+                    if (dx * dx + dy * dy < nearest) {
+                        nearest = dx * dx + dy * dy;
+                        best = m;
+                    }
+                }
+                restX -= length * cosines_[static_cast<std::size_t>(best)];
+                restY -= length * sines_[static_cast<std::size_t>(best)];
+                path_[At(i)] = best + 1;
+                path_[At(j)] = best + 1;
+            }
+            work_ += static_cast<double>(k) * children_;
+            double x = 0, y = 0;
+            if (Centre(k, x, y) &&
+                CircleInksPixel(grid_.ToColumn(x), grid_.ToRow(y), std::fabs(radii_[At(k)] * grid_.UnitX()),
+                                grid_.Width(), grid_.Height(), column, row)) {
+                Ink(k, x, y);
+                return true;
+            }
+            if (work_ > budget_)
+                return false;
+        }
+        return false;
+    }
+
+    // Every pixel still open in turn, by Balance; stops at the first it cannot ink.
+    void Steer()
+    {
+        for (int row = 0; row < grid_.Height(); ++row)
+            for (int column = 0; column < grid_.Width(); ++column)
+                if (!drawn_.Test(column, row) && !Balance(column, row))
+                    return;
+    }
+
+    const PixelGrid& grid_;
+    double ratio_;
+    int first_;
+    int levels_;
+    BitGrid& drawn_;
+    const std::function<bool(double, double, double)>& canShow_;
+    double budget_;
+    double unit_;
+    int children_ = 1;
+    std::vector<double> cosines_, sines_;
+    std::vector<double> radii_; // of each level, signed
+    std::vector<double> steps_; // each level's distance from its parent, signed
+    std::vector<double> reach_; // the most the offsets of levels 1 to k add up to
+    std::vector<int> path_;     // the child numbers of the path being looked at, from level 1
+    // One level of an aim: the offsets of the levels chosen so far, and the children left to try.
+    struct Frame {
+        double x = 0, y = 0;
+        std::array<int, static_cast<std::size_t>(FillingChildren)> order;
+        int count = 0, next = 0;
+    };
+    std::vector<Frame> frames_;
+    std::int64_t open_ = 0;
+    double work_ = 0;
+    bool listFresh_ = false;
+    std::vector<std::pair<int, int>> openList_;
+    FillingRun run_;
+};
+
+} // namespace
+
+FillingRun FillOpenPixels(const PixelGrid& grid, double radiusRatio, double inscribedCount, int firstLevel, int levels,
+                          BitGrid& drawn, const std::function<bool(double, double, double)>& canShow, double budget)
+{
+    if (!grid.Valid() || grid.Width() == 0 || grid.Height() == 0 || levels <= firstLevel ||
+        !(CircleChildren(inscribedCount) <= FillingChildren) || !std::isfinite(radiusRatio) || radiusRatio == 0)
+        return {drawn.Count() == static_cast<std::uint64_t>(grid.Width()) * static_cast<std::uint64_t>(grid.Height()),
+                {}};
+    return Search(grid, radiusRatio, inscribedCount, firstLevel, levels, drawn, canShow, budget).Run();
+}
+
+} // namespace morvanes

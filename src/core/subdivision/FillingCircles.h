@@ -1,0 +1,63 @@
+#pragma once
+// The circles of a figure that fill the pixels a shallower walk leaves open.
+//
+// Where the circles grow level by level without bound (ratios between −1 and 0), or barely shrink
+// (ratios just below −1), no subtree settles and the whole tree cannot be walked; but the pixels
+// of the picture can run out first. After the walk to some depth has drawn its circles, this
+// search looks for deeper circles of the walk, each one by its path of child numbers and computed
+// by the walk's own arithmetic, that ink pixels still open, until no pixel of the area is open or
+// the work runs out. A full area is the whole figure's picture, whatever the circles not looked
+// at: they can add nothing.
+//
+// Two ways of looking suit the two kinds of figure; each goes first where it suits, and the other
+// then takes what is left:
+// - Circles that grow level by level (or shrink): a pixel still open is aimed at, one level at a
+//   time. The centre of a level-k circle is the sum of the children's offsets of levels 1 to k,
+//   and the offsets of level i grow with i: the path is chosen from its deepest level up, nearest
+//   first, and a partial path is given up once the offsets still to come, however they fall,
+//   cannot bring the circle's outline within reach of the pixel. The levels that have found
+//   circles for the fewest partial paths are tried first.
+// - Circles of nearly one size on every level searched (within a factor of 4): every offset is
+//   about as long as the next, and the centre of a circle is steered instead. Levels i and
+//   k + 1 − i take the same child, so that their offsets (of opposite signs) all but cancel and
+//   leave their difference, a fraction of the radius, in that child's direction; those
+//   differences, largest first, each take the direction that brings the centre nearest to a point
+//   at the circle's radius from the pixel, at a few angles around it in turn.
+// Either way a circle is drawn only where it inks a pixel still open, with the walk's rule for
+// which circles show (the judge): a circle the judge passes over, and everything below it, is not
+// part of the picture and is never used.
+
+#include "core/raster/BitGrid.h"
+#include "core/raster/PixelGrid.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace morvanes {
+
+// One circle of the walk: its child number (1 for the first child) at each level from 1 down, and
+// its centre and radius as the walk computes them.
+struct PathCircle {
+    std::vector<int> path;
+    double x = 0;
+    double y = 0;
+    double radius = 0;
+};
+
+struct FillingRun {
+    bool full = false;               // every pixel of the area is drawn
+    std::vector<PathCircle> circles; // the circles found, each of which inked a pixel open until then
+};
+
+// Searches the circles of levels firstLevel to `levels` of the figure (radiusRatio, inscribedCount)
+// for ones that ink pixels not set in `drawn` (the area's pixels, on `grid` with the figure's
+// scale), setting them as it goes, within about `budget` pixel and distance operations.
+// canShow(x, y, radius) is the walk's judge: false passes over a circle and everything below it.
+// Searches nothing for more than FillingChildren children a circle.
+FillingRun FillOpenPixels(const PixelGrid& grid, double radiusRatio, double inscribedCount, int firstLevel, int levels,
+                          BitGrid& drawn, const std::function<bool(double, double, double)>& canShow, double budget);
+
+inline constexpr double FillingChildren = 64;
+
+} // namespace morvanes

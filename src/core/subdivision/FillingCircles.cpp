@@ -20,8 +20,6 @@ constexpr std::int64_t AimWidening = 16;
 // A pixel lies this far (in pixels) at most from an outline that inks it: the raster rounds a
 // point of the outline to its nearest pixel along a row or a column.
 constexpr double InkReach = 0.75;
-// Below this many open pixels a circle is first checked against each of them instead of drawn.
-constexpr std::size_t FewOpen = 1024;
 // Circles whose radii stay within this factor of one another over the levels searched are of
 // nearly one size.
 constexpr double OneSize = 4;
@@ -95,48 +93,19 @@ private:
         return true;
     }
 
-    // Whether the outline could ink an open pixel, told from the list of open pixels where they
-    // are few (always true where they are many).
-    bool MayInk(double column, double row, double radius)
-    {
-        if (open_ > static_cast<std::int64_t>(FewOpen))
-            return true;
-        if (!listFresh_) {
-            openList_.clear();
-            for (int r = 0; r < grid_.Height(); ++r)
-                for (int c = 0; c < grid_.Width(); ++c)
-                    if (!drawn_.Test(c, r))
-                        openList_.emplace_back(c, r);
-            listFresh_ = true;
-        }
-        work_ += static_cast<double>(openList_.size());
-        const double low = std::max(0.0, radius - InkReach);
-        const double high = radius + InkReach;
-        return std::any_of(openList_.begin(), openList_.end(), [&](const std::pair<int, int>& p) {
-            const double dc = p.first - column;
-            const double dr = p.second - row;
-            const double squared = dc * dc + dr * dr;
-            return squared >= low * low && squared <= high * high;
-        });
-    }
-
-    // Draws the circle at the end of path_[1..k] where it inks an open pixel, and keeps it.
+    // Draws the circle at the end of path_[1..k], centred at (x, y), which inks an open pixel,
+    // and keeps it.
     void Ink(int k, double x, double y)
     {
         const double column = grid_.ToColumn(x);
         const double row = grid_.ToRow(y);
         const double radius = std::fabs(radii_[At(k)] * grid_.UnitX());
-        if (!MayInk(column, row, radius))
-            return;
         std::int64_t fresh = 0;
         work_ += 20 +
             2.0 *
                 static_cast<double>(ForEachCirclePixel(column, row, radius, grid_.Width(), grid_.Height(),
                                                        [&](int c, int r) { fresh += drawn_.TestAndSet(c, r); }));
-        if (fresh == 0)
-            return;
         open_ -= fresh;
-        listFresh_ = false;
         run_.circles.push_back({std::vector<int>(path_.begin() + 1, path_.begin() + k + 1), x, y, radii_[At(k)]});
     }
 
@@ -334,8 +303,6 @@ private:
     std::vector<Frame> frames_;
     std::int64_t open_ = 0;
     double work_ = 0;
-    bool listFresh_ = false;
-    std::vector<std::pair<int, int>> openList_;
     FillingRun run_;
 };
 

@@ -23,6 +23,8 @@ constexpr double InkReach = 0.75;
 // Circles whose radii stay within this factor of one another over the levels searched are of
 // nearly one size.
 constexpr double OneSize = 4;
+// The last pairs of levels Balance chooses by the distance from the pixel alone.
+constexpr int RadialPairs = 12;
 // The angles Balance tries around a pixel.
 constexpr int BalanceAttempts = 24;
 
@@ -242,13 +244,19 @@ private:
                 const int i = k - t;
                 const int j = t + 1;
                 const double length = steps_[At(i)] + steps_[At(j)];
+                // The last pairs only mind the distance from the pixel: any point of the circle
+                // around it will do.
+                const bool radial = t >= k / 2 - RadialPairs;
                 int best = 0;
                 double nearest = std::numeric_limits<double>::infinity();
                 for (int m = 0; m < children_; ++m) {
                     const double dx = restX - length * cosines_[static_cast<std::size_t>(m)];
                     const double dy = restY - length * sines_[static_cast<std::size_t>(m)];
-                    if (dx * dx + dy * dy < nearest) {
-                        nearest = dx * dx + dy * dy;
+                    const double miss = radial
+                        ? std::fabs(std::hypot(dx - radius * std::cos(angle), dy - radius * std::sin(angle)) - radius)
+                        : dx * dx + dy * dy;
+                    if (miss < nearest) {
+                        nearest = miss;
                         best = m;
                     }
                 }

@@ -22,7 +22,8 @@
 //   k + 1 − i take the same child, so that their offsets (of opposite signs) all but cancel and
 //   leave their difference, a fraction of the radius, in that child's direction; those
 //   differences, largest first, each take the direction that brings the centre nearest to a point
-//   at the circle's radius from the pixel, at a few angles around it in turn.
+//   at the circle's radius from the pixel (at a few angles around it in turn), the last dozen the
+//   direction that brings the circle's outline nearest to the pixel.
 // Either way a circle is drawn only where it inks a pixel still open, with the walk's rule for
 // which circles show (the judge): a circle the judge passes over, and everything below it, is not
 // part of the picture and is never used.

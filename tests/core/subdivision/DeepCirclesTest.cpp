@@ -392,7 +392,8 @@ TEST(DeepCircles, CirclesFoundBelowAShallowWalkAreTheWalksOwnAndInkEveryPixel)
         return std::isfinite(x) && std::isfinite(y) && std::isfinite(r) &&
             (std::fabs(x) + std::fabs(y) + std::fabs(r)) * 16 * std::numeric_limits<double>::epsilon() * unit <= 0.05;
     };
-    for (const Figure& f : {Figure{-0.5, 6, 99}, Figure{-0.3, 6, 99}, Figure{-0.999, 6, 99}, Figure{-1.001, 6, 99}}) {
+    for (const Figure& f : {Figure{-0.5, 6, 99}, Figure{-0.3, 6, 99}, Figure{-0.999, 6, 99}, Figure{-1.001, 6, 99},
+                            Figure{-1.01, 6, 99}}) {
         SCOPED_TRACE(::testing::Message() << f.ratio << " / " << f.count << " / " << f.level);
         Raster picture(Small, Small, Background);
         picture.SetScale(-220, 220, 220, -220);

@@ -36,12 +36,13 @@
 //   children on a circle are taken from their arc, sampled every 1/32 pixel; between 0 and 1,
 //   where every descendant encloses its circle, a circle with every open pixel inside it is
 //   settled (0.5 / 1e9 / 99 fills the area beyond the outer circle at its first level).
-// - Filling: ratios between −1 and 0 with many children make every child larger than its parent,
-//   touching it from outside, so the circles grow without bound, every branch keeps crossing the
-//   picture and no subtree settles; ratios just below −1 keep the circles nearly one size and
-//   every subtree reaches far beyond the picture. The sweep settles nothing there (it is still
-//   tried, after this, for the figures the search below cannot fill). Instead the walk draws the
-//   deepest level whose whole tree fits the bounds, on every branch alike, and a search then looks
+// - Filling, the other half of DistinctCentres: ratios between −1 and 0 with many children make
+//   every child larger than its parent, touching it from outside, so the circles grow without
+//   bound, every branch keeps crossing the picture and no subtree settles; ratios just below −1
+//   keep the circles nearly one size and every subtree reaches far beyond the picture. Where no
+//   subtree is bounded within reach of the area the sweep settles nothing, and this goes first
+//   (elsewhere it follows a sweep that does not finish): the walk draws the deepest level whose
+//   whole tree fits the bounds, on every branch alike, and a search then looks
 //   deeper for circles of the walk, each by its path of child numbers and by the walk's own
 //   arithmetic, that ink the pixels left open (see FillingCircles): at −0.5 / 6 / 99 down to level
 //   35 or so, near −1 down to level 98. When no pixel is left open, nothing further can add one:

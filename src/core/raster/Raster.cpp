@@ -43,6 +43,24 @@ void Raster::Clear()
     currentY_ = 0.0;
 }
 
+void Raster::PutIndexed(const std::uint8_t* indices, std::size_t stride, int rows, int first, int end,
+                        const Colour (&colours)[256])
+{
+    rows = std::min(rows, height_);
+    first = std::max(first, 0);
+    end = std::min(end, width_);
+    for (int row = 0; row < rows; ++row) {
+        const std::uint8_t* from = indices + static_cast<std::size_t>(row) * stride;
+        Colour* to = pixels_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(width_);
+        for (int column = first; column < end; ++column) {
+            if (const std::uint8_t index = from[column]) {
+                to[column] = colours[index];
+                ++operations_;
+            }
+        }
+    }
+}
+
 void Raster::Line(double c0, double r0, double c1, double r1, Colour colour)
 {
     ++work_;

@@ -4,11 +4,12 @@
 
 #include "core/plane/ScanPlane.h"
 #include "core/render/ThreadCount.h"
+#include "core/render/WorkerPool.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 namespace morvanes {
@@ -93,9 +94,12 @@ struct PlaneRender::State {
     std::atomic<std::size_t> nextBand{0};
     std::atomic<int> bandsDone{0};
     std::atomic<int> working{0}; // workers that have not returned yet
+    int workers = 0;             // started on the pool
     // Serialises the reports with each other and with Cancel().
     std::mutex reportMutex;
-    std::vector<std::thread> workers;
+    // Wait() sleeps on `ended` until `working` is 0; the last worker to return wakes it.
+    std::mutex endMutex;
+    std::condition_variable ended;
 
     void Work();
     void Report(const RenderBand& band);
@@ -104,9 +108,14 @@ struct PlaneRender::State {
 void PlaneRender::State::Work()
 {
     struct Leaving {
-        std::atomic<int>& working;
-        ~Leaving() { working.fetch_sub(1, std::memory_order_release); }
-    } leaving{working};
+        State& state;
+        ~Leaving()
+        {
+            const std::lock_guard hold(state.endMutex);
+            if (state.working.fetch_sub(1, std::memory_order_release) == 1)
+                state.ended.notify_all();
+        }
+    } leaving{*this};
     const PlaneGrid& grid = job.grid;
     IndexImage& picture = *image;
     std::vector<int> passes(rowIm.size());
@@ -166,9 +175,17 @@ PlaneRender::PlaneRender(PlaneJob job, BandDone bandDone) : state_(std::make_sha
     const int threads = s.job.threads == 0 ? RenderThreadCount() : std::clamp(s.job.threads, 1, MaxRenderThreads);
     const std::size_t workers = std::min(static_cast<std::size_t>(threads), s.bands.size());
     try {
+        // Each worker holds the state, so a render dropped right after Wait() leaves nothing behind
+        // that a pool thread is still touching.
         for (std::size_t i = 0; i < workers; ++i) {
             s.working.fetch_add(1, std::memory_order_relaxed);
-            s.workers.emplace_back([&s] { s.Work(); });
+            try {
+                WorkerPool::Instance().Run([state = state_] { state->Work(); });
+            } catch (...) {
+                s.working.fetch_sub(1, std::memory_order_relaxed);
+                throw;
+            }
+            ++s.workers;
         }
     } catch (...) {
         Cancel();
@@ -196,9 +213,9 @@ void PlaneRender::Cancel()
 
 void PlaneRender::Wait()
 {
-    for (std::thread& worker : state_->workers)
-        if (worker.joinable())
-            worker.join();
+    State& s = *state_;
+    std::unique_lock hold(s.endMutex);
+    s.ended.wait(hold, [&s] { return s.working.load(std::memory_order_acquire) == 0; });
 }
 
 bool PlaneRender::Cancelled() const { return state_->cancelled.load(std::memory_order_relaxed); }
@@ -210,7 +227,7 @@ bool PlaneRender::Finished() const
 
 bool PlaneRender::Ended() const { return state_->working.load(std::memory_order_acquire) == 0; }
 
-int PlaneRender::Threads() const { return static_cast<int>(state_->workers.size()); }
+int PlaneRender::Threads() const { return state_->workers; }
 
 int PlaneRender::Bands() const { return static_cast<int>(state_->bands.size()); }
 
@@ -229,17 +246,10 @@ ColumnEvaluator KernelColumnEvaluator(const RuleSetup& setup, std::shared_ptr<co
         return [setup](double re, std::span<const double> im, std::span<int> passes) {
             CountColumn(setup, re, im, passes);
         };
-    // About 2^22 passes a piece at most, so that a stop is seen within a few milliseconds of work
-    // even where every point takes millions of passes; a column at the standard counts is one piece.
-    const std::size_t piece =
-        std::max<std::size_t>(8, (std::size_t{1} << 22) / static_cast<std::size_t>(std::max(setup.Limit, 1)));
-    return [setup, stop, piece](double re, std::span<const double> im, std::span<int> passes) {
-        for (std::size_t first = 0; first < im.size(); first += piece) {
-            if (stop->load(std::memory_order_relaxed))
-                return;
-            const std::size_t count = std::min(piece, im.size() - first);
-            CountColumn(setup, re, im.subspan(first, count), passes.subspan(first, count));
-        }
+    // The kernel itself looks at the flag every few thousand passes, so a stop is seen within
+    // microseconds of work even where every point takes millions of passes.
+    return [setup, stop](double re, std::span<const double> im, std::span<int> passes) {
+        CountColumn(setup, re, im, passes, stop.get());
     };
 }
 

@@ -64,9 +64,10 @@ ColumnEvaluator ScalarColumnEvaluator(Rule rule)
 }
 
 // The evaluator that counts a column's points several at once with the vector kernels (the same
-// counts as the scalar rule, on whatever instruction set the machine has). With `stop`, it counts a
-// long column piece by piece and leaves the rest of it uncounted once `stop` is set: set it only
-// after cancelling the render that uses the evaluator, whose picture is then thrown away.
+// counts as the scalar rule, on whatever instruction set the machine has). With `stop`, it gives up
+// on its column within a few thousand passes once `stop` is set, leaving the column's counts
+// unfinished: set it only after cancelling the render that uses the evaluator, whose picture is then
+// thrown away.
 ColumnEvaluator KernelColumnEvaluator(const RuleSetup& setup, std::shared_ptr<const std::atomic<bool>> stop = nullptr);
 
 // Pixel columns a band spans at most (a band is cut at the first grid column past this many that

@@ -17,6 +17,8 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace morvanes {
 
@@ -243,6 +245,8 @@ void PlaneWindow::Draw()
         auto until = std::chrono::steady_clock::now() + FlushTicker::Interval;
         if (!standard)
             until = std::min(until, deadline);
+        else
+            render_->Help(until); // this thread would only wait: it counts bands too
         {
             std::unique_lock hold(feed->lock);
             feed->finished.wait_until(hold, until, lastReported);
@@ -268,14 +272,25 @@ void PlaneWindow::ShowReportedBands()
         reports.swap(feed_->reports);
         feed_->showPosted = false;
     }
-    const std::shared_ptr<const IndexImage> picture = render_->Image();
+    // Bands side by side are shown as one run of columns: a whole short drawing in one pass over
+    // the rows.
+    std::vector<std::pair<int, int>> runs;
+    bool last = false;
     for (const BandReport& report : reports) {
-        Surface().ShowColumns(*picture, report.band.firstColumn, report.band.endColumn);
-        if (report.bandsDone == report.bandsTotal) {
-            FinishDrawing();
-            return;
-        }
+        runs.emplace_back(report.band.firstColumn, report.band.endColumn);
+        last = last || report.bandsDone == report.bandsTotal;
     }
+    std::sort(runs.begin(), runs.end());
+    const std::shared_ptr<const IndexImage> picture = render_->Image();
+    for (std::size_t k = 0; k < runs.size();) {
+        const int first = runs[k].first;
+        int end = runs[k].second;
+        for (++k; k < runs.size() && runs[k].first == end; ++k)
+            end = runs[k].second;
+        Surface().ShowColumns(*picture, first, end);
+    }
+    if (last)
+        FinishDrawing();
 }
 
 void PlaneWindow::FinishDrawing()

@@ -36,8 +36,10 @@ using M = hn::Mask<D>;
 
 // Vectors counted side by side: while one waits for the result of its last operation, the
 // processor works on the others. The escape rule's step is a chain of three dependent operations
-// (a product, a product, a sum) and does little else, so it wants about three vectors in flight.
-constexpr int Interleaved = 3;
+// (a product, a product, a sum) and does little else; four vectors in flight count a full view
+// about twice as fast as one, and the Newton rule's division and square root gain as much.
+// The loops over them are unrolled and the functions inlined so that the vectors stay in registers.
+constexpr int Interleaved = 4;
 // Passes between two looks at the stop flag: a few microseconds of work.
 constexpr int StopCheckPasses = 4096;
 
@@ -48,13 +50,14 @@ bool Stopped(const std::atomic<bool>* stop) { return stop != nullptr && stop->lo
 
 // z ← z² + c from (x, y) for the lanes of `running`, Interleaved vectors at a time; as
 // detail::EscapePass. The pass is counted in a vector of its own (exact: every limit is an int).
-void EscapeLanes(D d, Vectors& x, Vectors& y, const Vectors& cRe, const Vectors& cIm, Masks& running, int limit,
-                 const std::atomic<bool>* stop, Vectors& passes)
+HWY_INLINE void EscapeLanes(D d, Vectors& x, Vectors& y, const Vectors& cRe, const Vectors& cIm, Masks& running,
+                            int limit, const std::atomic<bool>* stop, Vectors& passes)
 {
     const V two = hn::Set(d, 2.0);
     const V bound = hn::Set(d, EscapeBound);
     const V one = hn::Set(d, 1.0);
     Vectors xx, yy;
+#pragma GCC unroll 4
     for (int k = 0; k < Interleaved; ++k) {
         xx[k] = hn::Mul(x[k], x[k]);
         yy[k] = hn::Mul(y[k], y[k]);
@@ -63,6 +66,7 @@ void EscapeLanes(D d, Vectors& x, Vectors& y, const Vectors& cRe, const Vectors&
     V pass = hn::Zero(d);
     for (int n = 1; n <= limit; ++n) {
         pass = hn::Add(pass, one);
+#pragma GCC unroll 4
         for (int k = 0; k < Interleaved; ++k) {
             const V nextX = hn::Add(hn::Sub(xx[k], yy[k]), cRe[k]);
             const V nextY = hn::Add(hn::Mul(hn::Mul(two, x[k]), y[k]), cIm[k]);
@@ -75,6 +79,7 @@ void EscapeLanes(D d, Vectors& x, Vectors& y, const Vectors& cRe, const Vectors&
             running[k] = hn::AndNot(escaped, running[k]);
         }
         M live = running[0];
+#pragma GCC unroll 4
         for (int k = 1; k < Interleaved; ++k)
             live = hn::Or(live, running[k]);
         if (hn::AllFalse(d, live))
@@ -86,7 +91,8 @@ void EscapeLanes(D d, Vectors& x, Vectors& y, const Vectors& cRe, const Vectors&
 
 // z ← 0.67 z + 1 / (3 z²) from (x, y) for the lanes of `running`, Interleaved vectors at a time; as
 // NewtonPointRule.
-void NewtonLanes(D d, Vectors& x, Vectors& y, Masks& running, int limit, const std::atomic<bool>* stop, Vectors& passes)
+HWY_INLINE void NewtonLanes(D d, Vectors& x, Vectors& y, Masks& running, int limit, const std::atomic<bool>* stop,
+                            Vectors& passes)
 {
     const V tolerance = hn::Set(d, NewtonTolerance);
     const V largest = hn::Set(d, std::numeric_limits<double>::max());
@@ -95,6 +101,7 @@ void NewtonLanes(D d, Vectors& x, Vectors& y, Masks& running, int limit, const s
     const V two = hn::Set(d, 2.0);
     const V three = hn::Set(d, 3.0);
     Vectors previousStep;
+#pragma GCC unroll 4
     for (int k = 0; k < Interleaved; ++k) {
         // Within the tolerance of the origin on both axes: not iterated, 0.
         running[k] = hn::AndNot(hn::And(hn::Abs(x[k]) < tolerance, hn::Abs(y[k]) < tolerance), running[k]);
@@ -104,6 +111,7 @@ void NewtonLanes(D d, Vectors& x, Vectors& y, Masks& running, int limit, const s
     V pass = hn::Zero(d);
     for (int n = 1; n <= limit; ++n) {
         M live = running[0];
+#pragma GCC unroll 4
         for (int k = 1; k < Interleaved; ++k)
             live = hn::Or(live, running[k]);
         if (hn::AllFalse(d, live))
@@ -111,6 +119,7 @@ void NewtonLanes(D d, Vectors& x, Vectors& y, Masks& running, int limit, const s
         if (n % StopCheckPasses == 0 && Stopped(stop))
             break;
         pass = hn::Add(pass, one);
+#pragma GCC unroll 4
         for (int k = 0; k < Interleaved; ++k) {
             const V xx = hn::Mul(x[k], x[k]);
             const V yy = hn::Mul(y[k], y[k]);
@@ -137,12 +146,13 @@ void NewtonLanes(D d, Vectors& x, Vectors& y, Masks& running, int limit, const s
     }
 }
 
-void RuleLanes(D d, const RuleSetup& setup, Vectors& re, Vectors& im, Masks& running, const std::atomic<bool>* stop,
-               Vectors& passes)
+HWY_INLINE void RuleLanes(D d, const RuleSetup& setup, Vectors& re, Vectors& im, Masks& running,
+                          const std::atomic<bool>* stop, Vectors& passes)
 {
     switch (setup.Rule) {
     case PlaneRule::Mandelbrot: {
         Vectors x, y;
+#pragma GCC unroll 4
         for (int k = 0; k < Interleaved; ++k)
             x[k] = y[k] = hn::Zero(d);
         EscapeLanes(d, x, y, re, im, running, setup.Limit, stop, passes);
@@ -150,6 +160,7 @@ void RuleLanes(D d, const RuleSetup& setup, Vectors& re, Vectors& im, Masks& run
     }
     case PlaneRule::Julia: {
         Vectors aRe, aIm;
+#pragma GCC unroll 4
         for (int k = 0; k < Interleaved; ++k) {
             aRe[k] = hn::Set(d, setup.AReal);
             aIm[k] = hn::Set(d, setup.AImag);
@@ -161,6 +172,7 @@ void RuleLanes(D d, const RuleSetup& setup, Vectors& re, Vectors& im, Masks& run
         NewtonLanes(d, re, im, running, setup.Limit, stop, passes);
         return;
     }
+#pragma GCC unroll 4
     for (int k = 0; k < Interleaved; ++k)
         passes[k] = hn::Zero(d);
 }
@@ -180,6 +192,7 @@ void CountLanes(const RuleSetup& setup, const double* re, double column, const d
     const auto countGroup = [&](const double* groupRe, const double* groupIm, std::size_t points, int* to) {
         Vectors res, ims, results;
         Masks running;
+#pragma GCC unroll 4
         for (int k = 0; k < Interleaved; ++k) {
             const std::size_t first = static_cast<std::size_t>(k) * lanes;
             res[k] = groupRe ? hn::LoadU(d, groupRe + first) : hn::Set(d, column);
@@ -187,6 +200,7 @@ void CountLanes(const RuleSetup& setup, const double* re, double column, const d
             running[k] = hn::FirstN(d, points > first ? points - first : 0);
         }
         RuleLanes(d, setup, res, ims, running, stop, results);
+#pragma GCC unroll 4
         for (int k = 0; k < Interleaved; ++k) {
             const std::size_t first = static_cast<std::size_t>(k) * lanes;
             hn::Store(results[k], d, counts);

@@ -102,6 +102,9 @@ struct PlaneRender::State {
     std::condition_variable ended;
 
     void Work();
+    // Takes bands and counts them until none is left or the render is cancelled; with `until`, also
+    // stops before taking a band once that time has passed.
+    void CountBands(const std::chrono::steady_clock::time_point* until);
     void Report(const RenderBand& band);
 };
 
@@ -116,12 +119,21 @@ void PlaneRender::State::Work()
                 state.ended.notify_all();
         }
     } leaving{*this};
+    CountBands(nullptr);
+}
+
+void PlaneRender::State::CountBands(const std::chrono::steady_clock::time_point* until)
+{
     const PlaneGrid& grid = job.grid;
     IndexImage& picture = *image;
     std::vector<int> passes(rowIm.size());
     const std::span<const double> ims(rowIm);
     for (;;) {
         if (cancelled.load(std::memory_order_relaxed))
+            return;
+        if (until && std::chrono::steady_clock::now() >= *until)
+            return;
+        if (nextBand.load(std::memory_order_relaxed) >= bands.size())
             return;
         const std::size_t b = nextBand.fetch_add(1, std::memory_order_relaxed);
         if (b >= bands.size())
@@ -209,6 +221,13 @@ void PlaneRender::Cancel()
     }
     const std::lock_guard lock(s.reportMutex);
     s.cancelled.store(true, std::memory_order_relaxed);
+}
+
+bool PlaneRender::Help(std::chrono::steady_clock::time_point until)
+{
+    State& s = *state_;
+    s.CountBands(&until);
+    return !s.cancelled.load(std::memory_order_relaxed) && s.nextBand.load(std::memory_order_relaxed) < s.bands.size();
 }
 
 void PlaneRender::Wait()

@@ -49,10 +49,12 @@ WorkerPool& WorkerPool::Instance()
 void WorkerPool::Run(std::function<void()> task)
 {
     Shared& s = *shared_;
-    const std::lock_guard hold(s.lock);
+    std::unique_lock hold(s.lock);
     s.tasks.push_back(std::move(task));
-    // Each task waiting in the queue is promised to one idle thread.
+    // Each task waiting in the queue is promised to one idle thread. The thread is woken after the
+    // lock is let go, so that it does not wake only to wait for the lock.
     if (s.tasks.size() <= s.idle) {
+        hold.unlock();
         s.work.notify_one();
         return;
     }

@@ -126,8 +126,14 @@ void PlaneRender::State::CountBands(const std::chrono::steady_clock::time_point*
 {
     const PlaneGrid& grid = job.grid;
     IndexImage& picture = *image;
+    const auto height = static_cast<std::size_t>(picture.Height());
+    const auto width = static_cast<std::size_t>(picture.Width());
     std::vector<int> passes(rowIm.size());
     const std::span<const double> ims(rowIm);
+    // A band is drawn column by column into a tile of its own (one pixel column after the other),
+    // then copied into the picture row by row: written straight into the picture, every point of a
+    // column would land on a row, a cache line and on a large picture a memory page of its own.
+    std::vector<std::uint8_t> tile;
     for (;;) {
         if (cancelled.load(std::memory_order_relaxed))
             return;
@@ -139,6 +145,9 @@ void PlaneRender::State::CountBands(const std::chrono::steady_clock::time_point*
         if (b >= bands.size())
             return;
         const RenderBand& band = bands[b];
+        const auto firstColumn = static_cast<std::size_t>(band.firstColumn);
+        const auto columns = static_cast<std::size_t>(band.endColumn - band.firstColumn);
+        tile.assign(columns * height, std::uint8_t{0});
         for (int g = band.firstGridColumn; g < band.endGridColumn; ++g) {
             if (cancelled.load(std::memory_order_relaxed))
                 return;
@@ -146,9 +155,16 @@ void PlaneRender::State::CountBands(const std::chrono::steady_clock::time_point*
             if (column < 0)
                 continue;
             job.evaluate(grid.re[static_cast<std::size_t>(g)], ims, passes);
+            std::uint8_t* const pixels = tile.data() + (static_cast<std::size_t>(column) - firstColumn) * height;
             for (std::size_t k = 0; k < passes.size(); ++k)
                 if (passes[k] >= 1)
-                    picture.Set(column, rowPixel[k], static_cast<std::uint8_t>(PassPaletteIndex(passes[k])));
+                    pixels[rowPixel[k]] = static_cast<std::uint8_t>(PassPaletteIndex(passes[k]));
+        }
+        // The band's pixel columns belong to it alone and were blank: copied whole, background too.
+        for (std::size_t row = 0; row < height; ++row) {
+            std::uint8_t* const line = picture.Data() + row * width + firstColumn;
+            for (std::size_t c = 0; c < columns; ++c)
+                line[c] = tile[c * height + row];
         }
         Report(band);
     }

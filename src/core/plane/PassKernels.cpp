@@ -37,26 +37,34 @@ using M = hn::Mask<D>;
 // Vectors counted side by side: while one waits for the result of its last operation, the
 // processor works on the others. The escape rule's step is a chain of three dependent operations
 // (a product, a product, a sum) and does little else; four vectors in flight count a full view
-// about twice as fast as one, and the Newton rule's division and square root gain as much.
-// The loops over them are unrolled and the functions inlined so that the vectors stay in registers.
-constexpr int Interleaved = 4;
+// about a quarter faster than one. The loops over them are unrolled and the functions inlined so
+// that the vectors stay in registers.
+constexpr int EscapeInterleaved = 4;
+// A Newton pass waits mostly on its division and square root, and its points settle at passes that
+// differ much from one point to the next, so a wide group would mostly wait for its slowest lane:
+// two vectors, no faster than one here, but no slower either.
+constexpr int NewtonInterleaved = 2;
 // Passes between two looks at the stop flag: a few microseconds of work.
 constexpr int StopCheckPasses = 4096;
 
+template <int Interleaved>
 using Vectors = V[Interleaved];
+template <int Interleaved>
 using Masks = M[Interleaved];
 
 bool Stopped(const std::atomic<bool>* stop) { return stop != nullptr && stop->load(std::memory_order_relaxed); }
 
 // z ← z² + c from (x, y) for the lanes of `running`, Interleaved vectors at a time; as
 // detail::EscapePass. The pass is counted in a vector of its own (exact: every limit is an int).
-HWY_INLINE void EscapeLanes(D d, Vectors& x, Vectors& y, const Vectors& cRe, const Vectors& cIm, Masks& running,
-                            int limit, const std::atomic<bool>* stop, Vectors& passes)
+template <int Interleaved>
+HWY_INLINE void EscapeLanes(D d, Vectors<Interleaved>& x, Vectors<Interleaved>& y, const Vectors<Interleaved>& cRe,
+                            const Vectors<Interleaved>& cIm, Masks<Interleaved>& running, int limit,
+                            const std::atomic<bool>* stop, Vectors<Interleaved>& passes)
 {
     const V two = hn::Set(d, 2.0);
     const V bound = hn::Set(d, EscapeBound);
     const V one = hn::Set(d, 1.0);
-    Vectors xx, yy;
+    Vectors<Interleaved> xx, yy;
 #pragma GCC unroll 4
     for (int k = 0; k < Interleaved; ++k) {
         xx[k] = hn::Mul(x[k], x[k]);
@@ -91,8 +99,9 @@ HWY_INLINE void EscapeLanes(D d, Vectors& x, Vectors& y, const Vectors& cRe, con
 
 // z ← 0.67 z + 1 / (3 z²) from (x, y) for the lanes of `running`, Interleaved vectors at a time; as
 // NewtonPointRule.
-HWY_INLINE void NewtonLanes(D d, Vectors& x, Vectors& y, Masks& running, int limit, const std::atomic<bool>* stop,
-                            Vectors& passes)
+template <int Interleaved>
+HWY_INLINE void NewtonLanes(D d, Vectors<Interleaved>& x, Vectors<Interleaved>& y, Masks<Interleaved>& running,
+                            int limit, const std::atomic<bool>* stop, Vectors<Interleaved>& passes)
 {
     const V tolerance = hn::Set(d, NewtonTolerance);
     const V largest = hn::Set(d, std::numeric_limits<double>::max());
@@ -100,7 +109,7 @@ HWY_INLINE void NewtonLanes(D d, Vectors& x, Vectors& y, Masks& running, int lim
     const V one = hn::Set(d, 1.0);
     const V two = hn::Set(d, 2.0);
     const V three = hn::Set(d, 3.0);
-    Vectors previousStep;
+    Vectors<Interleaved> previousStep;
 #pragma GCC unroll 4
     for (int k = 0; k < Interleaved; ++k) {
         // Within the tolerance of the origin on both axes: not iterated, 0.
@@ -146,41 +155,36 @@ HWY_INLINE void NewtonLanes(D d, Vectors& x, Vectors& y, Masks& running, int lim
     }
 }
 
-HWY_INLINE void RuleLanes(D d, const RuleSetup& setup, Vectors& re, Vectors& im, Masks& running,
-                          const std::atomic<bool>* stop, Vectors& passes)
+template <int Interleaved>
+HWY_INLINE void RuleLanes(D d, const RuleSetup& setup, Vectors<Interleaved>& re, Vectors<Interleaved>& im,
+                          Masks<Interleaved>& running, const std::atomic<bool>* stop, Vectors<Interleaved>& passes)
 {
-    switch (setup.Rule) {
-    case PlaneRule::Mandelbrot: {
-        Vectors x, y;
+    if (setup.Rule == PlaneRule::Newton) {
+        NewtonLanes<Interleaved>(d, re, im, running, setup.Limit, stop, passes);
+        return;
+    }
+    Vectors<Interleaved> x, y, cRe, cIm;
 #pragma GCC unroll 4
-        for (int k = 0; k < Interleaved; ++k)
+    for (int k = 0; k < Interleaved; ++k) {
+        if (setup.Rule == PlaneRule::Mandelbrot) {
             x[k] = y[k] = hn::Zero(d);
-        EscapeLanes(d, x, y, re, im, running, setup.Limit, stop, passes);
-        return;
-    }
-    case PlaneRule::Julia: {
-        Vectors aRe, aIm;
-#pragma GCC unroll 4
-        for (int k = 0; k < Interleaved; ++k) {
-            aRe[k] = hn::Set(d, setup.AReal);
-            aIm[k] = hn::Set(d, setup.AImag);
+            cRe[k] = re[k];
+            cIm[k] = im[k];
+        } else {
+            x[k] = re[k];
+            y[k] = im[k];
+            cRe[k] = hn::Set(d, setup.AReal);
+            cIm[k] = hn::Set(d, setup.AImag);
         }
-        EscapeLanes(d, re, im, aRe, aIm, running, setup.Limit, stop, passes);
-        return;
     }
-    case PlaneRule::Newton:
-        NewtonLanes(d, re, im, running, setup.Limit, stop, passes);
-        return;
-    }
-#pragma GCC unroll 4
-    for (int k = 0; k < Interleaved; ++k)
-        passes[k] = hn::Zero(d);
+    EscapeLanes<Interleaved>(d, x, y, cRe, cIm, running, setup.Limit, stop, passes);
 }
 
 // Counts `count` points, Interleaved vectors at a time; the last group is filled up with zeros whose
 // lanes are left out of the iteration. The real parts are re[i], or `column` for every point when re
 // is null. With `stop`, a group is not begun once it is set, and a group under way ends within
 // StopCheckPasses passes, its counts then unfinished.
+template <int Interleaved>
 void CountLanes(const RuleSetup& setup, const double* re, double column, const double* im, int* passes,
                 std::size_t count, const std::atomic<bool>* stop)
 {
@@ -190,8 +194,8 @@ void CountLanes(const RuleSetup& setup, const double* re, double column, const d
     const std::size_t group = Interleaved * lanes;
     HWY_ALIGN double counts[MaxLanes];
     const auto countGroup = [&](const double* groupRe, const double* groupIm, std::size_t points, int* to) {
-        Vectors res, ims, results;
-        Masks running;
+        Vectors<Interleaved> res, ims, results;
+        Masks<Interleaved> running;
 #pragma GCC unroll 4
         for (int k = 0; k < Interleaved; ++k) {
             const std::size_t first = static_cast<std::size_t>(k) * lanes;
@@ -199,7 +203,7 @@ void CountLanes(const RuleSetup& setup, const double* re, double column, const d
             ims[k] = hn::LoadU(d, groupIm + first);
             running[k] = hn::FirstN(d, points > first ? points - first : 0);
         }
-        RuleLanes(d, setup, res, ims, running, stop, results);
+        RuleLanes<Interleaved>(d, setup, res, ims, running, stop, results);
 #pragma GCC unroll 4
         for (int k = 0; k < Interleaved; ++k) {
             const std::size_t first = static_cast<std::size_t>(k) * lanes;
@@ -224,17 +228,26 @@ void CountLanes(const RuleSetup& setup, const double* re, double column, const d
     }
 }
 
+void CountAny(const RuleSetup& setup, const double* re, double column, const double* im, int* passes, std::size_t count,
+              const std::atomic<bool>* stop)
+{
+    if (setup.Rule == PlaneRule::Newton)
+        CountLanes<NewtonInterleaved>(setup, re, column, im, passes, count, stop);
+    else
+        CountLanes<EscapeInterleaved>(setup, re, column, im, passes, count, stop);
+}
+
 } // namespace
 
 void CountPassesTarget(const RuleSetup& setup, const double* re, const double* im, int* passes, std::size_t count)
 {
-    CountLanes(setup, re, 0.0, im, passes, count, nullptr);
+    CountAny(setup, re, 0.0, im, passes, count, nullptr);
 }
 
 void CountColumnTarget(const RuleSetup& setup, double re, const double* im, int* passes, std::size_t count,
                        const std::atomic<bool>* stop)
 {
-    CountLanes(setup, nullptr, re, im, passes, count, stop);
+    CountAny(setup, nullptr, re, im, passes, count, stop);
 }
 
 std::int64_t TargetOfKernels() { return HWY_TARGET; }

@@ -9,7 +9,7 @@
 //
 // "start" reads the clock, scans the committed rectangle onto the picture, reads the clock again
 // and shows the three times. The scan runs on worker threads in bands of columns (see PlaneRender);
-// the window shows each band as it is finished. A drawing at the window's standard number of passes
+// the window shows finished bands as they come, often several at once. A drawing at the window's standard number of passes
 // takes milliseconds and "start" waits for it, so it looks and times as one drawn inside the click;
 // one with more passes is waited for only briefly and then goes on while the window takes input,
 // until it ends or a new drawing, "clear" or a zoom cancels it (a cancelled drawing shows no times).

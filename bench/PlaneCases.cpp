@@ -5,7 +5,8 @@
 // thread, and that one-thread render against the bare scan, at the window's 405 × 405 pixels and
 // into a 4000 × 4000 picture. And the vector kernels' pass counts of a full view, column by column,
 // against that same scalar scan. Last the render command's 4000 × 4000 file and a deep view at 10,000
-// passes, each against the scalar rule on one thread.
+// passes, each against the scalar rule on one thread, and how quickly a cancel ends a render at
+// 100,000,000 passes.
 
 #include "Bench.h"
 #include "Cases.h"
@@ -20,9 +21,13 @@
 
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -151,6 +156,33 @@ void RenderCommandCases(const char* filter)
     }
 }
 
+// How long a cancel takes to end a render at 100,000,000 passes: the kernel evaluator of the window
+// and the render command on every thread, inside the main cardioid (no point ever escapes, so every
+// worker is deep inside a column), cancelled and its stop flag set 50 ms after it began; the time
+// from the cancel until Wait() returns, against the 50 ms a cancel may take.
+void CancelCases(const char* filter)
+{
+    if (!Selected("plane_cancel_100000000", filter))
+        return;
+    constexpr int Passes = 100'000'000;
+    const int threads = RenderThreadCount();
+    std::vector<double> latencies;
+    for (int round = 0; round < 5; ++round) {
+        const auto stop = std::make_shared<std::atomic<bool>>(false);
+        PlaneRender render({PlaneGridFor({-0.15, 0.15, -0.15, 0.15}, PlanePictureSide, PlanePictureSide),
+                            KernelColumnEvaluator({PlaneRule::Mandelbrot, Passes}, stop), threads, DefaultBandColumns},
+                           {});
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        latencies.push_back(TimeNs([&] {
+            render.Cancel();
+            stop->store(true);
+            render.Wait();
+        }));
+    }
+    Report("plane_cancel_100000000", {Median(latencies), 50e6},
+           "threads=" + std::to_string(threads) + " bare=allowed_50ms passes=100000000 target=" + KernelTarget());
+}
+
 // The grid of `range` column by column through CountColumn, against ScanPassCounts with the scalar
 // rule; the counts come out in the same scan order, and the case says whether they are identical.
 template <class Rule>
@@ -190,6 +222,7 @@ void RunPlaneCases(const char* filter)
 {
     RenderCases(filter);
     RenderCommandCases(filter);
+    CancelCases(filter);
     PlaneStart(filter, "plane_mandelbrot_start", PlaneKind::Mandelbrot, {-2.0, 1.0, -1.5, 1.5}, {},
                MandelbrotPointRule{}, 31);
     PlaneStart(filter, "plane_julia_start", PlaneKind::Julia, {-1.6, 1.6, -1.0, 1.0}, {-0.8, 0.156},

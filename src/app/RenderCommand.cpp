@@ -388,16 +388,19 @@ std::optional<QImage> RenderPlane(const RenderRequest& request, const std::atomi
     std::condition_variable reported;
     int done = 0;
     int total = 0;
-    PlaneRender render(
-        PlaneJob{.grid = PlaneGridFor(range, request.width, request.height), .evaluate = KernelColumnEvaluator(setup)},
-        [&](const BandReport& report) {
-            {
-                const std::lock_guard guard(lock);
-                done = report.bandsDone;
-                total = report.bandsTotal;
-            }
-            reported.notify_one();
-        });
+    // Set after a cancel, so that the kernels give up the columns under way within a few thousand
+    // passes rather than finishing them (a column of 100,000,000-pass points would take minutes).
+    const auto stop = std::make_shared<std::atomic<bool>>(false);
+    PlaneRender render(PlaneJob{.grid = PlaneGridFor(range, request.width, request.height),
+                                .evaluate = KernelColumnEvaluator(setup, stop)},
+                       [&](const BandReport& report) {
+                           {
+                               const std::lock_guard guard(lock);
+                               done = report.bandsDone;
+                               total = report.bandsTotal;
+                           }
+                           reported.notify_one();
+                       });
     int shown = -1;
     while (!render.Finished()) {
         std::unique_lock guard(lock);
@@ -407,6 +410,7 @@ std::optional<QImage> RenderPlane(const RenderRequest& request, const std::atomi
         guard.unlock();
         if (cancelled && cancelled->load()) {
             render.Cancel();
+            stop->store(true, std::memory_order_relaxed);
             render.Wait();
             return std::nullopt;
         }

@@ -15,6 +15,10 @@ namespace {
 
 constexpr int SunkenBorder = 2;
 
+struct PaletteTable {
+    Colour colours[256];
+};
+
 // Qt's raster code leaves the upper halves of the AVX registers dirty; until a vzeroupper runs, plain
 // scalar double arithmetic (the figures' inner loops) runs at about half speed on some CPUs.
 #if defined(__x86_64__) || defined(__i386__)
@@ -95,12 +99,15 @@ void DrawingSurface::Clear()
 
 void DrawingSurface::ShowColumns(const IndexImage& picture, int first, int end)
 {
-    const int rows = std::min(picture.Height(), raster_.Height());
-    end = std::min({end, picture.Width(), raster_.Width()});
-    for (int column = std::max(first, 0); column < end; ++column)
-        for (int row = 0; row < rows; ++row)
-            if (const int index = picture.At(column, row))
-                raster_.PutPixel(column, row, PaletteColour(index));
+    // The palette looked up once, not a call per pixel; the rows are walked in memory order.
+    static const PaletteTable palette = [] {
+        PaletteTable table{};
+        for (int index = 0; index < 256; ++index)
+            table.colours[index] = PaletteColour(index);
+        return table;
+    }();
+    raster_.PutIndexed(picture.Data(), static_cast<std::size_t>(picture.Width()), picture.Height(), first,
+                       std::min(end, picture.Width()), palette.colours);
     Drawn();
 }
 

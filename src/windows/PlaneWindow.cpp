@@ -4,6 +4,7 @@
 #include "core/plane/PointRules.h"
 #include "core/plane/ScanPlane.h"
 #include "core/render/PlaneGrid.h"
+#include "ui/FlushTicker.h"
 #include "ui/Fonts.h"
 #include "windows/PictureZoom.h"
 
@@ -16,6 +17,8 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace morvanes {
 
@@ -184,12 +187,14 @@ PlaneWindow::PlaneWindow(PlaneKind kind, std::function<void()> showMenu, const C
 PlaneWindow::~PlaneWindow() { CancelDrawing(); }
 
 // The reports of one drawing's workers, handed from them to the window's thread: "start" waits on
-// `arrived` within its budget; after that a queued call shows what came.
+// `finished` within its budget, showing what came every flush interval; after that a queued call
+// shows what came.
 struct PlaneWindow::BandFeed {
     std::mutex lock;
-    std::condition_variable arrived;
+    std::condition_variable finished;
     std::deque<BandReport> reports;
     bool showPosted = false;
+    bool lastReported = false;
 };
 
 void PlaneWindow::Draw()
@@ -210,7 +215,11 @@ void PlaneWindow::Draw()
         // On a worker thread: keep the report and make sure the window's thread will look at it.
         const std::lock_guard hold(feed->lock);
         feed->reports.push_back(report);
-        feed->arrived.notify_one();
+        // Only the last band wakes "start": a wake-up per band would take a core from the workers.
+        if (report.bandsDone == report.bandsTotal) {
+            feed->lastReported = true;
+            feed->finished.notify_one();
+        }
         if (!feed->showPosted) {
             feed->showPosted = true;
             QMetaObject::invokeMethod(
@@ -227,19 +236,24 @@ void PlaneWindow::Draw()
         return;
     }
     // A drawing at the standard count is drawn whole within the click, as it always was; one with
-    // more passes is waited for up to SynchronousBudget, then shown as it comes.
+    // more passes is waited for up to SynchronousBudget, then shown as it comes. Meanwhile the bands
+    // reported so far are shown every flush interval, several at once.
     const bool standard = params_.Passes == 0;
     const auto deadline = std::chrono::steady_clock::now() + SynchronousBudget;
-    const auto reported = [&] { return !feed->reports.empty(); };
+    const auto lastReported = [&] { return feed->lastReported; };
     while (render_) {
+        auto until = std::chrono::steady_clock::now() + FlushTicker::Interval;
+        if (!standard)
+            until = std::min(until, deadline);
+        else
+            render_->Help(until); // this thread would only wait: it counts bands too
         {
             std::unique_lock hold(feed->lock);
-            if (standard)
-                feed->arrived.wait(hold, reported);
-            else if (!feed->arrived.wait_until(hold, deadline, reported))
-                return; // the rest is shown as it comes
+            feed->finished.wait_until(hold, until, lastReported);
         }
         ShowReportedBands();
+        if (render_ && !standard && std::chrono::steady_clock::now() >= deadline)
+            return; // the rest is shown as it comes
     }
 }
 
@@ -258,14 +272,25 @@ void PlaneWindow::ShowReportedBands()
         reports.swap(feed_->reports);
         feed_->showPosted = false;
     }
-    const std::shared_ptr<const IndexImage> picture = render_->Image();
+    // Bands side by side are shown as one run of columns: a whole short drawing in one pass over
+    // the rows.
+    std::vector<std::pair<int, int>> runs;
+    bool last = false;
     for (const BandReport& report : reports) {
-        Surface().ShowColumns(*picture, report.band.firstColumn, report.band.endColumn);
-        if (report.bandsDone == report.bandsTotal) {
-            FinishDrawing();
-            return;
-        }
+        runs.emplace_back(report.band.firstColumn, report.band.endColumn);
+        last = last || report.bandsDone == report.bandsTotal;
     }
+    std::sort(runs.begin(), runs.end());
+    const std::shared_ptr<const IndexImage> picture = render_->Image();
+    for (std::size_t k = 0; k < runs.size();) {
+        const int first = runs[k].first;
+        int end = runs[k].second;
+        for (++k; k < runs.size() && runs[k].first == end; ++k)
+            end = runs[k].second;
+        Surface().ShowColumns(*picture, first, end);
+    }
+    if (last)
+        FinishDrawing();
 }
 
 void PlaneWindow::FinishDrawing()

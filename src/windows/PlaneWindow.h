@@ -9,10 +9,11 @@
 //
 // "start" reads the clock, scans the committed rectangle onto the picture, reads the clock again
 // and shows the three times. The scan runs on worker threads in bands of columns (see PlaneRender);
-// the window shows each band as it is finished. A drawing at the window's standard number of passes
-// takes milliseconds and "start" waits for it, so it looks and times as one drawn inside the click;
-// one with more passes is waited for only briefly and then goes on while the window takes input,
-// until it ends or a new drawing, "clear" or a zoom cancels it (a cancelled drawing shows no times).
+// the window shows finished bands as they come, often several at once. A drawing at the window's
+// standard number of passes takes milliseconds and "start" waits for it, so it looks and times as one
+// drawn inside the click; one with more passes is waited for only briefly and then goes on while the
+// window takes input, until it ends or a new drawing, "clear" or a zoom cancels it (a cancelled
+// drawing shows no times).
 // Going to the menu or closing the window lets it finish. A range with equal bounds or a zero step on either axis (a fresh
 // window, where every bound reads 0) clears the picture, draws nothing and shows its times as any
 // other drawing does.

@@ -17,8 +17,8 @@ namespace {
 
 constexpr PlaneRange MandelbrotView{-2.0, 1.0, -1.5, 1.5};
 // Passes enough to keep the workers busy for many seconds, even on a fast machine: a drawing that
-// does not end while a test looks at it. (A cancelled worker finishes the piece of a column it is
-// in, at most eight points at this count, which an unoptimised sanitizer build counts quickly too.)
+// does not end while a test looks at it. (A cancelled worker's kernel gives up within 4,096 passes
+// of the points it is counting, which an unoptimised sanitizer build counts quickly too.)
 constexpr int Endless = 1'000'000;
 
 // Every reading one second later than the one before.

@@ -9,6 +9,7 @@
 // kernels are compiled without contracting a
 // product and a sum into one fused operation, so every rounding is the scalar rule's.
 
+#include <atomic>
 #include <span>
 
 namespace morvanes {
@@ -28,8 +29,11 @@ struct RuleSetup {
 // is written.
 void CountPasses(const RuleSetup& setup, std::span<const double> re, std::span<const double> im, std::span<int> passes);
 
-// The same for one grid column: every point has real part `re`.
-void CountColumn(const RuleSetup& setup, double re, std::span<const double> im, std::span<int> passes);
+// The same for one grid column: every point has real part `re`. With `stop`, the count gives up
+// soon after `stop` is set (within a few thousand passes of the points under way), leaving the
+// counts of the column unfinished: for work whose result is thrown away once it is stopped.
+void CountColumn(const RuleSetup& setup, double re, std::span<const double> im, std::span<int> passes,
+                 const std::atomic<bool>* stop = nullptr);
 
 // The instruction set the kernels run on here: "AVX-512", "AVX2", "SSE4", "SSSE3" or "scalar" (one
 // point at a time, for a processor without SSSE3); elsewhere Highway's name of its target.

@@ -43,6 +43,27 @@ void Raster::Clear()
     currentY_ = 0.0;
 }
 
+void Raster::PutIndexed(const std::uint8_t* indices, std::size_t stride, int rows, int first, int end,
+                        const Colour (&colours)[256])
+{
+    rows = std::min(rows, height_);
+    first = std::max(first, 0);
+    end = std::min(end, width_);
+    for (int row = 0; row < rows; ++row) {
+        const std::uint8_t* from = indices + static_cast<std::size_t>(row) * stride;
+        Colour* to = pixels_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(width_);
+        // Without a branch per pixel: the background and the coloured points alternate too often
+        // for one to be predicted.
+        int painted = 0;
+        for (int column = first; column < end; ++column) {
+            const std::uint8_t index = from[column];
+            to[column] = index != 0 ? colours[index] : to[column];
+            painted += index != 0;
+        }
+        operations_ += static_cast<std::uint64_t>(painted);
+    }
+}
+
 void Raster::Line(double c0, double r0, double c1, double r1, Colour colour)
 {
     ++work_;

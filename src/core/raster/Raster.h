@@ -13,6 +13,7 @@
 #include "core/raster/Canvas.h"
 #include "core/raster/PixelGrid.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -98,6 +99,13 @@ public:
         if (column >= 0 && column < width_ && row >= 0 && row < height_)
             Set(column, row, colour);
     }
+
+    // Paints pixel columns [first, end) of rows [0, rows) from a picture of palette indices (one byte
+    // a pixel, `stride` bytes a row, its column 0 this raster's): a pixel of any index but 0 in
+    // colours[index], one operation each as PutPixel; index 0 leaves the pixel as it is. The part
+    // off the raster is left out.
+    void PutIndexed(const std::uint8_t* indices, std::size_t stride, int rows, int first, int end,
+                    const Colour (&colours)[256]);
 
 private:
     void Line(double c0, double r0, double c1, double r1, Colour colour);

@@ -4,11 +4,12 @@
 
 #include "core/plane/ScanPlane.h"
 #include "core/render/ThreadCount.h"
+#include "core/render/WorkerPool.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 namespace morvanes {
@@ -93,31 +94,60 @@ struct PlaneRender::State {
     std::atomic<std::size_t> nextBand{0};
     std::atomic<int> bandsDone{0};
     std::atomic<int> working{0}; // workers that have not returned yet
+    int workers = 0;             // started on the pool
     // Serialises the reports with each other and with Cancel().
     std::mutex reportMutex;
-    std::vector<std::thread> workers;
+    // Wait() sleeps on `ended` until `working` is 0; the last worker to return wakes it.
+    std::mutex endMutex;
+    std::condition_variable ended;
 
     void Work();
+    // Takes bands and counts them until none is left or the render is cancelled; with `until`, also
+    // stops before taking a band once that time has passed.
+    void CountBands(const std::chrono::steady_clock::time_point* until);
     void Report(const RenderBand& band);
 };
 
 void PlaneRender::State::Work()
 {
     struct Leaving {
-        std::atomic<int>& working;
-        ~Leaving() { working.fetch_sub(1, std::memory_order_release); }
-    } leaving{working};
+        State& state;
+        ~Leaving()
+        {
+            const std::lock_guard hold(state.endMutex);
+            if (state.working.fetch_sub(1, std::memory_order_release) == 1)
+                state.ended.notify_all();
+        }
+    } leaving{*this};
+    CountBands(nullptr);
+}
+
+void PlaneRender::State::CountBands(const std::chrono::steady_clock::time_point* until)
+{
     const PlaneGrid& grid = job.grid;
     IndexImage& picture = *image;
+    const auto height = static_cast<std::size_t>(picture.Height());
+    const auto width = static_cast<std::size_t>(picture.Width());
     std::vector<int> passes(rowIm.size());
     const std::span<const double> ims(rowIm);
+    // A band is drawn column by column into a tile of its own (one pixel column after the other),
+    // then copied into the picture row by row: written straight into the picture, every point of a
+    // column would land on a row, a cache line and on a large picture a memory page of its own.
+    std::vector<std::uint8_t> tile;
     for (;;) {
         if (cancelled.load(std::memory_order_relaxed))
+            return;
+        if (until && std::chrono::steady_clock::now() >= *until)
+            return;
+        if (nextBand.load(std::memory_order_relaxed) >= bands.size())
             return;
         const std::size_t b = nextBand.fetch_add(1, std::memory_order_relaxed);
         if (b >= bands.size())
             return;
         const RenderBand& band = bands[b];
+        const auto firstColumn = static_cast<std::size_t>(band.firstColumn);
+        const auto columns = static_cast<std::size_t>(band.endColumn - band.firstColumn);
+        tile.assign(columns * height, std::uint8_t{0});
         for (int g = band.firstGridColumn; g < band.endGridColumn; ++g) {
             if (cancelled.load(std::memory_order_relaxed))
                 return;
@@ -125,9 +155,16 @@ void PlaneRender::State::Work()
             if (column < 0)
                 continue;
             job.evaluate(grid.re[static_cast<std::size_t>(g)], ims, passes);
+            std::uint8_t* const pixels = tile.data() + (static_cast<std::size_t>(column) - firstColumn) * height;
             for (std::size_t k = 0; k < passes.size(); ++k)
                 if (passes[k] >= 1)
-                    picture.Set(column, rowPixel[k], static_cast<std::uint8_t>(PassPaletteIndex(passes[k])));
+                    pixels[rowPixel[k]] = static_cast<std::uint8_t>(PassPaletteIndex(passes[k]));
+        }
+        // The band's pixel columns belong to it alone and were blank: copied whole, background too.
+        for (std::size_t row = 0; row < height; ++row) {
+            std::uint8_t* const line = picture.Data() + row * width + firstColumn;
+            for (std::size_t c = 0; c < columns; ++c)
+                line[c] = tile[c * height + row];
         }
         Report(band);
     }
@@ -166,9 +203,17 @@ PlaneRender::PlaneRender(PlaneJob job, BandDone bandDone) : state_(std::make_sha
     const int threads = s.job.threads == 0 ? RenderThreadCount() : std::clamp(s.job.threads, 1, MaxRenderThreads);
     const std::size_t workers = std::min(static_cast<std::size_t>(threads), s.bands.size());
     try {
+        // Each worker holds the state, so a render dropped right after Wait() leaves nothing behind
+        // that a pool thread is still touching.
         for (std::size_t i = 0; i < workers; ++i) {
             s.working.fetch_add(1, std::memory_order_relaxed);
-            s.workers.emplace_back([&s] { s.Work(); });
+            try {
+                WorkerPool::Instance().Run([state = state_] { state->Work(); });
+            } catch (...) {
+                s.working.fetch_sub(1, std::memory_order_relaxed);
+                throw;
+            }
+            ++s.workers;
         }
     } catch (...) {
         Cancel();
@@ -194,11 +239,18 @@ void PlaneRender::Cancel()
     s.cancelled.store(true, std::memory_order_relaxed);
 }
 
+bool PlaneRender::Help(std::chrono::steady_clock::time_point until)
+{
+    State& s = *state_;
+    s.CountBands(&until);
+    return !s.cancelled.load(std::memory_order_relaxed) && s.nextBand.load(std::memory_order_relaxed) < s.bands.size();
+}
+
 void PlaneRender::Wait()
 {
-    for (std::thread& worker : state_->workers)
-        if (worker.joinable())
-            worker.join();
+    State& s = *state_;
+    std::unique_lock hold(s.endMutex);
+    s.ended.wait(hold, [&s] { return s.working.load(std::memory_order_acquire) == 0; });
 }
 
 bool PlaneRender::Cancelled() const { return state_->cancelled.load(std::memory_order_relaxed); }
@@ -210,7 +262,7 @@ bool PlaneRender::Finished() const
 
 bool PlaneRender::Ended() const { return state_->working.load(std::memory_order_acquire) == 0; }
 
-int PlaneRender::Threads() const { return static_cast<int>(state_->workers.size()); }
+int PlaneRender::Threads() const { return state_->workers; }
 
 int PlaneRender::Bands() const { return static_cast<int>(state_->bands.size()); }
 
@@ -229,17 +281,10 @@ ColumnEvaluator KernelColumnEvaluator(const RuleSetup& setup, std::shared_ptr<co
         return [setup](double re, std::span<const double> im, std::span<int> passes) {
             CountColumn(setup, re, im, passes);
         };
-    // About 2^22 passes a piece at most, so that a stop is seen within a few milliseconds of work
-    // even where every point takes millions of passes; a column at the standard counts is one piece.
-    const std::size_t piece =
-        std::max<std::size_t>(8, (std::size_t{1} << 22) / static_cast<std::size_t>(std::max(setup.Limit, 1)));
-    return [setup, stop, piece](double re, std::span<const double> im, std::span<int> passes) {
-        for (std::size_t first = 0; first < im.size(); first += piece) {
-            if (stop->load(std::memory_order_relaxed))
-                return;
-            const std::size_t count = std::min(piece, im.size() - first);
-            CountColumn(setup, re, im.subspan(first, count), passes.subspan(first, count));
-        }
+    // The kernel itself looks at the flag every few thousand passes, so a stop is seen within
+    // microseconds of work even where every point takes millions of passes.
+    return [setup, stop](double re, std::span<const double> im, std::span<int> passes) {
+        CountColumn(setup, re, im, passes, stop.get());
     };
 }
 

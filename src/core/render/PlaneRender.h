@@ -1,6 +1,7 @@
 #pragma once
 // The plane render: a plane picture computed on worker threads, band by band, into an IndexImage,
-// reported band by band and cancellable at any moment.
+// reported band by band and cancellable at any moment. The workers run on the program's WorkerPool,
+// whose threads stay between renders, so a picture of a few milliseconds starts no thread.
 //
 // The picture is cut into bands of whole grid columns, each covering a few pixel columns. Bands are
 // cut only where the grid columns before and those after land in different pixel columns, so no
@@ -14,7 +15,7 @@
 // RealMax. Each finished band is reported through the BandDone callback.
 //
 // Callbacks and cancellation, precisely:
-//   - BandDone runs on a worker thread, never two at once for one render (the calls are serialised
+//   - BandDone runs on a worker thread (or on a thread inside Help()), never two at once for one render (the calls are serialised
 //     under the render's lock), after every pixel of its band is written; the band's pixels are never
 //     written again. A consumer on another thread hands the report over to its own thread (a queued
 //     signal, a locked queue); what it reads of the band's pixel columns after such a hand-off is
@@ -23,7 +24,9 @@
 //     is then the last BandDone), but not Wait() and not the destructor.
 //   - Once Cancel() has returned, no BandDone call is running and none will start. Workers notice
 //     the cancellation before their next grid column, so they stop within one column of work each.
-//   - Wait() returns when every worker has ended; after it nothing of the render runs. The destructor
+//   - Wait() returns when every worker has ended; after it nothing of the render runs (a pool thread
+//     may still let go of the render's state, destroying the job's evaluator and the BandDone,
+//     when it holds the last reference). The destructor
 //     is Cancel() followed by Wait(), so dropping a render costs the caller at most the column each
 //     worker is in the middle of. Cancel() itself waits for no worker (only for a BandDone call in
 //     progress), so a caller that must not wait even that long cancels now and drops the render
@@ -41,6 +44,7 @@
 #include "core/render/PlaneGrid.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -64,9 +68,10 @@ ColumnEvaluator ScalarColumnEvaluator(Rule rule)
 }
 
 // The evaluator that counts a column's points several at once with the vector kernels (the same
-// counts as the scalar rule, on whatever instruction set the machine has). With `stop`, it counts a
-// long column piece by piece and leaves the rest of it uncounted once `stop` is set: set it only
-// after cancelling the render that uses the evaluator, whose picture is then thrown away.
+// counts as the scalar rule, on whatever instruction set the machine has). With `stop`, it gives up
+// on its column within a few thousand passes once `stop` is set, leaving the column's counts
+// unfinished: set it only after cancelling the render that uses the evaluator, whose picture is then
+// thrown away.
 ColumnEvaluator KernelColumnEvaluator(const RuleSetup& setup, std::shared_ptr<const std::atomic<bool>> stop = nullptr);
 
 // Pixel columns a band spans at most (a band is cut at the first grid column past this many that
@@ -119,6 +124,13 @@ public:
     // Asks the workers to stop; see above for what holds once it returns. Harmless when repeated or
     // after the render has finished.
     void Cancel();
+    // The calling thread counts bands as one more worker (its BandDone calls run on it) until no band
+    // is left to begin, the render is cancelled or `until` has passed (looked at before each band, so
+    // a band begun is finished: meant for pictures whose bands take a fraction of a millisecond).
+    // Returns whether bands are left to begin. A thread that waits for a short picture anyway
+    // shortens it so, and does not depend on the workers being woken quickly on a busy machine.
+    // Call from the thread that owns the render, never from a BandDone.
+    bool Help(std::chrono::steady_clock::time_point until);
     // Waits until every worker has ended (finished or cancelled). Call from the thread that owns the
     // render, never from a BandDone.
     void Wait();

@@ -12,8 +12,10 @@
 #include <hwy/targets.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <iomanip>
@@ -23,6 +25,7 @@
 #include <span>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -366,6 +369,45 @@ TEST_P(EveryTarget, LimitsFarAboveTheWindows)
         EXPECT_GT(passes[0], 250'000);
         EXPECT_LT(passes[0], 400'000);
     }
+}
+
+// A stop flag: left clear it changes no count; set before the call no point is counted; set while
+// a column of points that never escape is counted at 100,000,000 passes (minutes of work on every
+// target), the call returns soon after (without the looks at the flag this test would hang).
+TEST_P(EveryTarget, AStopFlagEndsAColumnOfAHundredMillionPasses)
+{
+    const std::vector<double> values = SpecialValues();
+    std::vector<double> im;
+    for (std::size_t i = 0; i < 45; ++i)
+        im.push_back(i % 4 ? 0.07 * static_cast<double>(i % 13) - 0.4 : values[(5 * i) % values.size()]);
+    const std::atomic<bool> clear{false};
+    for (const RuleSetup& setup : {RuleSetup{PlaneRule::Mandelbrot, 100}, RuleSetup{PlaneRule::Julia, 30, -0.8, 0.156},
+                                   RuleSetup{PlaneRule::Newton, 30}}) {
+        SCOPED_TRACE(Describe(setup));
+        std::vector<int> passes(im.size(), -7);
+        CountColumn(setup, -0.1, im, passes, &clear);
+        for (std::size_t i = 0; i < im.size(); ++i)
+            EXPECT_EQ(passes[i], ScalarPasses(setup, -0.1, im[i])) << "point " << i;
+    }
+
+    const std::atomic<bool> set{true};
+    std::vector<int> untouched(im.size(), -7);
+    CountColumn({PlaneRule::Mandelbrot, 100}, -0.1, im, untouched, &set);
+    EXPECT_EQ(untouched, std::vector<int>(im.size(), -7));
+
+    // Inside the main cardioid (|c| < 1/4): no point escapes, every lane runs to the limit.
+    const std::vector<double> cardioid(100, 0.1);
+    std::vector<int> passes(cardioid.size(), -7);
+    std::atomic<bool> stop{false};
+    std::thread stopper([&stop] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        stop = true;
+    });
+    CountColumn({PlaneRule::Mandelbrot, 100'000'000}, 0.0, cardioid, passes, &stop);
+    stopper.join();
+    // The group under way ends with its points uncoloured (0), and the groups after it are never begun.
+    EXPECT_EQ(std::count(passes.begin(), passes.end(), 0) + std::count(passes.begin(), passes.end(), -7), 100);
+    EXPECT_GT(std::count(passes.begin(), passes.end(), -7), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(PassKernels, EveryTarget, ::testing::ValuesIn(hwy::SupportedAndGeneratedTargets()),

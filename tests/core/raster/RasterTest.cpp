@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace morvanes {
 namespace {
@@ -450,6 +452,42 @@ TEST(BitGrid, OrShiftedMovesEveryBitAndDropsWhatFallsOff)
         moved.ForEach([&](int x, int y) { got.insert({x, y}); });
         EXPECT_EQ(got, expected);
         EXPECT_EQ(moved.Count(), expected.size());
+    }
+}
+
+// PutIndexed paints the columns asked for, clipped to the raster, from rows `stride` bytes apart:
+// index 0 leaves the pixel, any other index paints its colour and counts one operation.
+TEST(Raster, PutIndexedPaintsTheIndexedColoursOfItsColumns)
+{
+    constexpr Colour Grey = MakeColour(9, 9, 9);
+    Colour colours[256];
+    for (int i = 0; i < 256; ++i)
+        colours[i] = MakeColour(i, 255 - i, 7);
+    // Three rows of six indices for a 4 × 2 raster: the last two columns and the last row lie off it.
+    const std::uint8_t indices[] = {
+        0, 1, 2,   3, 4, 5, //
+        6, 0, 200, 0, 8, 9, //
+        1, 1, 1,   1, 1, 1,
+    };
+    struct Case {
+        int first;
+        int end;
+        std::vector<Colour> expected; // row by row
+        std::uint64_t operations;
+    };
+    const Colour o = Grey;
+    for (const Case& c : {
+             Case{0, 4, {o, colours[1], colours[2], colours[3], colours[6], o, colours[200], o}, 5},
+             Case{1, 3, {o, colours[1], colours[2], o, o, o, colours[200], o}, 3},
+             Case{-5, 99, {o, colours[1], colours[2], colours[3], colours[6], o, colours[200], o}, 5},
+             Case{3, 1, {o, o, o, o, o, o, o, o}, 0},
+         }) {
+        SCOPED_TRACE(::testing::Message() << "columns " << c.first << " to " << c.end);
+        Raster raster(4, 2, Grey);
+        const std::uint64_t before = raster.Operations();
+        raster.PutIndexed(indices, 6, 3, c.first, c.end, colours);
+        EXPECT_EQ(std::vector<Colour>(raster.Data(), raster.Data() + 8), c.expected);
+        EXPECT_EQ(raster.Operations() - before, c.operations);
     }
 }
 

@@ -2,20 +2,24 @@
 
 #include "core/plane/ScanPlane.h"
 #include "core/raster/Raster.h"
+#include "core/render/WorkerPool.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <future>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace morvanes {
@@ -406,6 +410,63 @@ TEST(PlaneRenderCancel, DestroyingARunningRenderEndsIt)
     EXPECT_EQ(kept->Width(), Side);
     // Nothing of the dropped render ran on.
     EXPECT_EQ(reports.load(), reportsAtEnd);
+}
+
+// Help(): the calling thread counts the bands the workers have not begun, its reports on itself, and
+// the picture is the scan's. The one worker is held inside its first column meanwhile, so the
+// calling thread has every other band to itself; before its time Help() begins none.
+TEST(PlaneRender, HelpCountsTheBandsLeftOnTheCallingThread)
+{
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> gate{false};
+    std::atomic<int> reportsHere{0};
+    std::atomic<int> reportsElsewhere{0};
+    const ColumnEvaluator scan = EvaluatorOf(Speckle);
+    ColumnEvaluator held = [&](double re, std::span<const double> im, std::span<int> passes) {
+        if (std::this_thread::get_id() != caller)
+            gate.wait(false);
+        scan(re, im, passes);
+    };
+    PlaneRender render({ScanPlaneGrid(JuliaView, Side, Side), held, 1, DefaultBandColumns}, [&](const BandReport&) {
+        (std::this_thread::get_id() == caller ? reportsHere : reportsElsewhere).fetch_add(1);
+    });
+    ASSERT_GT(render.Bands(), 2);
+    EXPECT_TRUE(render.Help(std::chrono::steady_clock::now() - std::chrono::seconds(1)));
+    EXPECT_EQ(reportsHere.load(), 0);
+    EXPECT_FALSE(render.Help(std::chrono::steady_clock::now() + std::chrono::hours(1)));
+    // The worker holds at most its one band, unless it came too late to take any.
+    EXPECT_GE(reportsHere.load(), render.Bands() - 1);
+    gate = true;
+    gate.notify_all();
+    render.Wait();
+    EXPECT_TRUE(render.Finished());
+    EXPECT_EQ(reportsHere.load() + reportsElsewhere.load(), render.Bands());
+    EXPECT_EQ(Mismatches(ScanReference(JuliaView, Speckle, Side, Side), *render.Image()), 0);
+}
+
+// Every task handed to the pool starts at once on a thread of its own: three tasks that each wait
+// until all three have begun all end. (Queued behind one another they would wait for ever; the
+// minute only turns that into a failure.)
+TEST(WorkerPool, TasksNeverWaitForOneAnother)
+{
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(::testing::Message() << "round " << round);
+        auto begun = std::make_shared<std::atomic<int>>(0);
+        std::vector<std::future<void>> ended;
+        for (int task = 0; task < 3; ++task) {
+            auto end = std::make_shared<std::promise<void>>();
+            ended.push_back(end->get_future());
+            WorkerPool::Instance().Run([begun, end] {
+                begun->fetch_add(1);
+                begun->notify_all();
+                for (int seen = begun->load(); seen < 3; seen = begun->load())
+                    begun->wait(seen);
+                end->set_value();
+            });
+        }
+        for (std::future<void>& end : ended)
+            ASSERT_EQ(end.wait_for(std::chrono::minutes(1)), std::future_status::ready);
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "core/subdivision/KochCurve.h"
 #include "core/subdivision/RecursiveCircles.h"
 #include "core/text/ShortestText.h"
+#include "core/vector/VectorCanvas.h"
 #include "ui/PictureFile.h"
 #include "ui/Program.h"
 
@@ -242,6 +243,11 @@ bool ApplyValue(const FigureInfo& info, std::string_view assignment, RenderReque
 
 } // namespace
 
+bool OutputIsSvg(const std::string& output)
+{
+    return QString::fromStdString(output).endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive);
+}
+
 double RenderRequest::Value(const char* name) const
 {
     for (const auto& [known, value] : values)
@@ -318,6 +324,9 @@ RenderArguments ParseRenderArguments(const std::vector<std::string>& arguments)
     request.height = size ? size->second : info->height;
     if (!outputGiven)
         return fail("no output file given (-o FILE.png)");
+    if (IsPlane(info->figure) && OutputIsSvg(request.output))
+        return fail("-o " + request.output + ": plane pictures are PNG only (the " + info->name +
+                    " picture is a grid of computed points, with no lines to draw); write a .png file");
     return result;
 }
 
@@ -331,9 +340,10 @@ std::string ProgramUsage()
 
 std::string RenderUsage()
 {
-    return "Usage: morvanes render FIGURE [NAME=VALUE ...] [--size WxH] -o FILE.png\n"
+    return "Usage: morvanes render FIGURE [NAME=VALUE ...] [--size WxH] -o FILE.png|FILE.svg\n"
            "\n"
-           "Draws a figure to a PNG file, without a display.\n"
+           "Draws a figure to a PNG file, without a display. koch, dragon, circles and automaton\n"
+           "can also be written as an SVG drawing: give -o a name ending in .svg.\n"
            "\n"
            "FIGURE and the values it takes (with the values used when one is not given):\n"
            "  mandelbrot  RealMin=-2 RealMax=1 ImagMin=-1.5 ImagMax=1.5 Passes=100\n"
@@ -436,29 +446,40 @@ std::optional<QImage> RenderPlane(const RenderRequest& request, const std::atomi
     return image;
 }
 
-// The line figure of `request` on a bare raster of the picture's size.
-QImage RenderLines(const RenderRequest& request)
+// The background of a line figure's picture: the automaton's window is black.
+Colour LineBackground(const RenderRequest& request)
 {
-    const bool black = request.figure == RenderFigure::Automaton;
-    auto raster =
-        std::make_unique<Raster>(request.width, request.height, black ? PaletteColour(0) : LineFigureBackground);
+    return request.figure == RenderFigure::Automaton ? PaletteColour(0) : LineFigureBackground;
+}
+
+// The line figure of `request` on `canvas`, as its window draws it.
+template <class Surface>
+void DrawLineFigure(Surface& canvas, const RenderRequest& request)
+{
     switch (request.figure) {
     case RenderFigure::Koch:
-        Draw(*raster, KochParams{.Level = static_cast<int>(request.Value("Level"))});
+        Draw(canvas, KochParams{.Level = static_cast<int>(request.Value("Level"))});
         break;
     case RenderFigure::Dragon:
-        Draw(*raster, DragonParams{.Level = request.Value("Level")});
+        Draw(canvas, DragonParams{.Level = request.Value("Level")});
         break;
     case RenderFigure::Circles:
-        Draw(*raster,
+        Draw(canvas,
              CircleParams{.RadiusRatio = request.Value("RadiusRatio"),
                           .InscribedCount = request.Value("InscribedCount"),
                           .Level = request.Value("Level")});
         break;
     default:
-        CellularAutomaton().Start(*raster);
+        CellularAutomaton().Start(canvas);
         break;
     }
+}
+
+// The line figure of `request` on a bare raster of the picture's size.
+QImage RenderLines(const RenderRequest& request)
+{
+    auto raster = std::make_unique<Raster>(request.width, request.height, LineBackground(request));
+    DrawLineFigure(*raster, request);
     // The raster's pixels are already RGB32; the image reads them where they are.
     Raster* held = raster.release();
     QImage image(
@@ -490,6 +511,17 @@ std::optional<QImage> RenderImage(const RenderRequest& request, const std::atomi
     return image;
 }
 
+std::optional<VectorPicture> RenderVector(const RenderRequest& request)
+{
+    if (IsPlane(request.figure))
+        return std::nullopt;
+    VectorCanvas canvas(request.width, request.height, LineBackground(request));
+    DrawLineFigure(canvas, request);
+    if (canvas.Overflowed())
+        return std::nullopt;
+    return canvas.TakePicture();
+}
+
 int RenderToFile(const RenderRequest& request, const std::atomic<bool>* cancelled,
                  const std::function<void(int, int)>& progress, std::string* reason)
 {
@@ -498,6 +530,22 @@ int RenderToFile(const RenderRequest& request, const std::atomic<bool>* cancelle
             *reason = why;
         return 2;
     };
+    if (OutputIsSvg(request.output)) {
+        if (IsPlane(request.figure))
+            return fail(request.output + ": plane pictures are PNG only; write a .png file");
+        QSaveFile file(QString::fromStdString(request.output));
+        if (!file.open(QIODevice::WriteOnly))
+            return fail("cannot write " + request.output + ": " + file.errorString().toStdString());
+        const std::optional<VectorPicture> vector = RenderVector(request);
+        if (!vector)
+            return fail("the drawing has more than " + std::to_string(VectorElementLimit) +
+                        " shapes, too many for an SVG drawing; write a PNG instead (-o FILE.png)");
+        QString why;
+        const auto keep = [cancelled] { return !(cancelled && cancelled->load()); };
+        if (!WriteVectorPicture(file, *vector, RenderTexts(request), &why, keep))
+            return keep() ? fail("cannot write " + request.output + ": " + why.toStdString()) : 130;
+        return 0;
+    }
     // The file is opened first, so that an output that cannot be written is named before the work;
     // it is renamed onto the path only at the end (an uncommitted QSaveFile removes its temporary).
     const QString path = QString::fromStdString(request.output);

@@ -13,8 +13,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSaveFile>
 #include <QShortcut>
 #include <QStandardPaths>
+
+#include <cmath>
+#include <string_view>
 
 namespace morvanes {
 
@@ -160,26 +164,99 @@ QImage FigureWindow::PictureImage() const
 
 void FigureWindow::SaveImage()
 {
-    auto* dialog =
-        new QFileDialog(this, QStringLiteral("Save Image"), LastSaveFolder(), QStringLiteral("PNG images (*.png)"));
+    const QString png = QStringLiteral("PNG image (*.png)");
+    const QString svg = QStringLiteral("SVG drawing (*.svg)");
+    auto* dialog = new QFileDialog(this, QStringLiteral("Save Image"), LastSaveFolder(),
+                                   HasVectorForm() ? png + QStringLiteral(";;") + svg : png);
     dialog->setObjectName(QStringLiteral("SaveImageDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setDefaultSuffix(QStringLiteral("png"));
     dialog->selectFile(windowTitle() + QStringLiteral(".png"));
+    // A name typed without an extension takes the chosen filter's.
+    connect(dialog, &QFileDialog::filterSelected, dialog, [dialog, svg](const QString& filter) {
+        dialog->setDefaultSuffix(filter == svg ? QStringLiteral("svg") : QStringLiteral("png"));
+    });
     connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) { SaveImageTo(path); });
     dialog->open();
 }
 
+double FigureWindow::DrawnValue(const char* name) const
+{
+    if (drawnValues_)
+        for (const auto& [known, value] : *drawnValues_)
+            if (std::string_view(known) == name)
+                return value;
+    return std::nan("");
+}
+
+std::optional<VectorPicture> FigureWindow::VectorForm() const
+{
+    if (!HasVectorForm())
+        return std::nullopt;
+    const Raster& picture = picture_->Picture();
+    VectorCanvas canvas(picture.Width(), picture.Height(), picture.Background());
+    if (drawnValues_)
+        DrawFigure(canvas);
+    if (canvas.Overflowed())
+        return std::nullopt;
+    return canvas.TakePicture();
+}
+
+bool FigureWindow::SaveVectorTo(const QString& path, QString* reason, bool* tooLarge)
+{
+    *tooLarge = false;
+    if (!HasVectorForm()) {
+        *reason = QStringLiteral("This picture is PNG only: save it as a .png file.");
+        return false;
+    }
+    // The file is opened first, so that a path that cannot be written is named before the work.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *reason = file.errorString();
+        return false;
+    }
+    const std::optional<VectorPicture> vector = VectorForm();
+    if (!vector) {
+        *tooLarge = true;
+        return false;
+    }
+    return WriteVectorPicture(file, *vector, PictureTextChunks(), reason);
+}
+
+void FigureWindow::OfferPngInstead(const QString& svgPath, const QString& pngPath)
+{
+    auto* box = new QMessageBox(
+        QMessageBox::Question, QStringLiteral("Save Image"),
+        QStringLiteral("The drawing has more than %L1 shapes, too many for an SVG drawing; “%2” was not saved.")
+            .arg(static_cast<qulonglong>(VectorElementLimit))
+            .arg(QDir::toNativeSeparators(svgPath)),
+        QMessageBox::Save | QMessageBox::Cancel, this);
+    box->setObjectName(QStringLiteral("SvgTooLarge"));
+    box->setInformativeText(
+        QStringLiteral("Save it as a PNG image, “%1”, instead?").arg(QDir::toNativeSeparators(pngPath)));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::accepted, this, [this, pngPath] { SaveImageTo(pngPath); });
+    box->open();
+}
+
 bool FigureWindow::SaveImageTo(QString path)
 {
-    if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+    const bool svg = IsSvgPath(path);
+    if (!svg && !path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
         path += QStringLiteral(".png");
     // A failed write leaves nothing behind and an old file untouched (see PictureFile.h).
     QString reason;
-    if (WritePicture(path, picture_->Image(), PictureTextChunks(), &reason)) {
+    bool tooLarge = false;
+    const bool written = svg ? SaveVectorTo(path, &reason, &tooLarge)
+                             : WritePicture(path, picture_->Image(), PictureTextChunks(), &reason);
+    if (written) {
         LastSaveFolder() = QFileInfo(path).absolutePath();
         return true;
+    }
+    if (tooLarge) {
+        OfferPngInstead(path, path.left(path.size() - 4) + QStringLiteral(".png"));
+        return false;
     }
 
     auto* box =

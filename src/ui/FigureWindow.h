@@ -18,6 +18,7 @@
 // the picture was drawn from. Neither touches the picture, the stored values, the fields or the
 // timing display.
 
+#include "core/vector/VectorCanvas.h"
 #include "ui/Controls.h"
 #include "ui/DrawingSurface.h"
 #include "ui/ParamField.h"
@@ -84,12 +85,23 @@ public:
     const std::optional<NamedValues>& DrawnValues() const { return drawnValues_; }
 
     // "Save Image…": asks for a file with a window-modal QFileDialog that suggests the caption as
-    // the name, in the folder last saved to in this session, then calls SaveImageTo.
+    // the name, in the folder last saved to in this session, then calls SaveImageTo. A window with
+    // a vector form offers "SVG drawing (*.svg)" beside "PNG image (*.png)"; the name takes the
+    // chosen filter's extension when it has none.
     void SaveImage();
-    // Writes the picture to `path` as a PNG with its text chunks, ".png" added when missing, and
-    // remembers the folder for the next dialog. On failure nothing is left at `path` and a
-    // window-modal message box names the file and the reason. Returns whether it was written.
+    // Writes the picture to `path` and remembers the folder for the next dialog: a path ending in
+    // ".svg" as an SVG drawing of the figure (see VectorForm), any other as a PNG with its text
+    // chunks, ".png" added when missing. On failure nothing is left at `path` and a window-modal
+    // message box names the file and the reason; a figure too large for an SVG drawing offers to
+    // save a PNG beside it instead. Returns whether it was written.
     bool SaveImageTo(QString path);
+    // Whether the window's pictures have a vector form (the line figures and the automaton).
+    virtual bool HasVectorForm() const { return false; }
+    // The picture as shapes: the figure of the drawn values drawn again on a vector canvas of the
+    // picture's size and background, as the window draws it (nothing but the background while the
+    // picture is blank). Nothing for a window without a vector form, or when the figure has more
+    // than VectorElementLimit elements.
+    std::optional<VectorPicture> VectorForm() const;
     // "Copy Image": the picture, as SaveImageTo writes it, onto the clipboard.
     void CopyImage();
 
@@ -103,6 +115,11 @@ protected:
 
     // Draws the figure of the stored values ("start", after the values were recorded).
     virtual void Draw() = 0;
+    // Draws the figure of the drawn values (DrawnValue) on `canvas` as Draw does on the surface, for
+    // the vector form; called only when the window has one and a picture is drawn.
+    virtual void DrawFigure(Canvas&) const { }
+    // The drawn value named `name`; NaN when there is none.
+    double DrawnValue(const char* name) const;
     // Hides what the window shows besides the picture and the fields ("clear"); nothing by default.
     virtual void Wipe() { }
     // The stored values a drawing starts from, by name; none by default.
@@ -133,6 +150,10 @@ private:
     QImage PictureImage() const;
     // Those texts, in that order, as the picture file carries them.
     PictureTexts PictureTextChunks() const;
+    // Writes the vector form to `path`; false with `reason`, or with `tooLarge` set.
+    bool SaveVectorTo(const QString& path, QString* reason, bool* tooLarge);
+    // The message that a figure is too large for an SVG drawing, offering a PNG at `pngPath` instead.
+    void OfferPngInstead(const QString& svgPath, const QString& pngPath);
 
     std::function<void()> showMenu_;
     DrawingSurface* picture_ = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/PictureFile.h"
 
+#include "core/vector/SvgWriter.h"
 #include "ui/Program.h"
 
 #include <QImageWriter>
@@ -42,6 +43,32 @@ bool WritePicture(QSaveFile& file, const QImage& image, const PictureTexts& text
         *reason = why;
     return false;
 }
+
+bool WriteVectorPicture(QSaveFile& file, const VectorPicture& picture, const PictureTexts& texts, QString* reason,
+                        const std::function<bool()>& keep)
+{
+    SvgTexts svgTexts;
+    for (const auto& [name, text] : texts)
+        svgTexts.emplace_back(name.toStdString(), text.toStdString());
+    QString why;
+    const bool written = WriteSvg(picture, svgTexts, [&file](std::string_view piece) {
+        return file.write(piece.data(), static_cast<qint64>(piece.size())) == static_cast<qint64>(piece.size());
+    });
+    if (!written)
+        why = file.errorString();
+    else if (keep && !keep())
+        why = QStringLiteral("cancelled");
+    else if (!file.commit())
+        why = file.errorString();
+    if (why.isEmpty())
+        return true;
+    file.cancelWriting();
+    if (reason)
+        *reason = why;
+    return false;
+}
+
+bool IsSvgPath(const QString& path) { return path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive); }
 
 bool WritePicture(const QString& path, const QImage& image, const PictureTexts& texts, QString* reason)
 {

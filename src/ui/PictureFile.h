@@ -5,6 +5,8 @@
 // onto it only once everything was written, so a failure or a cancellation leaves nothing at the
 // path and an older file there untouched.
 
+#include "core/vector/VectorCanvas.h"
+
 #include <QImage>
 #include <QSaveFile>
 #include <QString>
@@ -27,6 +29,14 @@ QString PictureSoftwareText();
 // the result is false.
 bool WritePicture(QSaveFile& file, const QImage& image, const PictureTexts& texts, QString* reason,
                   const std::function<bool()>& keep = {});
+
+// Writes `picture` as an SVG drawing (see core/vector/SvgWriter.h) with `texts` to `file`, open for
+// writing, and commits it; `keep` and the result as for WritePicture.
+bool WriteVectorPicture(QSaveFile& file, const VectorPicture& picture, const PictureTexts& texts, QString* reason,
+                        const std::function<bool()>& keep = {});
+
+// Whether `path` names an SVG drawing: it ends in ".svg", in any case.
+bool IsSvgPath(const QString& path);
 
 // Opens a QSaveFile at `path` and writes the picture as above.
 bool WritePicture(const QString& path, const QImage& image, const PictureTexts& texts, QString* reason);

@@ -65,4 +65,9 @@ NamedValues KochWindow::StoredValues() const { return {{"Level", params_.Level}}
 
 void KochWindow::Wipe() { timing_.HideTimes(); }
 
+void KochWindow::DrawFigure(Canvas& canvas) const
+{
+    KochCurve().Draw(canvas, KochParams{.Level = static_cast<int>(DrawnValue("Level"))});
+}
+
 } // namespace morvanes

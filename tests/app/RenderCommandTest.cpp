@@ -157,6 +157,7 @@ private slots:
     void refusesWithOneLine();
     void answersHelpAndVersion_data();
     void answersHelpAndVersion();
+    void writesAnSvgDrawing();
     void keepsAnOldFileWhenTheWriteFails();
     void interruptLeavesNoFile();
 };
@@ -296,6 +297,11 @@ void RenderCommandTest::refusesWithOneLine_data()
     QTest::newRow("folder missing") << QStringList{"mandelbrot", "-o", "/nonexistent/dir/x.png"}
                                     << "/nonexistent/dir/x.png";
     QTest::newRow("output is a folder") << QStringList{"koch", "-o", "FOLDER"} << "cannot write";
+    QTest::newRow("plane as svg") << QStringList{"julia", "-o", "OUT.svg"} << "plane pictures are PNG only";
+    // Four million segments of some six pixels each: none is settled, and the count passes the
+    // limit halfway through.
+    QTest::newRow("svg too large") << QStringList{"dragon", "Level=22", "--size", "20000x20000", "-o", "OUT.SVG"}
+                                   << "too many for an SVG drawing";
 }
 
 void RenderCommandTest::refusesWithOneLine()
@@ -342,6 +348,32 @@ void RenderCommandTest::answersHelpAndVersion()
     QCOMPARE(run.status, 0);
     QCOMPARE(run.err, QString());
     QVERIFY2(run.out.contains(words), qPrintable(run.out));
+}
+
+// An -o ending in .svg writes the line figure as an SVG drawing: Koch level 4 is its 3 · 4^4 lines
+// (each some five pixels long, so none is settled), with the values by name.
+void RenderCommandTest::writesAnSvgDrawing()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("snowflake.svg"));
+    const Outcome run = Run({"render", "koch", "Level=4", "--size", "300x200", "-o", path});
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"snowflake.svg"});
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    QVERIFY(text.contains(QStringLiteral(R"(width="300" height="200" viewBox="0 0 300 200")")));
+    QVERIFY(text.contains(QStringLiteral(R"(<value name="Title">Koch Curve</value>)")));
+    QVERIFY(text.contains(QStringLiteral(R"(<value name="Level">4</value>)")));
+    QVERIFY(text.contains(QStringLiteral(R"(<value name="Software">Morvanes )" MORVANES_EXPECTED_VERSION)));
+    int segments = 0;
+    for (qsizetype at = text.indexOf(QStringLiteral("<polyline points=\"")); at >= 0;
+         at = text.indexOf(QStringLiteral("<polyline points=\""), at + 1)) {
+        const qsizetype end = text.indexOf(QLatin1Char('"'), at + 18);
+        segments += int(text.mid(at + 18, end - at - 18).count(QLatin1Char(','))) - 1;
+    }
+    QCOMPARE(segments, 3 * 256);
 }
 
 void RenderCommandTest::keepsAnOldFileWhenTheWriteFails()

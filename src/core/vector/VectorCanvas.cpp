@@ -9,30 +9,44 @@ namespace morvanes {
 namespace {
 
 // Cuts the segment a–b to the box [low, highX] × [low, highY] (Liang–Barsky); false when nothing of
-// it is inside. Ends inside the box are left exactly as they are.
+// it is inside. Ends inside the box are left exactly as they are; a cut end takes the edge it was
+// cut at as its coordinate on that axis, so ends near the limits of the double range, whose
+// difference loses every digit of the box, still cut to the right place on that axis.
 bool CutToBox(VectorPoint& a, VectorPoint& b, double low, double highX, double highY)
 {
     const double dx = b.x - a.x;
     const double dy = b.y - a.y;
-    double enter = 0.0;
-    double leave = 1.0;
-    const auto edge = [&](double p, double q) {
+    struct Cut {
+        double t;
+        bool onX; // cut at an edge x = edge, else y = edge
+        double edge;
+    };
+    Cut enter{0.0, false, 0.0};
+    Cut leave{1.0, false, 0.0};
+    // The edge where p·t <= q stops holding.
+    const auto edge = [&](double p, double q, bool onX, double at) {
         if (p == 0.0)
             return q >= 0.0;
         const double t = q / p;
-        if (p < 0.0)
-            enter = std::max(enter, t);
-        else
-            leave = std::min(leave, t);
-        return enter <= leave;
+        if (p < 0.0 && t > enter.t)
+            enter = {t, onX, at};
+        else if (p > 0.0 && t < leave.t)
+            leave = {t, onX, at};
+        return enter.t <= leave.t;
     };
-    if (!(edge(-dx, a.x - low) && edge(dx, highX - a.x) && edge(-dy, a.y - low) && edge(dy, highY - a.y)))
+    if (!(edge(-dx, a.x - low, true, low) && edge(dx, highX - a.x, true, highX) && edge(-dy, a.y - low, false, low) &&
+          edge(dy, highY - a.y, false, highY)))
         return false;
     const VectorPoint from = a;
-    if (enter > 0.0)
-        a = {from.x + enter * dx, from.y + enter * dy};
-    if (leave < 1.0)
-        b = {from.x + leave * dx, from.y + leave * dy};
+    const auto at = [&](const Cut& cut) {
+        VectorPoint point{std::clamp(from.x + cut.t * dx, low, highX), std::clamp(from.y + cut.t * dy, low, highY)};
+        (cut.onX ? point.x : point.y) = cut.edge;
+        return point;
+    };
+    if (enter.t > 0.0)
+        a = at(enter);
+    if (leave.t < 1.0)
+        b = at(leave);
     return true;
 }
 

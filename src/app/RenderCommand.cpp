@@ -12,6 +12,7 @@
 #include "core/subdivision/KochCurve.h"
 #include "core/subdivision/RecursiveCircles.h"
 #include "core/text/ShortestText.h"
+#include "core/text/ValueText.h"
 #include "core/vector/VectorCanvas.h"
 #include "ui/PictureFile.h"
 #include "ui/Program.h"
@@ -111,35 +112,10 @@ bool IsPlane(RenderFigure figure)
     return figure == RenderFigure::Mandelbrot || figure == RenderFigure::Julia || figure == RenderFigure::Newton;
 }
 
-// The text without one leading '+' (a '+' before a sign stays, and is refused by the reader).
-std::string_view WithoutPlus(std::string_view text)
-{
-    if (text.size() > 1 && text.front() == '+' && text[1] != '+' && text[1] != '-')
-        text.remove_prefix(1);
-    return text;
-}
-
-// The whole text as a finite double, or the reason it is not one.
-std::optional<double> ParseValue(std::string_view text, std::string* error)
-{
-    const std::string_view digits = WithoutPlus(text);
-    double value = 0.0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || end != digits.data() + digits.size() || ec == std::errc::invalid_argument) {
-        *error = "is not a number";
-        return std::nullopt;
-    }
-    if (ec == std::errc::result_out_of_range || !std::isfinite(value)) {
-        *error = "is not a finite number";
-        return std::nullopt;
-    }
-    return value;
-}
-
 // The whole text as a plain decimal in [low, high] (digits only after an optional '+').
 std::optional<long long> ParseWhole(std::string_view text, long long low, long long high)
 {
-    const std::string_view digits = WithoutPlus(text);
+    const std::string_view digits = WithoutLeadingPlus(text);
     if (digits.empty() || digits.front() < '0' || digits.front() > '9')
         return std::nullopt;
     long long value = 0;
@@ -225,7 +201,7 @@ bool ApplyValue(const FigureInfo& info, std::string_view assignment, RenderReque
         if (known != name)
             continue;
         std::string why;
-        const std::optional<double> parsed = ParseValue(text, &why);
+        const std::optional<double> parsed = ParseValueText(text, &why);
         if (!parsed) {
             *error = quoted + ": " + (text.empty() ? std::string("no value given") : "the value " + why);
             return false;

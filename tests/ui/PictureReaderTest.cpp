@@ -211,7 +211,7 @@ private slots:
         QTest::newRow("long value") << saved("Dragon Curve", "Level", QString(5000, QLatin1Char('1')))
                                     << "5,000 characters long";
         QTest::newRow("megabyte of digits")
-            << saved("Dragon Curve", "Level", QString(1 << 20, QLatin1Char('9'))) << "text chunk of";
+            << saved("Dragon Curve", "Level", QString(1 << 20, QLatin1Char('9'))) << "1,048,576 characters long";
         QTest::newRow("megabyte of plain text")
             << WithTexts(koch, {{"Software", Software.toLatin1()}, {"Level", QByteArray(1 << 20, '3')}})
             << "text chunk of";

@@ -306,10 +306,72 @@ RenderArguments ParseRenderArguments(const std::vector<std::string>& arguments)
     return result;
 }
 
+std::optional<std::vector<std::string>> ExpandFromPicture(const std::vector<std::string>& arguments, std::string* error)
+{
+    std::optional<std::string> from;
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        std::optional<std::string> path;
+        if (argument == "--from") {
+            if (i + 1 == arguments.size() || arguments[i + 1].empty()) {
+                *error = "--from needs a file";
+                return std::nullopt;
+            }
+            path = arguments[++i];
+        } else if (argument.starts_with("--from=")) {
+            path = argument.substr(7);
+        } else if (argument == "-o" || argument == "--size") {
+            rest.push_back(argument);
+            if (i + 1 < arguments.size())
+                rest.push_back(arguments[++i]);
+            continue;
+        } else {
+            rest.push_back(argument);
+            continue;
+        }
+        if (from) {
+            *error = "--from given twice";
+            return std::nullopt;
+        }
+        from = path;
+    }
+    if (!from)
+        return arguments;
+    for (const std::string& argument : rest)
+        if (!argument.starts_with("-") && argument.find('=') == std::string::npos && FindFigure(argument)) {
+            *error = "unexpected argument '" + argument + "' (--from takes the figure from the picture)";
+            return std::nullopt;
+        }
+
+    QString why;
+    const std::optional<PictureRecipe> recipe = ReadPicture(QString::fromStdString(*from), &why);
+    if (!recipe) {
+        *error = why.toStdString();
+        return std::nullopt;
+    }
+    const FigureInfo* info = nullptr;
+    for (const FigureInfo& known : Figures())
+        if (recipe->title == QLatin1String(known.title))
+            info = &known;
+    if (!info) {
+        *error = *from + ": no figure of this program is titled " + recipe->title.toStdString();
+        return std::nullopt;
+    }
+    std::vector<std::string> expanded{info->name};
+    for (const auto& [name, text] : recipe->values)
+        expanded.push_back(name.toStdString() + "=" + text.toStdString());
+    expanded.push_back("--size");
+    expanded.push_back(std::to_string(recipe->width) + "x" + std::to_string(recipe->height));
+    expanded.insert(expanded.end(), rest.begin(), rest.end());
+    return expanded;
+}
+
 std::string ProgramUsage()
 {
     return "Usage: morvanes                 open the menu of the seven figures (needs a display)\n"
-           "       morvanes render ...      draw a figure to a PNG file (see morvanes render --help)\n"
+           "       morvanes FILE.png        open a picture the program saved, in its figure's window\n"
+           "       morvanes render ...      draw a figure to a PNG or SVG file (see morvanes render --help)\n"
            "       morvanes --help          show this text\n"
            "       morvanes --version       show the version\n";
 }
@@ -318,8 +380,12 @@ std::string RenderUsage()
 {
     return "Usage: morvanes render FIGURE [NAME=VALUE ...] [--size WxH] -o FILE.png|FILE.svg\n"
            "\n"
+           "       morvanes render --from SAVED.png [NAME=VALUE ...] [--size WxH] -o FILE.png|FILE.svg\n"
+           "\n"
            "Draws a figure to a PNG file, without a display. koch, dragon, circles and automaton\n"
-           "can also be written as an SVG drawing: give -o a name ending in .svg.\n"
+           "can also be written as an SVG drawing: give -o a name ending in .svg. --from draws a\n"
+           "picture saved by the program again, from the figure, values and size it carries;\n"
+           "values and --size given after it take the place of the file's.\n"
            "\n"
            "FIGURE and the values it takes (with the values used when one is not given):\n"
            "  mandelbrot  RealMin=-2 RealMax=1 ImagMin=-1.5 ImagMax=1.5 Passes=100\n"
@@ -546,7 +612,13 @@ int RenderToFile(const RenderRequest& request, const std::atomic<bool>* cancelle
 
 int RunRenderCommand(const std::vector<std::string>& arguments)
 {
-    const RenderArguments parsed = ParseRenderArguments(arguments);
+    std::string fromError;
+    const std::optional<std::vector<std::string>> expanded = ExpandFromPicture(arguments, &fromError);
+    if (!expanded) {
+        std::fprintf(stderr, "morvanes render: %s\n", fromError.c_str());
+        return 2;
+    }
+    const RenderArguments parsed = ParseRenderArguments(*expanded);
     if (parsed.help) {
         std::fputs(RenderUsage().c_str(), stdout);
         return 0;

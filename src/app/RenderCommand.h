@@ -3,6 +3,10 @@
 // window or a display.
 //
 //   morvanes render FIGURE [NAME=VALUE ...] [--size WxH] -o FILE.png|FILE.svg
+//   morvanes render --from SAVED.png [NAME=VALUE ...] [--size WxH] -o FILE.png|FILE.svg
+//
+// --from draws the recipe a saved picture carries (its figure, values and size) again, with any
+// value or size given after it in place of the file's.
 //
 // The file's type follows the extension of -o: ".svg" (any case) writes an SVG drawing of the
 // figure's lines, circles or cells (see core/vector/SvgWriter.h), any other name a PNG. Plane
@@ -64,6 +68,15 @@ struct RenderArguments {
 // --size takes WxH (or WXH), each side a plain decimal of 1 … MaxRenderSide. A NAME given twice,
 // or -o or --size given twice, takes its last value.
 RenderArguments ParseRenderArguments(const std::vector<std::string>& arguments);
+
+// `--from FILE.png` (or --from=FILE.png) in the arguments after "render": the same arguments with
+// the picture's recipe in its place, read by ReadPicture (see ui/PictureFile.h) — its figure, its
+// values as NAME=VALUE and its size as --size — ahead of the others, so that values and a size given
+// on the command line override the file's. Arguments without --from come back as they are. A file
+// that cannot be read, a FIGURE given beside --from or --from given twice gives nothing and the
+// reason in `error`.
+std::optional<std::vector<std::string>> ExpandFromPicture(const std::vector<std::string>& arguments,
+                                                          std::string* error);
 
 // The largest picture side the command draws.
 constexpr int MaxRenderSide = 32768;

@@ -230,7 +230,7 @@ std::optional<PictureRecipe> ReadPicture(const QString& path, QString* error)
     if (reader.text(QStringLiteral("Comment")).startsWith(QLatin1String("Blank")))
         return fail(QStringLiteral("it is a blank picture, saved before anything was drawn"));
 
-    PictureRecipe recipe{title, {}};
+    PictureRecipe recipe{title, {}, reader.size().width(), reader.size().height()};
     std::vector<QString> names(figure->values.begin(), figure->values.end());
     if (figure->plane && !reader.text(QStringLiteral("Passes")).isEmpty())
         names.push_back(QStringLiteral("Passes"));

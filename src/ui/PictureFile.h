@@ -57,6 +57,8 @@ const std::vector<PictureFigure>& PictureFigures();
 struct PictureRecipe {
     QString title;
     std::vector<std::pair<QString, QString>> values;
+    int width = 0; // the picture's size in pixels
+    int height = 0;
 };
 
 // The longest value text a picture may carry.

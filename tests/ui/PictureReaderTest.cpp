@@ -168,6 +168,7 @@ private slots:
             QVERIFY2(recipe, qPrintable(error));
             QCOMPARE(recipe->title, c.expected.title);
             QCOMPARE(recipe->values, c.expected.values);
+            QCOMPARE(QSize(recipe->width, recipe->height), QSize(7, 5));
         }
     }
 

@@ -7,15 +7,19 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QSaveFile>
 #include <QShortcut>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <cmath>
 #include <string_view>
@@ -35,7 +39,42 @@ QString& LastSaveFolder()
     return folder;
 }
 
+std::function<bool(const PictureRecipe&, QWidget*)>& RecipeOpener()
+{
+    static std::function<bool(const PictureRecipe&, QWidget*)> opener;
+    return opener;
+}
+
+// The one local PNG file a drag carries, or an empty text.
+QString DraggedPicture(const QMimeData* data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile())
+        return {};
+    const QString path = data->urls().front().toLocalFile();
+    return path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive) ? path : QString();
+}
+
+void SayCannotOpen(const QString& message, QWidget* parent)
+{
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Open Image"), message, QMessageBox::Ok, parent);
+    box->setObjectName(QStringLiteral("OpenImageFailed"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    if (parent)
+        box->open();
+    else
+        box->show();
+}
+
 } // namespace
+
+std::optional<PictureRecipe> ReadPictureOrSay(const QString& path, QWidget* parent)
+{
+    QString error;
+    std::optional<PictureRecipe> recipe = ReadPicture(path, &error);
+    if (!recipe)
+        SayCannotOpen(error, parent);
+    return recipe;
+}
 
 FigureWindow::FigureWindow(const FrameLayout& layout, std::function<void()> showMenu) : showMenu_(std::move(showMenu))
 {
@@ -59,6 +98,8 @@ FigureWindow::FigureWindow(const FrameLayout& layout, std::function<void()> show
     connect(picture_, &QWidget::customContextMenuRequested, this, &FigureWindow::ShowPictureMenu);
     connect(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, this, &FigureWindow::SaveImage);
     connect(new QShortcut(QKeySequence::Copy, this), &QShortcut::activated, this, &FigureWindow::CopyImage);
+    connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, this, &FigureWindow::OpenImage);
+    setAcceptDrops(true);
     for (const QKeySequence& keys : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)})
         connect(new QShortcut(keys, this), &QShortcut::activated, this, &FigureWindow::OpenMenuFromKeyboard);
 }
@@ -110,8 +151,15 @@ void FigureWindow::AddPictureActions(QMenu&, QPoint) { }
 void FigureWindow::ShowPictureMenu(QPoint position)
 {
     QMenu menu(this);
-    menu.addAction(QStringLiteral("Save Image…"), this, &FigureWindow::SaveImage);
-    menu.addAction(QStringLiteral("Copy Image"), this, &FigureWindow::CopyImage);
+    // The window's shortcuts run these; the menu shows their keys.
+    const auto add = [&](const QString& text, void (FigureWindow::*run)(), QKeySequence::StandardKey keys) {
+        QAction* action = menu.addAction(text, this, run);
+        action->setShortcut(keys);
+        action->setShortcutVisibleInContextMenu(true);
+    };
+    add(QStringLiteral("Save Image…"), &FigureWindow::SaveImage, QKeySequence::Save);
+    add(QStringLiteral("Copy Image"), &FigureWindow::CopyImage, QKeySequence::Copy);
+    add(QStringLiteral("Open Image…"), &FigureWindow::OpenImage, QKeySequence::Open);
     AddPictureActions(menu, position - picture_->contentsRect().topLeft());
     menu.exec(picture_->mapToGlobal(position));
 }
@@ -271,5 +319,75 @@ bool FigureWindow::SaveImageTo(QString path)
 }
 
 void FigureWindow::CopyImage() { QGuiApplication::clipboard()->setImage(PictureImage()); }
+
+void FigureWindow::OpenImage()
+{
+    auto* dialog =
+        new QFileDialog(this, QStringLiteral("Open Image"), LastSaveFolder(), QStringLiteral("PNG image (*.png)"));
+    dialog->setObjectName(QStringLiteral("OpenImageDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) { OpenImageFrom(path); });
+    dialog->open();
+}
+
+bool FigureWindow::OpenImageFrom(const QString& path)
+{
+    const std::optional<PictureRecipe> recipe = ReadPictureOrSay(path, this);
+    if (!recipe)
+        return false;
+    if (RecipeOpener())
+        return RecipeOpener()(*recipe, this);
+    if (recipe->title != windowTitle()) {
+        SayCannotOpen(QStringLiteral("“%1” is a picture of the %2 window, which is not open here.")
+                          .arg(QDir::toNativeSeparators(path), recipe->title),
+                      this);
+        return false;
+    }
+    ShowRecipe(*recipe);
+    return true;
+}
+
+void FigureWindow::SetRecipeOpener(std::function<bool(const PictureRecipe&, QWidget*)> opener)
+{
+    RecipeOpener() = std::move(opener);
+}
+
+bool FigureWindow::ApplyRecipeValue(const QString& name, const QString& text)
+{
+    for (ParamField* field : fields_)
+        if (field->property(RoleProperty).toString() == name) {
+            field->setText(text);
+            field->setCursorPosition(0);
+            field->Commit();
+            return true;
+        }
+    return false;
+}
+
+void FigureWindow::ShowRecipe(const PictureRecipe& recipe)
+{
+    PrepareForRecipe();
+    for (const auto& [name, text] : recipe.values)
+        ApplyRecipeValue(name, text);
+    Start();
+}
+
+void FigureWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DraggedPicture(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void FigureWindow::dropEvent(QDropEvent* event)
+{
+    const QString path = DraggedPicture(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Opened once the drop has finished: a message box must not run inside the drag's own loop.
+    QTimer::singleShot(0, this, [this, path] { OpenImageFrom(path); });
+}
 
 } // namespace morvanes

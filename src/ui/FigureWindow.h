@@ -105,6 +105,23 @@ public:
     // "Copy Image": the picture, as SaveImageTo writes it, onto the clipboard.
     void CopyImage();
 
+    // "Open Image…" (Ctrl+O): asks for a PNG with a window-modal QFileDialog in the folder last
+    // saved to, then calls OpenImageFrom.
+    void OpenImage();
+    // Opens a picture this program saved, as a drop of the file on the window does too: reads its
+    // recipe (ReadPicture) and hands it to the recipe opener, which shows the figure's window with
+    // the picture's values and draws it. A file that cannot be read shows the reader's message in a
+    // window-modal message box and changes nothing. Returns whether the picture was opened.
+    bool OpenImageFrom(const QString& path);
+    // Shows a recipe of this window's figure: every value put in the window as if typed (a field
+    // gets the text as the file has it, and Enter commits it by the field's own reading), then
+    // "start" draws it.
+    void ShowRecipe(const PictureRecipe& recipe);
+    // Who opens a recipe: the program's window registry, which picks the window by the recipe's
+    // title. Without one (a window on its own), a window shows a recipe of its own figure and
+    // refuses any other with a message.
+    static void SetRecipeOpener(std::function<bool(const PictureRecipe&, QWidget* asker)> opener);
+
 protected:
     // `showMenu` brings the menu window forward; the window stays open behind it.
     FigureWindow(const FrameLayout& layout, std::function<void()> showMenu);
@@ -120,6 +137,11 @@ protected:
     virtual void DrawFigure(Canvas&) const { }
     // The drawn value named `name`; NaN when there is none.
     double DrawnValue(const char* name) const;
+    // Puts one value of a recipe into the window as the user would; false when the window has no
+    // value of that name. By default the field of that role gets the text and commits it.
+    virtual bool ApplyRecipeValue(const QString& name, const QString& text);
+    // Before a recipe's values: puts back the settings a recipe may leave out; nothing by default.
+    virtual void PrepareForRecipe() { }
     // Hides what the window shows besides the picture and the fields ("clear"); nothing by default.
     virtual void Wipe() { }
     // The stored values a drawing starts from, by name; none by default.
@@ -137,6 +159,9 @@ protected:
     QPushButton* MenuButton() const { return menu_; }
 
     void showEvent(QShowEvent* event) override;
+    // A PNG file dragged onto the window is taken; dropped, it is opened (OpenImageFrom).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -164,5 +189,10 @@ private:
     std::optional<NamedValues> drawnValues_;
     bool watchingTextBoxes_ = false;
 };
+
+// Reads the recipe of the picture at `path` for opening it; on failure shows the reader's message
+// in a message box (window-modal over `parent`, or on its own without one; object name
+// "OpenImageFailed") and gives nothing.
+std::optional<PictureRecipe> ReadPictureOrSay(const QString& path, QWidget* parent);
 
 } // namespace morvanes

@@ -24,6 +24,8 @@ public:
 protected:
     void Draw() override;
     void DrawFigure(Canvas& canvas) const override;
+    // Level clicks the option button of that level.
+    bool ApplyRecipeValue(const QString& name, const QString& text) override;
     void Wipe() override;
     NamedValues StoredValues() const override;
 

@@ -72,7 +72,8 @@ FigureWindow* Windows::Window(Figure figure) const { return figures_[Slot(figure
 MenuWindow* Windows::ShowMenu()
 {
     if (!menu_)
-        menu_ = std::make_unique<MenuWindow>([this](Figure figure) { ShowWindow(figure); }, [this] { End(); });
+        menu_ = std::make_unique<MenuWindow>([this](Figure figure) { ShowWindow(figure); }, [this] { End(); },
+                                             [this](const QString& path) { OpenPicture(path, menu_.get()); });
     Raise(menu_.get());
     return menu_.get();
 }

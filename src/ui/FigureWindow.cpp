@@ -45,15 +45,6 @@ std::function<bool(const PictureRecipe&, QWidget*)>& RecipeOpener()
     return opener;
 }
 
-// The one local PNG file a drag carries, or an empty text.
-QString DraggedPicture(const QMimeData* data)
-{
-    if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile())
-        return {};
-    const QString path = data->urls().front().toLocalFile();
-    return path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive) ? path : QString();
-}
-
 void SayCannotOpen(const QString& message, QWidget* parent)
 {
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Open Image"), message, QMessageBox::Ok, parent);
@@ -66,6 +57,14 @@ void SayCannotOpen(const QString& message, QWidget* parent)
 }
 
 } // namespace
+
+QString DraggedPicture(const QMimeData* data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile())
+        return {};
+    const QString path = data->urls().front().toLocalFile();
+    return path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive) ? path : QString();
+}
 
 std::optional<PictureRecipe> ReadPictureOrSay(const QString& path, QWidget* parent)
 {

@@ -26,6 +26,7 @@
 
 #include <QImage>
 #include <QMenu>
+#include <QMimeData>
 #include <QPoint>
 #include <QPushButton>
 #include <QString>
@@ -189,6 +190,9 @@ private:
     std::optional<NamedValues> drawnValues_;
     bool watchingTextBoxes_ = false;
 };
+
+// The one local PNG file a drag carries; an empty text for anything else.
+QString DraggedPicture(const QMimeData* data);
 
 // Reads the recipe of the picture at `path` for opening it; on failure shows the reader's message
 // in a message box (window-modal over `parent`, or on its own without one; object name

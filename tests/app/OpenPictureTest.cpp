@@ -181,6 +181,25 @@ private slots:
         QCOMPARE(static_cast<KochWindow*>(koch)->Level(), 10);
         QVERIFY(!program.Window(Figure::Mandelbrot)); // nothing else opened
 
+        // Dropped on the menu, the picture opens in its window too.
+        Commit(*dragon, "Level", "2");
+        Draw(*dragon);
+        MenuWindow* menu = program.ShowMenu();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(dir.filePath("dragon.png"))});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(menu, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(menu, &dropped);
+        QTRY_COMPARE(dragon->DrawnValues()->front().second, 9.0);
+        // Anything but one PNG file is not taken.
+        QMimeData text;
+        text.setText(QStringLiteral("dragon.png"));
+        QDragEnterEvent other(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(menu, &other);
+        QVERIFY(!other.isAccepted());
+
         // `morvanes FILE.png` with a bad file: a message of its own, and no window.
         QVERIFY(!program.OpenPicture(dir.filePath("missing.png"), nullptr));
         QTRY_VERIFY(QApplication::topLevelWidgets().end() !=

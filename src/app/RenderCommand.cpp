@@ -558,8 +558,7 @@ std::optional<VectorPicture> RenderVector(const RenderRequest& request)
     if (IsPlane(request.figure))
         return std::nullopt;
     VectorCanvas canvas(request.width, request.height, LineBackground(request));
-    DrawLineFigure(canvas, request);
-    if (canvas.Overflowed())
+    if (!DrawVector(canvas, [&](VectorCanvas& on) { DrawLineFigure(on, request); }))
         return std::nullopt;
     return canvas.TakePicture();
 }

@@ -243,9 +243,7 @@ std::optional<VectorPicture> FigureWindow::VectorForm() const
         return std::nullopt;
     const Raster& picture = picture_->Picture();
     VectorCanvas canvas(picture.Width(), picture.Height(), picture.Background());
-    if (drawnValues_)
-        DrawFigure(canvas);
-    if (canvas.Overflowed())
+    if (drawnValues_ && !DrawVector(canvas, [this](VectorCanvas& on) { DrawFigure(on); }))
         return std::nullopt;
     return canvas.TakePicture();
 }

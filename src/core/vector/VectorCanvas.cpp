@@ -104,7 +104,7 @@ bool VectorCanvas::Count()
         // Gives the memory back, not just the elements.
         std::vector<VectorShape>().swap(picture_.shapes);
         std::vector<VectorPoint>().swap(picture_.points);
-        return false;
+        throw VectorLimitReached();
     }
     ++elements_;
     return true;

@@ -14,14 +14,17 @@
 //   circle under half a pixel in radius, which the raster draws as its centre pixel, as that
 //   square. A circle that cannot show (off the area, or round it without touching it) is dropped.
 // Clear forgets every shape. Each point, segment and circle kept counts as one element; once the
-// count would pass the limit the canvas stops keeping anything, frees what it kept and says so
-// (Overflowed), so a drawing of a hundred million lines costs no memory here.
+// count would pass the limit the canvas stops keeping anything, frees what it kept, says so
+// (Overflowed) and throws VectorLimitReached out of the drawing call, which ends the figure's walk
+// then and there: a drawing of a hundred million lines costs neither memory nor time here. Draw
+// through DrawVector, which catches it.
 
 #include "core/raster/Canvas.h"
 #include "core/raster/PixelGrid.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <vector>
 
 namespace morvanes {
@@ -63,6 +66,11 @@ struct VectorPicture {
     std::size_t Elements() const;
 };
 
+// Thrown by a vector canvas at the first element past its limit.
+struct VectorLimitReached : std::exception {
+    const char* what() const noexcept override { return "too many elements for a vector picture"; }
+};
+
 class VectorCanvas final : public Canvas {
 public:
     VectorCanvas(int width, int height, Colour background, std::size_t limit = VectorElementLimit);
@@ -101,5 +109,18 @@ private:
     bool open_ = false;
     std::size_t lastPolyline_ = 0;
 };
+
+// Runs draw(canvas) to its end or until the canvas passes its limit; true when the whole drawing
+// was kept.
+template <class Draw>
+bool DrawVector(VectorCanvas& canvas, Draw&& draw)
+{
+    try {
+        draw(canvas);
+    } catch (const VectorLimitReached&) {
+        return false;
+    }
+    return !canvas.Overflowed();
+}
 
 } // namespace morvanes

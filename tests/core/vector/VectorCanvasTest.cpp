@@ -121,8 +121,16 @@ TEST(VectorCanvas, LinesFarOffTheAreaAreCutToIt)
 
 TEST(VectorCanvas, StopsKeepingShapesOncePastTheLimit)
 {
+    // The drawing ends at the first element past the limit: the walk goes no further.
     VectorCanvas canvas(385, 385, Grey, 100);
-    KochCurve().Draw(canvas, KochParams{.Level = 3});
+    int sides = 0;
+    KochCurve walk;
+    EXPECT_FALSE(DrawVector(canvas, [&](VectorCanvas& on) {
+        walk.Walk(
+            3, [&](double x, double y) { ++sides, on.PlotPoint(x, y, Black); },
+            [&](double x1, double y1, double x2, double y2) { on.DrawLine(x1, y1, x2, y2, Black); });
+    }));
+    EXPECT_EQ(sides, 2); // 1 + 64 + 1 + 34 elements: stopped in the second side
     EXPECT_TRUE(canvas.Overflowed());
     EXPECT_TRUE(canvas.Picture().shapes.empty());
     EXPECT_TRUE(canvas.Picture().points.empty());
@@ -131,7 +139,7 @@ TEST(VectorCanvas, StopsKeepingShapesOncePastTheLimit)
 
     // Exactly at the limit is still a picture; a fresh drawing starts over.
     VectorCanvas exact(385, 385, Grey, 3 * 64 + 2);
-    KochCurve().Draw(exact, KochParams{.Level = 3});
+    EXPECT_TRUE(DrawVector(exact, [](VectorCanvas& on) { KochCurve().Draw(on, KochParams{.Level = 3}); }));
     EXPECT_FALSE(exact.Overflowed());
     canvas.Clear();
     canvas.DrawLine(0, 0, 1, 1, Black);

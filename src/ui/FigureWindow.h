@@ -10,8 +10,9 @@
 // timing) and forgets the drawn values. A stored value survives "clear".
 //
 // The frame also keeps the picture: the drawing area's context menu (right click, or the Menu key
-// or Shift+F10 anywhere in the window) offers "Save Image…" and "Copy Image", also on Ctrl+S and
-// Ctrl+C. Text boxes keep the keys they have a use for: the Menu key and Shift+F10 open the menu of
+// or Shift+F10 anywhere in the window) offers "Save Image…", "Copy Image" and "Open Image…", also
+// on Ctrl+S, Ctrl+C and Ctrl+O (the menu shows the keys); a saved PNG dropped on the window opens
+// too. Text boxes keep the keys they have a use for: the Menu key and Shift+F10 open the menu of
 // the text box that has the focus, and Ctrl+C (and the other copy keys) copy a text box's selected
 // text; with nothing selected they copy the picture. Saving writes a PNG of the
 // picture at its own size, with text chunks that name the program, the window and the stored values

@@ -1,6 +1,6 @@
 #pragma once
 // PictureFile: how a picture is written to a file, the one way "Save Image…" and the `render` command
-// both use. The file is a PNG of the image at its own size, carrying text chunks (name, text) in the
+// both use, and how a saved picture's recipe is read back (ReadPicture, below). The file is a PNG of the image at its own size, carrying text chunks (name, text) in the
 // order given. It is written through QSaveFile: a temporary file beside the target that is renamed
 // onto it only once everything was written, so a failure or a cancellation leaves nothing at the
 // path and an older file there untouched.

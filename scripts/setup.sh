@@ -10,6 +10,8 @@ packages=(
   libhwy-dev                                    # Google Highway: the plane rules' vector kernels, dispatched at run time
   libmpfr-dev                                   # MPFR (and GMP): deep views' bounds and reference orbits
   libgtest-dev libgmock-dev                     # core tests
+  qt6-svg-dev                                   # the tests rasterise the SVG drawings the program writes
+  librsvg2-bin                                  # rsvg-convert: a second reader of those drawings, in the tests
   fonts-ipafont-gothic fonts-urw-base35 fonts-texgyre  # stand-ins for the program's two fonts
   xvfb xauth xdotool imagemagick x11-apps       # the end-to-end test: a real X server, clicks, screenshots
   x11-utils                                     # xprop: the window class the launcher names

@@ -4,7 +4,7 @@
 # below); this check adds the finer rules inside a layer and runs without a compiler:
 #
 #   app  →  windows  →  ui  →  core
-#   inside core:  render  →  plane, subdivision, automaton  →  raster, text
+#   inside core:  render  →  plane, subdivision, automaton, vector  →  raster, text
 #
 # A file may include from its own folder and from the folders below it, nothing else:
 #   - a core file includes no Qt header and nothing outside core;
@@ -32,7 +32,7 @@ layer_rank() {
 core_rank() {
   case "$1" in
     raster | text) echo 0 ;;
-    plane | subdivision | automaton) echo 1 ;;
+    plane | subdivision | automaton | vector) echo 1 ;;
     render) echo 2 ;;
     *) echo -1 ;;
   esac

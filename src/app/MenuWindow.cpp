@@ -1,10 +1,14 @@
 #include "app/MenuWindow.h"
 
+#include "ui/FigureWindow.h"
+
 #include "ui/Controls.h"
 #include "ui/Fonts.h"
 #include "ui/Twips.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -99,9 +103,11 @@ ClickLabel* AddChoice(QWidget* menu, const Choice& choice, std::vector<QWidget*>
 
 } // namespace
 
-MenuWindow::MenuWindow(std::function<void(Figure)> show, std::function<void()> end)
-    : show_(std::move(show)), end_(std::move(end))
+MenuWindow::MenuWindow(std::function<void(Figure)> show, std::function<void()> end,
+                       std::function<void(const QString&)> open)
+    : show_(std::move(show)), end_(std::move(end)), open_(std::move(open))
 {
+    setAcceptDrops(static_cast<bool>(open_));
     SetUpWindow(this, "Form1", QStringLiteral("Menu"), {1650, 690, 6885, 6495});
     SetBackground(this, MenuBackground);
     constexpr Qt::Alignment Centred = Qt::AlignCenter;
@@ -148,6 +154,22 @@ void MenuWindow::closeEvent(QCloseEvent* event)
     // Closing the menu ends the program, as "End" does.
     event->accept();
     end_();
+}
+
+void MenuWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (open_ && !DraggedPicture(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MenuWindow::dropEvent(QDropEvent* event)
+{
+    const QString path = DraggedPicture(event->mimeData());
+    if (!open_ || path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Opened once the drop has finished, outside the drag's own loop.
+    QTimer::singleShot(0, this, [this, path] { open_(path); });
 }
 
 } // namespace morvanes

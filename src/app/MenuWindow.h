@@ -64,17 +64,22 @@ class MenuWindow final : public QWidget {
     Q_OBJECT
 
 public:
-    // `show` opens a figure window; `end` ends the program.
-    MenuWindow(std::function<void(Figure)> show, std::function<void()> end);
+    // `show` opens a figure window; `end` ends the program; `open`, when given, opens a saved
+    // picture dropped on the menu (a PNG file).
+    MenuWindow(std::function<void(Figure)> show, std::function<void()> end,
+               std::function<void(const QString&)> open = {});
 
     static constexpr int BlinkMilliseconds = 1000;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     std::function<void(Figure)> show_;
     std::function<void()> end_;
+    std::function<void(const QString&)> open_;
     QLabel* prompt_ = nullptr;
     QTimer timer_; // blinks the prompt
 };

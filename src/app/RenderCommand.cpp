@@ -12,6 +12,8 @@
 #include "core/subdivision/KochCurve.h"
 #include "core/subdivision/RecursiveCircles.h"
 #include "core/text/ShortestText.h"
+#include "core/text/ValueText.h"
+#include "core/vector/VectorCanvas.h"
 #include "ui/PictureFile.h"
 #include "ui/Program.h"
 
@@ -110,35 +112,10 @@ bool IsPlane(RenderFigure figure)
     return figure == RenderFigure::Mandelbrot || figure == RenderFigure::Julia || figure == RenderFigure::Newton;
 }
 
-// The text without one leading '+' (a '+' before a sign stays, and is refused by the reader).
-std::string_view WithoutPlus(std::string_view text)
-{
-    if (text.size() > 1 && text.front() == '+' && text[1] != '+' && text[1] != '-')
-        text.remove_prefix(1);
-    return text;
-}
-
-// The whole text as a finite double, or the reason it is not one.
-std::optional<double> ParseValue(std::string_view text, std::string* error)
-{
-    const std::string_view digits = WithoutPlus(text);
-    double value = 0.0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || end != digits.data() + digits.size() || ec == std::errc::invalid_argument) {
-        *error = "is not a number";
-        return std::nullopt;
-    }
-    if (ec == std::errc::result_out_of_range || !std::isfinite(value)) {
-        *error = "is not a finite number";
-        return std::nullopt;
-    }
-    return value;
-}
-
 // The whole text as a plain decimal in [low, high] (digits only after an optional '+').
 std::optional<long long> ParseWhole(std::string_view text, long long low, long long high)
 {
-    const std::string_view digits = WithoutPlus(text);
+    const std::string_view digits = WithoutLeadingPlus(text);
     if (digits.empty() || digits.front() < '0' || digits.front() > '9')
         return std::nullopt;
     long long value = 0;
@@ -224,7 +201,7 @@ bool ApplyValue(const FigureInfo& info, std::string_view assignment, RenderReque
         if (known != name)
             continue;
         std::string why;
-        const std::optional<double> parsed = ParseValue(text, &why);
+        const std::optional<double> parsed = ParseValueText(text, &why);
         if (!parsed) {
             *error = quoted + ": " + (text.empty() ? std::string("no value given") : "the value " + why);
             return false;
@@ -241,6 +218,11 @@ bool ApplyValue(const FigureInfo& info, std::string_view assignment, RenderReque
 }
 
 } // namespace
+
+bool OutputIsSvg(const std::string& output)
+{
+    return QString::fromStdString(output).endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive);
+}
 
 double RenderRequest::Value(const char* name) const
 {
@@ -318,22 +300,92 @@ RenderArguments ParseRenderArguments(const std::vector<std::string>& arguments)
     request.height = size ? size->second : info->height;
     if (!outputGiven)
         return fail("no output file given (-o FILE.png)");
+    if (IsPlane(info->figure) && OutputIsSvg(request.output))
+        return fail("-o " + request.output + ": plane pictures are PNG only (the " + info->name +
+                    " picture is a grid of computed points, with no lines to draw); write a .png file");
     return result;
+}
+
+std::optional<std::vector<std::string>> ExpandFromPicture(const std::vector<std::string>& arguments, std::string* error)
+{
+    std::optional<std::string> from;
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        std::optional<std::string> path;
+        if (argument == "--from") {
+            if (i + 1 == arguments.size() || arguments[i + 1].empty()) {
+                *error = "--from needs a file";
+                return std::nullopt;
+            }
+            path = arguments[++i];
+        } else if (argument.starts_with("--from=")) {
+            path = argument.substr(7);
+        } else if (argument == "-o" || argument == "--size") {
+            rest.push_back(argument);
+            if (i + 1 < arguments.size())
+                rest.push_back(arguments[++i]);
+            continue;
+        } else {
+            rest.push_back(argument);
+            continue;
+        }
+        if (from) {
+            *error = "--from given twice";
+            return std::nullopt;
+        }
+        from = path;
+    }
+    if (!from)
+        return arguments;
+    for (const std::string& argument : rest)
+        if (!argument.starts_with("-") && argument.find('=') == std::string::npos && FindFigure(argument)) {
+            *error = "unexpected argument '" + argument + "' (--from takes the figure from the picture)";
+            return std::nullopt;
+        }
+
+    QString why;
+    const std::optional<PictureRecipe> recipe = ReadPicture(QString::fromStdString(*from), &why);
+    if (!recipe) {
+        *error = why.toStdString();
+        return std::nullopt;
+    }
+    const FigureInfo* info = nullptr;
+    for (const FigureInfo& known : Figures())
+        if (recipe->title == QLatin1String(known.title))
+            info = &known;
+    if (!info) {
+        *error = *from + ": no figure of this program is titled " + recipe->title.toStdString();
+        return std::nullopt;
+    }
+    std::vector<std::string> expanded{info->name};
+    for (const auto& [name, text] : recipe->values)
+        expanded.push_back(name.toStdString() + "=" + text.toStdString());
+    expanded.push_back("--size");
+    expanded.push_back(std::to_string(recipe->width) + "x" + std::to_string(recipe->height));
+    expanded.insert(expanded.end(), rest.begin(), rest.end());
+    return expanded;
 }
 
 std::string ProgramUsage()
 {
     return "Usage: morvanes                 open the menu of the seven figures (needs a display)\n"
-           "       morvanes render ...      draw a figure to a PNG file (see morvanes render --help)\n"
+           "       morvanes FILE.png        open a picture the program saved, in its figure's window\n"
+           "       morvanes render ...      draw a figure to a PNG or SVG file (see morvanes render --help)\n"
            "       morvanes --help          show this text\n"
            "       morvanes --version       show the version\n";
 }
 
 std::string RenderUsage()
 {
-    return "Usage: morvanes render FIGURE [NAME=VALUE ...] [--size WxH] -o FILE.png\n"
+    return "Usage: morvanes render FIGURE [NAME=VALUE ...] [--size WxH] -o FILE.png|FILE.svg\n"
            "\n"
-           "Draws a figure to a PNG file, without a display.\n"
+           "       morvanes render --from SAVED.png [NAME=VALUE ...] [--size WxH] -o FILE.png|FILE.svg\n"
+           "\n"
+           "Draws a figure to a PNG file, without a display. koch, dragon, circles and automaton\n"
+           "can also be written as an SVG drawing: give -o a name ending in .svg. --from draws a\n"
+           "picture saved by the program again, from the figure, values and size it carries;\n"
+           "values and --size given after it take the place of the file's.\n"
            "\n"
            "FIGURE and the values it takes (with the values used when one is not given):\n"
            "  mandelbrot  RealMin=-2 RealMax=1 ImagMin=-1.5 ImagMax=1.5 Passes=100\n"
@@ -440,29 +492,40 @@ std::optional<QImage> RenderPlane(const RenderRequest& request, const std::atomi
     return image;
 }
 
-// The line figure of `request` on a bare raster of the picture's size.
-QImage RenderLines(const RenderRequest& request)
+// The background of a line figure's picture: the automaton's window is black.
+Colour LineBackground(const RenderRequest& request)
 {
-    const bool black = request.figure == RenderFigure::Automaton;
-    auto raster =
-        std::make_unique<Raster>(request.width, request.height, black ? PaletteColour(0) : LineFigureBackground);
+    return request.figure == RenderFigure::Automaton ? PaletteColour(0) : LineFigureBackground;
+}
+
+// The line figure of `request` on `canvas`, as its window draws it.
+template <class Surface>
+void DrawLineFigure(Surface& canvas, const RenderRequest& request)
+{
     switch (request.figure) {
     case RenderFigure::Koch:
-        Draw(*raster, KochParams{.Level = static_cast<int>(request.Value("Level"))});
+        Draw(canvas, KochParams{.Level = static_cast<int>(request.Value("Level"))});
         break;
     case RenderFigure::Dragon:
-        Draw(*raster, DragonParams{.Level = request.Value("Level")});
+        Draw(canvas, DragonParams{.Level = request.Value("Level")});
         break;
     case RenderFigure::Circles:
-        Draw(*raster,
+        Draw(canvas,
              CircleParams{.RadiusRatio = request.Value("RadiusRatio"),
                           .InscribedCount = request.Value("InscribedCount"),
                           .Level = request.Value("Level")});
         break;
     default:
-        CellularAutomaton().Start(*raster);
+        CellularAutomaton().Start(canvas);
         break;
     }
+}
+
+// The line figure of `request` on a bare raster of the picture's size.
+QImage RenderLines(const RenderRequest& request)
+{
+    auto raster = std::make_unique<Raster>(request.width, request.height, LineBackground(request));
+    DrawLineFigure(*raster, request);
     // The raster's pixels are already RGB32; the image reads them where they are.
     Raster* held = raster.release();
     QImage image(
@@ -494,6 +557,16 @@ std::optional<QImage> RenderImage(const RenderRequest& request, const std::atomi
     return image;
 }
 
+std::optional<VectorPicture> RenderVector(const RenderRequest& request)
+{
+    if (IsPlane(request.figure))
+        return std::nullopt;
+    VectorCanvas canvas(request.width, request.height, LineBackground(request));
+    if (!DrawVector(canvas, [&](VectorCanvas& on) { DrawLineFigure(on, request); }))
+        return std::nullopt;
+    return canvas.TakePicture();
+}
+
 int RenderToFile(const RenderRequest& request, const std::atomic<bool>* cancelled,
                  const std::function<void(int, int)>& progress, std::string* reason)
 {
@@ -502,6 +575,22 @@ int RenderToFile(const RenderRequest& request, const std::atomic<bool>* cancelle
             *reason = why;
         return 2;
     };
+    if (OutputIsSvg(request.output)) {
+        if (IsPlane(request.figure))
+            return fail(request.output + ": plane pictures are PNG only; write a .png file");
+        QSaveFile file(QString::fromStdString(request.output));
+        if (!file.open(QIODevice::WriteOnly))
+            return fail("cannot write " + request.output + ": " + file.errorString().toStdString());
+        const std::optional<VectorPicture> vector = RenderVector(request);
+        if (!vector)
+            return fail("the drawing has more than " + std::to_string(VectorElementLimit) +
+                        " shapes, too many for an SVG drawing; write a PNG instead (-o FILE.png)");
+        QString why;
+        const auto keep = [cancelled] { return !(cancelled && cancelled->load()); };
+        if (!WriteVectorPicture(file, *vector, RenderTexts(request), &why, keep))
+            return keep() ? fail("cannot write " + request.output + ": " + why.toStdString()) : 130;
+        return 0;
+    }
     // The file is opened first, so that an output that cannot be written is named before the work;
     // it is renamed onto the path only at the end (an uncommitted QSaveFile removes its temporary).
     const QString path = QString::fromStdString(request.output);
@@ -526,7 +615,13 @@ int RenderToFile(const RenderRequest& request, const std::atomic<bool>* cancelle
 
 int RunRenderCommand(const std::vector<std::string>& arguments)
 {
-    const RenderArguments parsed = ParseRenderArguments(arguments);
+    std::string fromError;
+    const std::optional<std::vector<std::string>> expanded = ExpandFromPicture(arguments, &fromError);
+    if (!expanded) {
+        std::fprintf(stderr, "morvanes render: %s\n", fromError.c_str());
+        return 2;
+    }
+    const RenderArguments parsed = ParseRenderArguments(*expanded);
     if (parsed.help) {
         std::fputs(RenderUsage().c_str(), stdout);
         return 0;

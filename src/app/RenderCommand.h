@@ -1,8 +1,16 @@
 #pragma once
-// `morvanes render`: draws one figure to a PNG file without a window or a display.
+// `morvanes render`: draws one figure to a PNG file, or a line figure to an SVG drawing, without a
+// window or a display.
 //
-//   morvanes render FIGURE [NAME=VALUE ...] [--size WxH] -o FILE.png
+//   morvanes render FIGURE [NAME=VALUE ...] [--size WxH] -o FILE.png|FILE.svg
+//   morvanes render --from SAVED.png [NAME=VALUE ...] [--size WxH] -o FILE.png|FILE.svg
 //
+// --from draws the recipe a saved picture carries (its figure, values and size) again, with any
+// value or size given after it in place of the file's.
+//
+// The file's type follows the extension of -o: ".svg" (any case) writes an SVG drawing of the
+// figure's lines, circles or cells (see core/vector/SvgWriter.h), any other name a PNG. Plane
+// figures are PNG only, and a figure of more than VectorElementLimit shapes is refused as an SVG.
 // FIGURE is one of mandelbrot, julia, newton, koch, dragon, circles, automaton. Every value a window
 // stores can be given by the name its picture file records it under; values not given are those of
 // the README's pictures. The picture has the window's size unless --size names another: a plane
@@ -14,6 +22,8 @@
 // The command prints nothing on success, except a progress line when stderr is a terminal. An error
 // prints one line "morvanes render: …" on stderr and exits with status 2; Ctrl+C exits with 130.
 // Neither leaves a file behind.
+
+#include "core/vector/VectorCanvas.h"
 
 #include <QImage>
 
@@ -59,6 +69,15 @@ struct RenderArguments {
 // or -o or --size given twice, takes its last value.
 RenderArguments ParseRenderArguments(const std::vector<std::string>& arguments);
 
+// `--from FILE.png` (or --from=FILE.png) in the arguments after "render": the same arguments with
+// the picture's recipe in its place, read by ReadPicture (see ui/PictureFile.h) — its figure, its
+// values as NAME=VALUE and its size as --size — ahead of the others, so that values and a size given
+// on the command line override the file's. Arguments without --from come back as they are. A file
+// that cannot be read, a FIGURE given beside --from or --from given twice gives nothing and the
+// reason in `error`.
+std::optional<std::vector<std::string>> ExpandFromPicture(const std::vector<std::string>& arguments,
+                                                          std::string* error);
+
 // The largest picture side the command draws.
 constexpr int MaxRenderSide = 32768;
 
@@ -78,6 +97,14 @@ std::vector<std::pair<QString, QString>> RenderTexts(const RenderRequest& reques
 // large to allocate throws std::bad_alloc.
 std::optional<QImage> RenderImage(const RenderRequest& request, const std::atomic<bool>* cancelled = nullptr,
                                   const std::function<void(int, int)>& progress = {});
+
+// Whether the output names an SVG drawing: it ends in ".svg", in any case. The other names get a PNG.
+bool OutputIsSvg(const std::string& output);
+
+// The line figure of `request` as shapes (see core/vector/VectorCanvas.h), at the picture's size and
+// on its window's background; nothing for a plane figure, or for a figure of more than
+// VectorElementLimit elements (found out as soon as the drawing passes it).
+std::optional<VectorPicture> RenderVector(const RenderRequest& request);
 
 // Draws `request` and writes its file; what the command does after reading its arguments. Returns
 // the exit status (0, 2 or 130) and, on an error, the reason in `reason`.

@@ -6,6 +6,10 @@
 #include "windows/KochWindow.h"
 #include "windows/PlaneWindow.h"
 
+#include <QMessageBox>
+
+#include <utility>
+
 namespace morvanes {
 
 namespace {
@@ -21,18 +25,55 @@ void Raise(QWidget* window)
     window->activateWindow();
 }
 
+// The figure of each window caption.
+constexpr std::pair<const char*, Figure> Captions[] = {
+    {"Mandelbrot Set", Figure::Mandelbrot},
+    {"Koch Curve", Figure::Koch},
+    {"Julia Set", Figure::NewtonBasins},
+    {"Complex Numbers", Figure::Julia},
+    {"Recursive Figure", Figure::RecursiveCircles},
+    {"Cellular Automata", Figure::CellularAutomaton},
+    {"Dragon Curve", Figure::Dragon},
+};
+
 } // namespace
 
-Windows::Windows(std::function<void()> quit) : quit_(std::move(quit)) { }
+Windows::Windows(std::function<void()> quit) : quit_(std::move(quit))
+{
+    FigureWindow::SetRecipeOpener(
+        [this](const PictureRecipe& recipe, QWidget* asker) { return OpenRecipe(recipe, asker); });
+}
 
-Windows::~Windows() = default;
+Windows::~Windows() { FigureWindow::SetRecipeOpener({}); }
+
+bool Windows::OpenRecipe(const PictureRecipe& recipe, QWidget* asker)
+{
+    for (const auto& [caption, figure] : Captions)
+        if (recipe.title == QLatin1String(caption)) {
+            ShowWindow(figure)->ShowRecipe(recipe);
+            return true;
+        }
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Open Image"),
+                                QStringLiteral("No window draws “%1”.").arg(recipe.title), QMessageBox::Ok, asker);
+    box->setObjectName(QStringLiteral("OpenImageFailed"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+    return false;
+}
+
+bool Windows::OpenPicture(const QString& path, QWidget* asker)
+{
+    const std::optional<PictureRecipe> recipe = ReadPictureOrSay(path, asker);
+    return recipe && OpenRecipe(*recipe, asker);
+}
 
 FigureWindow* Windows::Window(Figure figure) const { return figures_[Slot(figure)].get(); }
 
 MenuWindow* Windows::ShowMenu()
 {
     if (!menu_)
-        menu_ = std::make_unique<MenuWindow>([this](Figure figure) { ShowWindow(figure); }, [this] { End(); });
+        menu_ = std::make_unique<MenuWindow>([this](Figure figure) { ShowWindow(figure); }, [this] { End(); },
+                                             [this](const QString& path) { OpenPicture(path, menu_.get()); });
     Raise(menu_.get());
     return menu_.get();
 }

@@ -30,6 +30,13 @@ public:
     // The window if it has been created, else nullptr.
     MenuWindow* Menu() const { return menu_.get(); }
     FigureWindow* Window(Figure figure) const;
+    // Shows the window of the recipe's figure (by its caption) with the recipe's values and draws
+    // it; false, with a message over `asker`, for a figure no window draws. Every figure window
+    // opens pictures through this.
+    bool OpenRecipe(const PictureRecipe& recipe, QWidget* asker);
+    // `morvanes FILE.png`, "Open Image…" and a drop: reads the picture (see ReadPictureOrSay) and
+    // opens its recipe; false when it could not.
+    bool OpenPicture(const QString& path, QWidget* asker);
     // "End": every window closes and the program ends.
     void End();
 

@@ -45,6 +45,11 @@ int main(int argc, char* argv[])
     morvanes::InstallFontStandIns();
     QApplication::setQuitOnLastWindowClosed(false);
     morvanes::Windows windows([] { QCoreApplication::exit(0); });
-    windows.ShowMenu();
+    // `morvanes FILE.png`: the picture's window with its values, drawn; the menu when the file
+    // cannot be opened, beside the message that says why.
+    if (argc >= 2 && !windows.OpenPicture(QString::fromLocal8Bit(argv[1]), nullptr))
+        windows.ShowMenu();
+    if (argc < 2)
+        windows.ShowMenu();
     return QApplication::exec();
 }

@@ -7,14 +7,22 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QSaveFile>
 #include <QShortcut>
 #include <QStandardPaths>
+#include <QTimer>
+
+#include <cmath>
+#include <string_view>
 
 namespace morvanes {
 
@@ -31,7 +39,41 @@ QString& LastSaveFolder()
     return folder;
 }
 
+std::function<bool(const PictureRecipe&, QWidget*)>& RecipeOpener()
+{
+    static std::function<bool(const PictureRecipe&, QWidget*)> opener;
+    return opener;
+}
+
+void SayCannotOpen(const QString& message, QWidget* parent)
+{
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Open Image"), message, QMessageBox::Ok, parent);
+    box->setObjectName(QStringLiteral("OpenImageFailed"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    if (parent)
+        box->open();
+    else
+        box->show();
+}
+
 } // namespace
+
+QString DraggedPicture(const QMimeData* data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile())
+        return {};
+    const QString path = data->urls().front().toLocalFile();
+    return path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive) ? path : QString();
+}
+
+std::optional<PictureRecipe> ReadPictureOrSay(const QString& path, QWidget* parent)
+{
+    QString error;
+    std::optional<PictureRecipe> recipe = ReadPicture(path, &error);
+    if (!recipe)
+        SayCannotOpen(error, parent);
+    return recipe;
+}
 
 FigureWindow::FigureWindow(const FrameLayout& layout, std::function<void()> showMenu) : showMenu_(std::move(showMenu))
 {
@@ -55,6 +97,8 @@ FigureWindow::FigureWindow(const FrameLayout& layout, std::function<void()> show
     connect(picture_, &QWidget::customContextMenuRequested, this, &FigureWindow::ShowPictureMenu);
     connect(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, this, &FigureWindow::SaveImage);
     connect(new QShortcut(QKeySequence::Copy, this), &QShortcut::activated, this, &FigureWindow::CopyImage);
+    connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, this, &FigureWindow::OpenImage);
+    setAcceptDrops(true);
     for (const QKeySequence& keys : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)})
         connect(new QShortcut(keys, this), &QShortcut::activated, this, &FigureWindow::OpenMenuFromKeyboard);
 }
@@ -106,8 +150,15 @@ void FigureWindow::AddPictureActions(QMenu&, QPoint) { }
 void FigureWindow::ShowPictureMenu(QPoint position)
 {
     QMenu menu(this);
-    menu.addAction(QStringLiteral("Save Image…"), this, &FigureWindow::SaveImage);
-    menu.addAction(QStringLiteral("Copy Image"), this, &FigureWindow::CopyImage);
+    // The window's shortcuts run these; the menu shows their keys.
+    const auto add = [&](const QString& text, void (FigureWindow::*run)(), QKeySequence::StandardKey keys) {
+        QAction* action = menu.addAction(text, this, run);
+        action->setShortcut(keys);
+        action->setShortcutVisibleInContextMenu(true);
+    };
+    add(QStringLiteral("Save Image…"), &FigureWindow::SaveImage, QKeySequence::Save);
+    add(QStringLiteral("Copy Image"), &FigureWindow::CopyImage, QKeySequence::Copy);
+    add(QStringLiteral("Open Image…"), &FigureWindow::OpenImage, QKeySequence::Open);
     AddPictureActions(menu, position - picture_->contentsRect().topLeft());
     menu.exec(picture_->mapToGlobal(position));
 }
@@ -160,26 +211,97 @@ QImage FigureWindow::PictureImage() const
 
 void FigureWindow::SaveImage()
 {
-    auto* dialog =
-        new QFileDialog(this, QStringLiteral("Save Image"), LastSaveFolder(), QStringLiteral("PNG images (*.png)"));
+    const QString png = QStringLiteral("PNG image (*.png)");
+    const QString svg = QStringLiteral("SVG drawing (*.svg)");
+    auto* dialog = new QFileDialog(this, QStringLiteral("Save Image"), LastSaveFolder(),
+                                   HasVectorForm() ? png + QStringLiteral(";;") + svg : png);
     dialog->setObjectName(QStringLiteral("SaveImageDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setDefaultSuffix(QStringLiteral("png"));
     dialog->selectFile(windowTitle() + QStringLiteral(".png"));
+    // A name typed without an extension takes the chosen filter's.
+    connect(dialog, &QFileDialog::filterSelected, dialog, [dialog, svg](const QString& filter) {
+        dialog->setDefaultSuffix(filter == svg ? QStringLiteral("svg") : QStringLiteral("png"));
+    });
     connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) { SaveImageTo(path); });
     dialog->open();
 }
 
+double FigureWindow::DrawnValue(const char* name) const
+{
+    if (drawnValues_)
+        for (const auto& [known, value] : *drawnValues_)
+            if (std::string_view(known) == name)
+                return value;
+    return std::nan("");
+}
+
+std::optional<VectorPicture> FigureWindow::VectorForm() const
+{
+    if (!HasVectorForm())
+        return std::nullopt;
+    const Raster& picture = picture_->Picture();
+    VectorCanvas canvas(picture.Width(), picture.Height(), picture.Background());
+    if (drawnValues_ && !DrawVector(canvas, [this](VectorCanvas& on) { DrawFigure(on); }))
+        return std::nullopt;
+    return canvas.TakePicture();
+}
+
+bool FigureWindow::SaveVectorTo(const QString& path, QString* reason, bool* tooLarge)
+{
+    *tooLarge = false;
+    if (!HasVectorForm()) {
+        *reason = QStringLiteral("This picture is PNG only: save it as a .png file.");
+        return false;
+    }
+    // The file is opened first, so that a path that cannot be written is named before the work.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *reason = file.errorString();
+        return false;
+    }
+    const std::optional<VectorPicture> vector = VectorForm();
+    if (!vector) {
+        *tooLarge = true;
+        return false;
+    }
+    return WriteVectorPicture(file, *vector, PictureTextChunks(), reason);
+}
+
+void FigureWindow::OfferPngInstead(const QString& svgPath, const QString& pngPath)
+{
+    auto* box = new QMessageBox(
+        QMessageBox::Question, QStringLiteral("Save Image"),
+        QStringLiteral("The drawing has more than %L1 shapes, too many for an SVG drawing; “%2” was not saved.")
+            .arg(static_cast<qulonglong>(VectorElementLimit))
+            .arg(QDir::toNativeSeparators(svgPath)),
+        QMessageBox::Save | QMessageBox::Cancel, this);
+    box->setObjectName(QStringLiteral("SvgTooLarge"));
+    box->setInformativeText(
+        QStringLiteral("Save it as a PNG image, “%1”, instead?").arg(QDir::toNativeSeparators(pngPath)));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::accepted, this, [this, pngPath] { SaveImageTo(pngPath); });
+    box->open();
+}
+
 bool FigureWindow::SaveImageTo(QString path)
 {
-    if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+    const bool svg = IsSvgPath(path);
+    if (!svg && !path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
         path += QStringLiteral(".png");
     // A failed write leaves nothing behind and an old file untouched (see PictureFile.h).
     QString reason;
-    if (WritePicture(path, picture_->Image(), PictureTextChunks(), &reason)) {
+    bool tooLarge = false;
+    const bool written = svg ? SaveVectorTo(path, &reason, &tooLarge)
+                             : WritePicture(path, picture_->Image(), PictureTextChunks(), &reason);
+    if (written) {
         LastSaveFolder() = QFileInfo(path).absolutePath();
         return true;
+    }
+    if (tooLarge) {
+        OfferPngInstead(path, path.left(path.size() - 4) + QStringLiteral(".png"));
+        return false;
     }
 
     auto* box =
@@ -194,5 +316,75 @@ bool FigureWindow::SaveImageTo(QString path)
 }
 
 void FigureWindow::CopyImage() { QGuiApplication::clipboard()->setImage(PictureImage()); }
+
+void FigureWindow::OpenImage()
+{
+    auto* dialog =
+        new QFileDialog(this, QStringLiteral("Open Image"), LastSaveFolder(), QStringLiteral("PNG image (*.png)"));
+    dialog->setObjectName(QStringLiteral("OpenImageDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) { OpenImageFrom(path); });
+    dialog->open();
+}
+
+bool FigureWindow::OpenImageFrom(const QString& path)
+{
+    const std::optional<PictureRecipe> recipe = ReadPictureOrSay(path, this);
+    if (!recipe)
+        return false;
+    if (RecipeOpener())
+        return RecipeOpener()(*recipe, this);
+    if (recipe->title != windowTitle()) {
+        SayCannotOpen(QStringLiteral("“%1” is a picture of the %2 window, which is not open here.")
+                          .arg(QDir::toNativeSeparators(path), recipe->title),
+                      this);
+        return false;
+    }
+    ShowRecipe(*recipe);
+    return true;
+}
+
+void FigureWindow::SetRecipeOpener(std::function<bool(const PictureRecipe&, QWidget*)> opener)
+{
+    RecipeOpener() = std::move(opener);
+}
+
+bool FigureWindow::ApplyRecipeValue(const QString& name, const QString& text)
+{
+    for (ParamField* field : fields_)
+        if (field->property(RoleProperty).toString() == name) {
+            field->setText(text);
+            field->setCursorPosition(0);
+            field->Commit();
+            return true;
+        }
+    return false;
+}
+
+void FigureWindow::ShowRecipe(const PictureRecipe& recipe)
+{
+    PrepareForRecipe();
+    for (const auto& [name, text] : recipe.values)
+        ApplyRecipeValue(name, text);
+    Start();
+}
+
+void FigureWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DraggedPicture(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void FigureWindow::dropEvent(QDropEvent* event)
+{
+    const QString path = DraggedPicture(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Opened once the drop has finished: a message box must not run inside the drag's own loop.
+    QTimer::singleShot(0, this, [this, path] { OpenImageFrom(path); });
+}
 
 } // namespace morvanes

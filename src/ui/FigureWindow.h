@@ -10,14 +10,16 @@
 // timing) and forgets the drawn values. A stored value survives "clear".
 //
 // The frame also keeps the picture: the drawing area's context menu (right click, or the Menu key
-// or Shift+F10 anywhere in the window) offers "Save Image…" and "Copy Image", also on Ctrl+S and
-// Ctrl+C. Text boxes keep the keys they have a use for: the Menu key and Shift+F10 open the menu of
+// or Shift+F10 anywhere in the window) offers "Save Image…", "Copy Image" and "Open Image…", also
+// on Ctrl+S, Ctrl+C and Ctrl+O (the menu shows the keys); a saved PNG dropped on the window opens
+// too. Text boxes keep the keys they have a use for: the Menu key and Shift+F10 open the menu of
 // the text box that has the focus, and Ctrl+C (and the other copy keys) copy a text box's selected
 // text; with nothing selected they copy the picture. Saving writes a PNG of the
 // picture at its own size, with text chunks that name the program, the window and the stored values
 // the picture was drawn from. Neither touches the picture, the stored values, the fields or the
 // timing display.
 
+#include "core/vector/VectorCanvas.h"
 #include "ui/Controls.h"
 #include "ui/DrawingSurface.h"
 #include "ui/ParamField.h"
@@ -25,6 +27,7 @@
 
 #include <QImage>
 #include <QMenu>
+#include <QMimeData>
 #include <QPoint>
 #include <QPushButton>
 #include <QString>
@@ -84,14 +87,42 @@ public:
     const std::optional<NamedValues>& DrawnValues() const { return drawnValues_; }
 
     // "Save Image…": asks for a file with a window-modal QFileDialog that suggests the caption as
-    // the name, in the folder last saved to in this session, then calls SaveImageTo.
+    // the name, in the folder last saved to in this session, then calls SaveImageTo. A window with
+    // a vector form offers "SVG drawing (*.svg)" beside "PNG image (*.png)"; the name takes the
+    // chosen filter's extension when it has none.
     void SaveImage();
-    // Writes the picture to `path` as a PNG with its text chunks, ".png" added when missing, and
-    // remembers the folder for the next dialog. On failure nothing is left at `path` and a
-    // window-modal message box names the file and the reason. Returns whether it was written.
+    // Writes the picture to `path` and remembers the folder for the next dialog: a path ending in
+    // ".svg" as an SVG drawing of the figure (see VectorForm), any other as a PNG with its text
+    // chunks, ".png" added when missing. On failure nothing is left at `path` and a window-modal
+    // message box names the file and the reason; a figure too large for an SVG drawing offers to
+    // save a PNG beside it instead. Returns whether it was written.
     bool SaveImageTo(QString path);
+    // Whether the window's pictures have a vector form (the line figures and the automaton).
+    virtual bool HasVectorForm() const { return false; }
+    // The picture as shapes: the figure of the drawn values drawn again on a vector canvas of the
+    // picture's size and background, as the window draws it (nothing but the background while the
+    // picture is blank). Nothing for a window without a vector form, or when the figure has more
+    // than VectorElementLimit elements.
+    std::optional<VectorPicture> VectorForm() const;
     // "Copy Image": the picture, as SaveImageTo writes it, onto the clipboard.
     void CopyImage();
+
+    // "Open Image…" (Ctrl+O): asks for a PNG with a window-modal QFileDialog in the folder last
+    // saved to, then calls OpenImageFrom.
+    void OpenImage();
+    // Opens a picture this program saved, as a drop of the file on the window does too: reads its
+    // recipe (ReadPicture) and hands it to the recipe opener, which shows the figure's window with
+    // the picture's values and draws it. A file that cannot be read shows the reader's message in a
+    // window-modal message box and changes nothing. Returns whether the picture was opened.
+    bool OpenImageFrom(const QString& path);
+    // Shows a recipe of this window's figure: every value put in the window as if typed (a field
+    // gets the text as the file has it, and Enter commits it by the field's own reading), then
+    // "start" draws it.
+    void ShowRecipe(const PictureRecipe& recipe);
+    // Who opens a recipe: the program's window registry, which picks the window by the recipe's
+    // title. Without one (a window on its own), a window shows a recipe of its own figure and
+    // refuses any other with a message.
+    static void SetRecipeOpener(std::function<bool(const PictureRecipe&, QWidget* asker)> opener);
 
 protected:
     // `showMenu` brings the menu window forward; the window stays open behind it.
@@ -103,6 +134,16 @@ protected:
 
     // Draws the figure of the stored values ("start", after the values were recorded).
     virtual void Draw() = 0;
+    // Draws the figure of the drawn values (DrawnValue) on `canvas` as Draw does on the surface, for
+    // the vector form; called only when the window has one and a picture is drawn.
+    virtual void DrawFigure(Canvas&) const { }
+    // The drawn value named `name`; NaN when there is none.
+    double DrawnValue(const char* name) const;
+    // Puts one value of a recipe into the window as the user would; false when the window has no
+    // value of that name. By default the field of that role gets the text and commits it.
+    virtual bool ApplyRecipeValue(const QString& name, const QString& text);
+    // Before a recipe's values: puts back the settings a recipe may leave out; nothing by default.
+    virtual void PrepareForRecipe() { }
     // Hides what the window shows besides the picture and the fields ("clear"); nothing by default.
     virtual void Wipe() { }
     // The stored values a drawing starts from, by name; none by default.
@@ -120,6 +161,9 @@ protected:
     QPushButton* MenuButton() const { return menu_; }
 
     void showEvent(QShowEvent* event) override;
+    // A PNG file dragged onto the window is taken; dropped, it is opened (OpenImageFrom).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -133,6 +177,10 @@ private:
     QImage PictureImage() const;
     // Those texts, in that order, as the picture file carries them.
     PictureTexts PictureTextChunks() const;
+    // Writes the vector form to `path`; false with `reason`, or with `tooLarge` set.
+    bool SaveVectorTo(const QString& path, QString* reason, bool* tooLarge);
+    // The message that a figure is too large for an SVG drawing, offering a PNG at `pngPath` instead.
+    void OfferPngInstead(const QString& svgPath, const QString& pngPath);
 
     std::function<void()> showMenu_;
     DrawingSurface* picture_ = nullptr;
@@ -143,5 +191,13 @@ private:
     std::optional<NamedValues> drawnValues_;
     bool watchingTextBoxes_ = false;
 };
+
+// The one local PNG file a drag carries; an empty text for anything else.
+QString DraggedPicture(const QMimeData* data);
+
+// Reads the recipe of the picture at `path` for opening it; on failure shows the reader's message
+// in a message box (window-modal over `parent`, or on its own without one; object name
+// "OpenImageFailed") and gives nothing.
+std::optional<PictureRecipe> ReadPictureOrSay(const QString& path, QWidget* parent);
 
 } // namespace morvanes

@@ -29,4 +29,6 @@ AutomatonWindow::AutomatonWindow(std::function<void()> showMenu) : FigureWindow(
 
 void AutomatonWindow::Draw() { automaton_.Start(Surface()); }
 
+void AutomatonWindow::DrawFigure(Canvas& canvas) const { CellularAutomaton().Start(canvas); }
+
 } // namespace morvanes

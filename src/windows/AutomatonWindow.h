@@ -11,9 +11,12 @@ class AutomatonWindow final : public FigureWindow {
 
 public:
     explicit AutomatonWindow(std::function<void()> showMenu);
+    // Saved as an SVG drawing too (see FigureWindow::VectorForm).
+    bool HasVectorForm() const override { return true; }
 
 protected:
     void Draw() override;
+    void DrawFigure(Canvas& canvas) const override;
 
 private:
     CellularAutomaton automaton_;

@@ -63,4 +63,12 @@ NamedValues CircleWindow::StoredValues() const
     return {{"RadiusRatio", params_.RadiusRatio}, {"InscribedCount", params_.InscribedCount}, {"Level", params_.Level}};
 }
 
+void CircleWindow::DrawFigure(Canvas& canvas) const
+{
+    morvanes::Draw(canvas,
+                   CircleParams{.RadiusRatio = DrawnValue("RadiusRatio"),
+                                .InscribedCount = DrawnValue("InscribedCount"),
+                                .Level = DrawnValue("Level")});
+}
+
 } // namespace morvanes

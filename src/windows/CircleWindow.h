@@ -19,9 +19,12 @@ public:
     double Level() const { return params_.Level; }
     // What the last "start" drew.
     const CircleResult& LastRun() const { return lastRun_; }
+    // Saved as an SVG drawing too (see FigureWindow::VectorForm).
+    bool HasVectorForm() const override { return true; }
 
 protected:
     void Draw() override;
+    void DrawFigure(Canvas& canvas) const override;
     NamedValues StoredValues() const override;
 
 private:

@@ -45,4 +45,9 @@ NamedValues DragonWindow::StoredValues() const { return {{"Level", params_.Level
 
 void DragonWindow::Wipe() { timing_.HideTimes(); }
 
+void DragonWindow::DrawFigure(Canvas& canvas) const
+{
+    DragonCurve().Draw(canvas, DragonParams{.Level = DrawnValue("Level")});
+}
+
 } // namespace morvanes

@@ -18,9 +18,12 @@ public:
 
     // The level last committed with Enter in its field (0 before that); "clear" keeps it.
     double Level() const { return params_.Level; }
+    // Saved as an SVG drawing too (see FigureWindow::VectorForm).
+    bool HasVectorForm() const override { return true; }
 
 protected:
     void Draw() override;
+    void DrawFigure(Canvas& canvas) const override;
     void Wipe() override;
     NamedValues StoredValues() const override;
 

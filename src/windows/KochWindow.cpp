@@ -65,4 +65,21 @@ NamedValues KochWindow::StoredValues() const { return {{"Level", params_.Level}}
 
 void KochWindow::Wipe() { timing_.HideTimes(); }
 
+bool KochWindow::ApplyRecipeValue(const QString& name, const QString& text)
+{
+    if (name != QLatin1String("Level"))
+        return false;
+    for (QRadioButton* option : findChildren<QRadioButton*>())
+        if (option->property(RoleProperty).toString() == QStringLiteral("Level%1").arg(text.toDouble())) {
+            option->click();
+            return true;
+        }
+    return false;
+}
+
+void KochWindow::DrawFigure(Canvas& canvas) const
+{
+    KochCurve().Draw(canvas, KochParams{.Level = static_cast<int>(DrawnValue("Level"))});
+}
+
 } // namespace morvanes

@@ -18,9 +18,14 @@ public:
 
     // 0 until an option button is clicked, then 4, 7 or 10; "clear" keeps it.
     int Level() const { return params_.Level; }
+    // Saved as an SVG drawing too (see FigureWindow::VectorForm).
+    bool HasVectorForm() const override { return true; }
 
 protected:
     void Draw() override;
+    void DrawFigure(Canvas& canvas) const override;
+    // Level clicks the option button of that level.
+    bool ApplyRecipeValue(const QString& name, const QString& text) override;
     void Wipe() override;
     NamedValues StoredValues() const override;
 

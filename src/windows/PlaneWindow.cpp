@@ -315,6 +315,14 @@ void PlaneWindow::CancelDrawing()
     stop_.reset();
 }
 
+bool PlaneWindow::ApplyRecipeValue(const QString& name, const QString& text)
+{
+    if (name != QLatin1String("Passes"))
+        return FigureWindow::ApplyRecipeValue(name, text);
+    SetPasses(text.toInt());
+    return true;
+}
+
 void PlaneWindow::SetPasses(int passes) { params_.Passes = std::clamp(passes, 0, MaxPasses); }
 
 NamedValues PlaneWindow::StoredValues() const

@@ -83,6 +83,10 @@ signals:
     void juliaSetRequested(double re, double im);
 
 protected:
+    // Passes sets the pass count (SetPasses); the other values go to their fields. A recipe
+    // without Passes was drawn with the standard count.
+    bool ApplyRecipeValue(const QString& name, const QString& text) override;
+    void PrepareForRecipe() override { SetPasses(0); }
     void AddPictureActions(QMenu& menu, QPoint pixel) override;
     void mousePressEvent(QMouseEvent* event) override;
     void Draw() override;

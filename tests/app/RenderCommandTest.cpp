@@ -157,6 +157,9 @@ private slots:
     void refusesWithOneLine();
     void answersHelpAndVersion_data();
     void answersHelpAndVersion();
+    void writesAnSvgDrawing();
+    void fromDrawsTheSavedPictureAgain_data();
+    void fromDrawsTheSavedPictureAgain();
     void keepsAnOldFileWhenTheWriteFails();
     void interruptLeavesNoFile();
 };
@@ -296,6 +299,16 @@ void RenderCommandTest::refusesWithOneLine_data()
     QTest::newRow("folder missing") << QStringList{"mandelbrot", "-o", "/nonexistent/dir/x.png"}
                                     << "/nonexistent/dir/x.png";
     QTest::newRow("output is a folder") << QStringList{"koch", "-o", "FOLDER"} << "cannot write";
+    QTest::newRow("from a missing file") << QStringList{"--from", "OUT", "-o", "OUT"} << "no such file";
+    QTest::newRow("from and a figure") << QStringList{"koch", "--from", "OUT", "-o", "OUT"}
+                                       << "--from takes the figure";
+    QTest::newRow("from twice") << QStringList{"--from", "OUT", "--from=OUT", "-o", "OUT"} << "--from given twice";
+    QTest::newRow("from without a file") << QStringList{"-o", "OUT", "--from"} << "--from needs a file";
+    QTest::newRow("plane as svg") << QStringList{"julia", "-o", "OUT.svg"} << "plane pictures are PNG only";
+    // Four million segments of some six pixels each: none is settled, and the count passes the
+    // limit halfway through.
+    QTest::newRow("svg too large") << QStringList{"dragon", "Level=22", "--size", "20000x20000", "-o", "OUT.SVG"}
+                                   << "too many for an SVG drawing";
 }
 
 void RenderCommandTest::refusesWithOneLine()
@@ -342,6 +355,78 @@ void RenderCommandTest::answersHelpAndVersion()
     QCOMPARE(run.status, 0);
     QCOMPARE(run.err, QString());
     QVERIFY2(run.out.contains(words), qPrintable(run.out));
+}
+
+// An -o ending in .svg writes the line figure as an SVG drawing: Koch level 4 is its 3 · 4^4 lines
+// (each some five pixels long, so none is settled), with the values by name.
+void RenderCommandTest::writesAnSvgDrawing()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("snowflake.svg"));
+    const Outcome run = Run({"render", "koch", "Level=4", "--size", "300x200", "-o", path});
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"snowflake.svg"});
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    QVERIFY(text.contains(QStringLiteral(R"(width="300" height="200" viewBox="0 0 300 200")")));
+    QVERIFY(text.contains(QStringLiteral(R"(<value name="Title">Koch Curve</value>)")));
+    QVERIFY(text.contains(QStringLiteral(R"(<value name="Level">4</value>)")));
+    QVERIFY(text.contains(QStringLiteral(R"(<value name="Software">Morvanes )" MORVANES_EXPECTED_VERSION)));
+    int segments = 0;
+    for (qsizetype at = text.indexOf(QStringLiteral("<polyline points=\"")); at >= 0;
+         at = text.indexOf(QStringLiteral("<polyline points=\""), at + 1)) {
+        const qsizetype end = text.indexOf(QLatin1Char('"'), at + 18);
+        segments += int(text.mid(at + 18, end - at - 18).count(QLatin1Char(','))) - 1;
+    }
+    QCOMPARE(segments, 3 * 256);
+}
+
+// render --from A.png draws A again: the same pixels and texts; a value or size given after it
+// takes the file's place, as if the first command had been given it.
+void RenderCommandTest::fromDrawsTheSavedPictureAgain_data()
+{
+    QTest::addColumn<QStringList>("first");
+    QTest::addColumn<QStringList>("overrides");
+    QTest::addColumn<QStringList>("direct"); // the command that draws the same picture at once
+    const QStringList none;
+    QTest::newRow("julia, sized") << QStringList{"julia", "AReal=-0.7", "--size", "120x80"} << none
+                                  << QStringList{"julia", "AReal=-0.7", "--size", "120x80"};
+    QTest::newRow("mandelbrot, passes") << QStringList{"mandelbrot", "Passes=250", "RealMax=0.5"} << none
+                                        << QStringList{"mandelbrot", "Passes=250", "RealMax=0.5"};
+    QTest::newRow("koch") << QStringList{"koch", "Level=7"} << none << QStringList{"koch", "Level=7"};
+    QTest::newRow("circles") << QStringList{"circles", "RadiusRatio=2.5", "InscribedCount=5", "Level=4"} << none
+                             << QStringList{"circles", "RadiusRatio=2.5", "InscribedCount=5", "Level=4"};
+    QTest::newRow("automaton") << QStringList{"automaton"} << none << QStringList{"automaton"};
+    QTest::newRow("dragon, level overridden")
+        << QStringList{"dragon", "Level=8", "--size", "200x150"} << QStringList{"Level=13"}
+        << QStringList{"dragon", "Level=13", "--size", "200x150"};
+    QTest::newRow("newton, size overridden") << QStringList{"newton", "RealMin=-1"} << QStringList{"--size=90x60"}
+                                             << QStringList{"newton", "RealMin=-1", "--size", "90x60"};
+}
+
+void RenderCommandTest::fromDrawsTheSavedPictureAgain()
+{
+    QFETCH(QStringList, first);
+    QFETCH(QStringList, overrides);
+    QFETCH(QStringList, direct);
+    QTemporaryDir folder;
+    const QString saved = folder.filePath(QStringLiteral("a.png"));
+    const QString again = folder.filePath(QStringLiteral("b.png"));
+    const QString expected = folder.filePath(QStringLiteral("c.png"));
+    QCOMPARE(Run(QStringList{"render"} + first + QStringList{"-o", saved}).status, 0);
+    const Outcome run = Run(QStringList{"render", "--from", saved} + overrides + QStringList{"-o", again});
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(Run(QStringList{"render"} + direct + QStringList{"-o", expected}).status, 0);
+
+    const QImage drawn = QImage(again).convertToFormat(QImage::Format_RGB32);
+    const QImage wanted = QImage(expected).convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!drawn.isNull());
+    QCOMPARE(drawn.size(), wanted.size());
+    QVERIFY(drawn == wanted);
+    QCOMPARE(TextsOf(QImage(again)), TextsOf(QImage(expected)));
 }
 
 void RenderCommandTest::keepsAnOldFileWhenTheWriteFails()

@@ -20,7 +20,8 @@ appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the met
 # Also checks that the metainfo's launchable names an installed launcher.
 appstreamcli validate-tree --no-net "$root" || fail "appstreamcli rejects the installed tree"
 
-grep -qx 'Exec=morvanes' "$desktop" || fail "the launcher does not start morvanes"
+grep -qx 'Exec=morvanes %f' "$desktop" || fail "the launcher does not start morvanes on the file it is given"
+grep -qx 'MimeType=image/png;' "$desktop" || fail "the launcher does not open PNG pictures"
 grep -qx "Icon=$id" "$desktop" || fail "the launcher's icon is not $id"
 grep -q "<id>$id</id>" "$metainfo" || fail "the metainfo's id is not $id"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"

@@ -441,7 +441,9 @@ private slots:
             QVERIFY2(entries.join(' ').contains(QStringLiteral("Select All")), qPrintable(entries.join(' ')));
             QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
         } else {
-            QCOMPARE(entries, (QStringList{QStringLiteral("Save Image…"), QStringLiteral("Copy Image")}));
+            QCOMPARE(entries,
+                     (QStringList{QStringLiteral("Save Image…"), QStringLiteral("Copy Image"),
+                                  QStringLiteral("Open Image…")}));
             QCOMPARE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
                      window.Surface().Image());
         }

@@ -31,10 +31,6 @@ public:
     std::int64_t DateTimeNow() const override { return 0; }
 };
 
-// The seahorse valley point, with every digit.
-const QString SeahorseRe = QStringLiteral("-0.743643887037158704752191506114774");
-const QString SeahorseIm = QStringLiteral("0.131825904205311970493132056385139");
-
 struct Shown {
     StillClock clock;
     PlaneWindow window;
@@ -127,6 +123,11 @@ int Colours(const QImage& picture)
     return static_cast<int>(seen.size());
 }
 
+// A view 2.5e-30 wide around i, typed with more digits than a double holds.
+const QStringList TypedNearI{"-1.2345678901234567890123456789e-30", "1.2345678901234567890123456789e-30",
+                             "0.99999999999999999999999999999876543210987654321",
+                             "1.00000000000000000000000000000123456789012345678"};
+
 QString Text(const DeepNumber& value) { return QString::fromStdString(value.ToText()); }
 
 } // namespace
@@ -165,9 +166,9 @@ private slots:
             const DeepRange range = DeepRangeAround(re, im, half, half);
             bounds = {Text(range.RealMin), Text(range.RealMax), Text(range.ImagMin), Text(range.ImagMax)};
         } else {
+            // Around i, where the set's filaments meet: counts grow slowly with depth.
             const DeepNumber half = DeepNumber::FromText("5e-31");
-            const DeepRange range = DeepRangeAround(DeepNumber::FromText(SeahorseRe.toStdString()),
-                                                    DeepNumber::FromText(SeahorseIm.toStdString()), half, half);
+            const DeepRange range = DeepRangeAround(DeepNumber(), DeepNumber::FromText("1"), half, half);
             bounds = {Text(range.RealMin), Text(range.RealMax), Text(range.ImagMin), Text(range.ImagMax)};
         }
         shown.DrawTyped(bounds);
@@ -204,15 +205,17 @@ private slots:
         QVERIFY2(counts.size() >= 4, "the pixels checked should show several counts");
     }
 
-    // Sixty notches of the wheel into the seahorse valley, each over the pixel nearest the valley's
-    // point: from doubles into deep views, every picture has several colours.
-    void wheelGoesOnIntoTheSeahorseValley()
+    // Sixty notches of the wheel towards i, each over the pixel nearest it, from a view just past
+    // double precision down to 1e-32: every picture has several colours. (Around the seahorse
+    // valley's point the pictures are black at 2,000 passes from about 1e-14 on: its counts grow
+    // faster with depth than i's.)
+    void wheelGoesOnDeeper()
     {
-        Shown shown(PlaneKind::Mandelbrot, 2000);
+        Shown shown(PlaneKind::Mandelbrot, 1000);
         PlaneWindow& window = shown.window;
-        const DeepNumber re = DeepNumber::FromText(SeahorseRe.toStdString());
-        const DeepNumber im = DeepNumber::FromText(SeahorseIm.toStdString());
-        const DeepNumber half = DeepNumber::FromText("0.001");
+        const DeepNumber re = DeepNumber::FromText("0");
+        const DeepNumber im = DeepNumber::FromText("1");
+        const DeepNumber half = DeepNumber::FromText("1e-14");
         const DeepRange start = DeepRangeAround(re, im, half, half);
         shown.DrawTyped({Text(start.RealMin), Text(start.RealMax), Text(start.ImagMin), Text(start.ImagMax)});
         for (int turn = 1; turn <= 60; ++turn) {
@@ -224,7 +227,7 @@ private slots:
             Wheel(window, nearest, 120);
             shown.WaitForDrawing();
             const double width = (window.ExactRange().RealMax - window.ExactRange().RealMin).ToDouble();
-            QVERIFY2(std::abs(width / 0.002 - std::ldexp(1.0, -turn)) < 1e-6 * std::ldexp(1.0, -turn),
+            QVERIFY2(std::abs(width / 2e-14 - std::ldexp(1.0, -turn)) < 1e-6 * std::ldexp(1.0, -turn),
                      qPrintable(QStringLiteral("turn %1: width %2").arg(turn).arg(width)));
             QVERIFY2(Colours(window.Surface().Image()) >= 3, qPrintable(QStringLiteral("turn %1").arg(turn)));
         }
@@ -236,8 +239,7 @@ private slots:
     {
         Shown shown(PlaneKind::Mandelbrot, 1000);
         PlaneWindow& window = shown.window;
-        const QStringList typed{"-0.74364388703715870475219150611479", "-0.74364388703715870475219150611477",
-                                "0.13182590420531197049313205638513", "0.13182590420531197049313205638515"};
+        const QStringList typed = TypedNearI;
         shown.DrawTyped(typed);
         QVERIFY(window.DrewDeep());
         Drag(window, {100, 100}, {300, 300});
@@ -270,16 +272,16 @@ private slots:
     {
         Shown shown(PlaneKind::Mandelbrot, 1000);
         PlaneWindow& window = shown.window;
-        const QStringList typed{"-0.74364388703715870475219150611479", "-0.74364388703715870475219150611477",
-                                "0.13182590420531197049313205638513", "0.13182590420531197049313205638515"};
+        const QStringList typed = TypedNearI;
         shown.DrawTyped(typed);
         QSignalSpy spy(&window, &PlaneWindow::juliaPointRequested);
         QVERIFY(ChooseFromPictureMenu(window, {0, 0}, QStringLiteral("Julia Set of This Point")));
         QCOMPARE(spy.count(), 1);
-        // Pixel (0, 0) shows RealMin, ImagMax: its text reads back as them to within 2^-24 pixel.
+        // Pixel (0, 0) shows RealMin, ImagMax: its text reads back as them to within 2^-24 pixel
+        // (a pixel is 6.1e-33 wide).
         const DeepNumber re = DeepNumber::FromText(spy[0][0].toString().toStdString());
         const DeepNumber im = DeepNumber::FromText(spy[0][1].toString().toStdString());
-        const DeepNumber pixel = DeepNumber::FromText("5e-38");
+        const DeepNumber pixel = DeepNumber::FromText("7e-33");
         const DeepNumber slack = pixel * DeepNumber::FromText("1e-7");
         const auto near = [&](const DeepNumber& a, const QString& b) {
             const DeepNumber d = a - DeepNumber::FromText(b.toStdString());
@@ -296,24 +298,25 @@ private slots:
         QCOMPARE(julia.window.AReal(), re.ToDouble());
     }
 
-    // Where DeepPlane's precision ends the wheel stops and says so; zooming out comes back to doubles.
+    // Where DeepPlane's precision ends the wheel stops and says so. A view 2e-1150 wide (its bounds
+    // fill most of a field's 1,200 characters) goes 2^4 deeper, not 2^100,000.
     void deepZoomStopsWhereItsPrecisionEnds()
     {
         Shown shown(PlaneKind::Mandelbrot, 100);
         PlaneWindow& window = shown.window;
-        // 2e-30060 wide at −0.75: a pixel lies about 99,870 bits below 2, so DeepPlane's 112 bits
-        // beneath it still fit within its 100,000, and the wheel cannot go 2^20 deeper.
         const DeepRange deep = DeepRangeAround(DeepNumber::FromText("-0.75"), DeepNumber::FromText("0.1"),
-                                               DeepNumber::FromText("1e-30060"), DeepNumber::FromText("1e-30060"));
-        shown.DrawTyped({Text(deep.RealMin), Text(deep.RealMax), Text(deep.ImagMin), Text(deep.ImagMax)});
+                                               DeepNumber::FromText("1e-1150"), DeepNumber::FromText("1e-1150"));
+        const QStringList typed{Text(deep.RealMin), Text(deep.RealMax), Text(deep.ImagMin), Text(deep.ImagMax)};
+        shown.DrawTyped(typed);
         QVERIFY(window.DrewDeep());
-        Wheel(window, {200, 200}, 120 * 4); // 2^4 deeper still fits
+        QCOMPARE(RangeTexts(window), typed);
+        Wheel(window, {200, 200}, 120 * 4);
         shown.WaitForDrawing();
-        QVERIFY(RangeTexts(window) !=
-                QStringList({Text(deep.RealMin), Text(deep.RealMax), Text(deep.ImagMin), Text(deep.ImagMax)}));
         const QStringList texts = RangeTexts(window);
+        QVERIFY(texts != typed);
         QToolTip::hideText();
-        Wheel(window, {200, 200}, 120 * 20);
+        Wheel(window, {200, 200}, 120 * 100'000);
+        QVERIFY(!window.Drawing());
         QCOMPARE(RangeTexts(window), texts);
         QTRY_VERIFY(QToolTip::isVisible());
         QVERIFY2(QToolTip::text().contains(QStringLiteral("Cannot zoom in further")), qPrintable(QToolTip::text()));
@@ -323,10 +326,14 @@ private slots:
     // is read whole, equal deep bounds draw nothing, reversed ones draw the mirror image.
     void typedExtremes()
     {
-        Shown shown(PlaneKind::Mandelbrot, 200);
+        Shown shown(PlaneKind::Mandelbrot, 1000);
         PlaneWindow& window = shown.window;
-        QString huge = QStringLiteral("0.") + QString(1 << 20, QChar('3'));
-        Type(window, "RealMax", huge);
+        const QString huge = QStringLiteral("0.") + QString(1 << 20, QChar('3'));
+        QLineEdit* field = Field(window, "RealMax");
+        field->setFocus();
+        field->selectAll();
+        field->insert(huge); // as a paste inserts it
+        QTest::keyClick(field, Qt::Key_Return);
         QCOMPARE(Field(window, "RealMax")->text().size(), FieldMaxLength);
         QCOMPARE(window.ExactRange().RealMax, DeepNumber::FromText(huge.left(FieldMaxLength).toStdString()));
 
@@ -334,8 +341,8 @@ private slots:
         QCOMPARE(window.ExactRange().RealMin, DeepNumber::FromText("1e-100000"));
         QCOMPARE(window.Range().RealMin, 0.0);
 
-        const QStringList forward{"-0.74364388703715870475219150611479", "-0.74364388703715870475219150611477",
-                                  "0.13182590420531197049313205638513", "0.13182590420531197049313205638515"};
+        const QStringList forward{"-1e-30", "1e-30", "0.999999999999999999999999999999",
+                                  "1.000000000000000000000000000001"};
         shown.DrawTyped(forward);
         const QImage picture = window.Surface().Image();
         QVERIFY(Colours(picture) >= 3);

@@ -188,11 +188,19 @@ PlaneWindow::PlaneWindow(PlaneKind kind, std::function<void()> showMenu, const C
         break;
     }
 
-    // Every commit also keeps the field's every digit beside the double.
+    // Every commit also keeps the field's every digit beside the double. A field showing the
+    // beginning of a value longer than it holds (a view zoomed past 1e-1190) keeps that value when
+    // committed unchanged.
     for (std::size_t i = 0; i < fields.size(); ++i) {
         ParamField* field = fields[i];
-        connect(field, &ParamField::committed, this,
-                [this, field, i] { ExactValue(i) = DeepNumber::FromText(field->text().toStdString()); });
+        connect(field, &ParamField::committed, this, [this, field, i](double value) {
+            DeepNumber& exact = ExactValue(i);
+            const QString text = field->text();
+            if (text.size() == FieldMaxLength &&
+                text == QString::fromStdString(ExactText(exact, value)).left(FieldMaxLength))
+                return;
+            exact = DeepNumber::FromText(text.toStdString());
+        });
     }
 
     zoom_ = new PictureZoom(Surface());

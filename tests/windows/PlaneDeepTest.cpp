@@ -320,6 +320,18 @@ private slots:
         QCOMPARE(RangeTexts(window), texts);
         QTRY_VERIFY(QToolTip::isVisible());
         QVERIFY2(QToolTip::text().contains(QStringLiteral("Cannot zoom in further")), qPrintable(QToolTip::text()));
+
+        // 2^200 deeper the bounds take more than a field's 1,200 characters: the field shows their
+        // beginning, and Enter on it unchanged keeps the whole value.
+        Wheel(window, {200, 200}, 120 * 200);
+        shown.WaitForDrawing();
+        const DeepNumber whole = window.ExactRange().RealMin;
+        QVERIFY(whole.ToText().size() > std::size_t{FieldMaxLength});
+        QLineEdit* field = Field(window, "RealMin");
+        QCOMPARE(field->text(), QString::fromStdString(whole.ToText()).left(FieldMaxLength));
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(window.ExactRange().RealMin, whole);
     }
 
     // Typed extremes: a megabyte pasted keeps the field's 1,200 characters, a 1e-100000 exponent

@@ -48,7 +48,10 @@ void ParamField::ShowText(const QString& text)
 void ParamField::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    setCursorPosition(0);
+    // Not for the field's own context menu (its Copy needs the selection) nor for another window
+    // coming forward (the field is as the user left it when this one comes back).
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+        setCursorPosition(0);
 }
 
 void ParamField::TellWholeText() { setToolTip(text().size() > LongText ? text() : QString()); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace morvanes {
@@ -17,13 +18,18 @@ struct DeepWork {
     std::unique_ptr<DeepPlane> plane;
     std::vector<int> passes; // the whole picture, column by column; each worker writes its own columns
 
-    const DeepPlane& Plane()
+    // The plane, built by the first caller; null when it could not be built.
+    const DeepPlane* Plane()
     {
         std::call_once(built, [this] {
-            plane = std::make_unique<DeepPlane>(setup, stop.get());
-            passes.assign(static_cast<std::size_t>(setup.Width) * static_cast<std::size_t>(setup.Height), 0);
+            try {
+                plane = std::make_unique<DeepPlane>(setup, stop.get());
+                passes.assign(static_cast<std::size_t>(setup.Width) * static_cast<std::size_t>(setup.Height), 0);
+            } catch (const std::bad_alloc&) {
+                plane.reset(); // orbits too long for the memory (a pass limit in the tens of millions)
+            }
         });
-        return *plane;
+        return plane.get();
     }
 };
 
@@ -49,11 +55,11 @@ PlaneJob DeepPlaneJob(const DeepSetup& setup, std::shared_ptr<const std::atomic<
     work->stop = std::move(stop);
     job.evaluate = [work](double re, std::span<const double> im, std::span<int> passes) {
         std::fill(passes.begin(), passes.end(), 0);
-        const DeepPlane& plane = work->Plane();
+        const DeepPlane* plane = work->Plane();
         const int column = static_cast<int>(re);
-        if (plane.Cancelled() || !plane.CountColumns(column, column + 1, work->passes, *work->stop))
+        if (!plane || plane->Cancelled() || !plane->CountColumns(column, column + 1, work->passes, *work->stop))
             return;
-        const auto height = static_cast<std::size_t>(plane.Height());
+        const auto height = static_cast<std::size_t>(plane->Height());
         const auto first =
             work->passes.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(column) * height);
         for (std::size_t k = 0; k < im.size(); ++k)

@@ -5,7 +5,8 @@
 // column i is i itself and the "im" of row j is j, so the evaluator learns which pixel column it
 // counts. The first worker to ask builds the DeepPlane (its reference orbits) while the others wait
 // for it; `stop`, set after cancelling the render, stops that computation as well as the counting.
-// Every pixel gets the pass count DeepPlane gives it, palette index 1 + (n mod 15) as everywhere.
+// Every pixel gets the pass count DeepPlane gives it, palette index 1 + (n mod 15) as everywhere. A
+// plane whose reference orbits do not fit in memory (72 bytes a pass) leaves the picture black.
 
 #include "core/plane/DeepPlane.h"
 #include "core/render/PlaneRender.h"

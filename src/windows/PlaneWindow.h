@@ -34,7 +34,10 @@
 // 1e-30000 deep), where a tooltip says so. Reversed deep bounds draw the picture mirrored, as the
 // doubles do; equal ones draw nothing. A deep view's bounds are shown in the fields with all their
 // digits (TrimBits below a pixel), "Back" restores them digit for digit, "Julia Set of This Point"
-// hands the point's digits on, and a saved picture carries them.
+// hands the point's digits on, and a saved picture carries them. Bounds longer than a field holds
+// (views past about 1e-1190) show their beginning; Enter on such a field unchanged keeps the whole
+// value. Whether doubles draw a view depends on its bounds only: a constant A with more digits than
+// a double is used whole in deep drawings and as its double in the others.
 //
 // "Back" walks the views drawn before the current one, whatever drew them ("start" with typed
 // bounds, a zoom, "Full View", "Back" itself never adds one); drawing the same view again adds no

@@ -205,8 +205,8 @@ private slots:
         QVERIFY2(counts.size() >= 4, "the pixels checked should show several counts");
     }
 
-    // Sixty notches of the wheel towards i, each over the pixel nearest it, from a view just past
-    // double precision down to 1e-32: every picture has several colours. (Around the seahorse
+    // Sixty notches of the wheel towards i (twenty under the sanitizers), each over the pixel nearest
+    // it, from a view just past double precision down to 1e-32: every picture has several colours. (Around the seahorse
     // valley's point the pictures are black at 2,000 passes from about 1e-14 on: its counts grow
     // faster with depth than i's.)
     void wheelGoesOnDeeper()
@@ -218,7 +218,7 @@ private slots:
         const DeepNumber half = DeepNumber::FromText("1e-14");
         const DeepRange start = DeepRangeAround(re, im, half, half);
         shown.DrawTyped({Text(start.RealMin), Text(start.RealMax), Text(start.ImagMin), Text(start.ImagMax)});
-        for (int turn = 1; turn <= 60; ++turn) {
+        for (int turn = 1; turn <= MORVANES_DEEP_WHEEL_TURNS; ++turn) {
             const DeepRange& view = window.ExactRange();
             const double across = (re - view.RealMin).ToDouble() / (view.RealMax - view.RealMin).ToDouble();
             const double down = (view.ImagMax - im).ToDouble() / (view.ImagMax - view.ImagMin).ToDouble();

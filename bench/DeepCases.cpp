@@ -7,6 +7,7 @@
 #include "Cases.h"
 
 #include "core/plane/DeepPlane.h"
+#include "core/render/DeepJob.h"
 
 #include <algorithm>
 #include <atomic>
@@ -84,6 +85,24 @@ DeepSetup Square(bool julia, const DeepNumber& re, const DeepNumber& im, const c
     return setup;
 }
 
+// The window's deep drawing: the same picture through the plane render, band by band on every
+// worker, each column counted on its own (reference orbits included).
+void DeepJobCase(const char* filter, const char* name, const DeepSetup& setup, int rounds)
+{
+    if (!Selected(name, filter))
+        return;
+    std::vector<double> totals;
+    for (int round = 0; round < rounds; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        const IndexImage picture = RenderPlaneNow(DeepPlaneJob(setup, std::make_shared<std::atomic<bool>>(false)));
+        totals.push_back(MsSince(start));
+        g_sink = picture.At(setup.Width / 2, setup.Height / 2);
+    }
+    std::sort(totals.begin(), totals.end());
+    std::printf("%s case_ms=%.1f\n", name, totals[totals.size() / 2]);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 void RunDeepCases(const char* filter)
@@ -100,6 +119,11 @@ void RunDeepCases(const char* filter)
     DeepCase(filter, "deep_julia_1e-30", Square(true, re, im, "5e-31", 1500), 5);
     DeepCase(filter, "deep_mandelbrot_1e-300", Square(false, zero, one, "5e-301", 3000), 3);
     DeepCase(filter, "deep_mandelbrot_1e-1000", Square(false, zero, one, "5e-1001", 5000), 3);
+    DeepJobCase(filter, "deep_window_mandelbrot_1e-50", Square(false, zero, one, "5e-51", 2000), 3);
+    DeepJobCase(filter, "deep_window_seahorse_1e-50",
+                Square(false, DeepNumber::FromText("-0.743643887037158704752191506114774"),
+                       DeepNumber::FromText("0.131825904205311970493132056385139"), "5e-51", 2000),
+                1);
 }
 
 } // namespace morvanes::bench

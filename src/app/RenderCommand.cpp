@@ -1,11 +1,13 @@
 #include "app/RenderCommand.h"
 
 #include "core/automaton/CellularAutomaton.h"
+#include "core/plane/DeepView.h"
 #include "core/plane/PassKernels.h"
 #include "core/plane/PlaneRange.h"
 #include "core/plane/PointRules.h"
 #include "core/raster/Palette.h"
 #include "core/raster/Raster.h"
+#include "core/render/DeepJob.h"
 #include "core/render/PlaneGrid.h"
 #include "core/render/PlaneRender.h"
 #include "core/subdivision/DragonCurve.h"
@@ -201,7 +203,8 @@ bool ApplyValue(const FigureInfo& info, std::string_view assignment, RenderReque
         if (known != name)
             continue;
         std::string why;
-        const std::optional<double> parsed = ParseValueText(text, &why);
+        const bool deep = info.figure == RenderFigure::Mandelbrot || info.figure == RenderFigure::Julia;
+        const std::optional<double> parsed = ParseValueText(text, &why, deep);
         if (!parsed) {
             *error = quoted + ": " + (text.empty() ? std::string("no value given") : "the value " + why);
             return false;
@@ -211,6 +214,10 @@ bool ApplyValue(const FigureInfo& info, std::string_view assignment, RenderReque
             return false;
         }
         value = *parsed;
+        if (deep) {
+            std::erase_if(request.texts, [&](const auto& given) { return given.first == name; });
+            request.texts.emplace_back(name, std::string(WithoutLeadingPlus(text)));
+        }
         return true;
     }
     *error = std::string(info.name) + " has no value named '" + name + "' (its values: " + NamesOf(info) + ")";
@@ -230,6 +237,14 @@ double RenderRequest::Value(const char* name) const
         if (known == name)
             return value;
     return std::nan("");
+}
+
+std::string RenderRequest::Text(const char* name) const
+{
+    for (const auto& [known, text] : texts)
+        if (known == name)
+            return text;
+    return {};
 }
 
 RenderArguments ParseRenderArguments(const std::vector<std::string>& arguments)
@@ -411,8 +426,12 @@ std::vector<std::pair<QString, QString>> RenderTexts(const RenderRequest& reques
     const FigureInfo& info = InfoOf(request.figure);
     std::vector<std::pair<QString, QString>> texts{{QStringLiteral("Software"), PictureSoftwareText()},
                                                    {QStringLiteral("Title"), QString::fromLatin1(info.title)}};
-    for (const auto& [name, value] : request.values)
-        texts.emplace_back(QString::fromStdString(name), QString::fromStdString(ShortestText(value)));
+    for (const auto& [name, value] : request.values) {
+        const std::string given = request.Text(name.c_str());
+        texts.emplace_back(QString::fromStdString(name),
+                           QString::fromStdString(given.empty() ? ShortestText(value)
+                                                                : ExactText(DeepNumber::FromText(given), value)));
+    }
     if (info.passes > 0 && request.passes != info.passes)
         texts.emplace_back(QStringLiteral("Passes"), QString::number(request.passes));
     return texts;
@@ -434,25 +453,41 @@ std::optional<QImage> RenderPlane(const RenderRequest& request, const std::atomi
     else if (request.figure == RenderFigure::Newton)
         setup.Rule = PlaneRule::Newton;
 
+    // The exact values: the texts given, or the doubles.
+    const auto exact = [&](const char* name) {
+        const std::string given = request.Text(name);
+        return given.empty() ? DeepNumber(request.Value(name)) : DeepNumber::FromText(given);
+    };
+    const DeepRange exactRange{exact("RealMin"), exact("RealMax"), exact("ImagMin"), exact("ImagMax")};
+    const bool deep =
+        request.figure != RenderFigure::Newton && DeepScannable(exactRange) && !DrawsInDoubles({range, exactRange});
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    PlaneJob job{.grid = PlaneGridFor(range, request.width, request.height),
+                 .evaluate = KernelColumnEvaluator(setup, stop)};
+    if (deep)
+        job = DeepPlaneJob({.Julia = request.figure == RenderFigure::Julia,
+                            .AReal = exact("AReal"),
+                            .AImag = exact("AImag"),
+                            .View = exactRange,
+                            .Width = request.width,
+                            .Height = request.height,
+                            .Limit = request.passes},
+                           stop);
+
     // The workers report bands; this thread waits for them, passes the count on and watches for a
     // cancellation in between.
     std::mutex lock;
     std::condition_variable reported;
     int done = 0;
     int total = 0;
-    // Set after a cancel, so that the kernels give up the columns under way within a few thousand
-    // passes rather than finishing them (a column of 100,000,000-pass points would take minutes).
-    const auto stop = std::make_shared<std::atomic<bool>>(false);
-    PlaneRender render(PlaneJob{.grid = PlaneGridFor(range, request.width, request.height),
-                                .evaluate = KernelColumnEvaluator(setup, stop)},
-                       [&](const BandReport& report) {
-                           {
-                               const std::lock_guard guard(lock);
-                               done = report.bandsDone;
-                               total = report.bandsTotal;
-                           }
-                           reported.notify_one();
-                       });
+    PlaneRender render(std::move(job), [&](const BandReport& report) {
+        {
+            const std::lock_guard guard(lock);
+            done = report.bandsDone;
+            total = report.bandsTotal;
+        }
+        reported.notify_one();
+    });
     int shown = -1;
     while (!render.Finished()) {
         std::unique_lock guard(lock);

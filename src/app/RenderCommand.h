@@ -43,6 +43,9 @@ struct RenderRequest {
     RenderFigure figure = RenderFigure::Mandelbrot;
     // Every value the picture is drawn from, by the names and in the order its window gives them.
     std::vector<std::pair<std::string, double>> values;
+    // The texts the values were given as (the Mandelbrot and Julia figures' values only), with
+    // every digit: a view past double precision is drawn from them (see RenderImage).
+    std::vector<std::pair<std::string, std::string>> texts;
     // The plane figures' pass limit (the window's standard count unless Passes= was given); 0 for
     // the line figures.
     int passes = 0;
@@ -52,6 +55,8 @@ struct RenderRequest {
 
     // The value named `name`; NaN when there is none.
     double Value(const char* name) const;
+    // The text value `name` was given as; empty when it was not given.
+    std::string Text(const char* name) const;
 };
 
 // The command line after "render": the request, or help, or the one-line reason it was refused.
@@ -64,7 +69,8 @@ struct RenderArguments {
 // Reads the arguments that follow "render". Pure: touches no file.
 //
 // A value is the whole text read as a double (std::from_chars, with one leading '+' allowed) and
-// must be finite; Passes is a whole number from 1 to 100,000,000 (a plain decimal, '+' allowed).
+// must be finite; for mandelbrot and julia a number beyond the range of doubles (1e-400) is read
+// too, as its nearest double, and the text keeps every digit given, of any length. Passes is a whole number from 1 to 100,000,000 (a plain decimal, '+' allowed).
 // --size takes WxH (or WXH), each side a plain decimal of 1 … MaxRenderSide. A NAME given twice,
 // or -o or --size given twice, takes its last value.
 RenderArguments ParseRenderArguments(const std::vector<std::string>& arguments);
@@ -87,10 +93,14 @@ std::string RenderUsage();
 std::string VersionLine();
 
 // The picture's text chunks: Software, Title (the window's caption), then every value by name as
-// its shortest round-trip text, and Passes when it is not the window's standard count.
+// its shortest round-trip text (or, for a text with more than a double's digits, the shortest text
+// that reads back as every digit given), and Passes when it is not the window's standard count.
 std::vector<std::pair<QString, QString>> RenderTexts(const RenderRequest& request);
 
-// Draws the picture of `request`: a plane figure as an 8-bit indexed image on the 16-colour
+// Draws the picture of `request`: a plane figure as an 8-bit indexed image. A mandelbrot or julia
+// view that the doubles do not draw (DrawsInDoubles, judged as for the window's 405-pixel picture)
+// is drawn with DeepPlane from the values' texts, one point per pixel at any size. Plane figures
+// come on the 16-colour
 // palette (one byte a pixel, no copy of the rendered picture), a line figure as RGB32 on the
 // window's background. Polls `cancelled` while a plane figure renders; returns nothing when it said
 // yes. `progress(done, total)` is called on the calling thread as bands complete. A picture too

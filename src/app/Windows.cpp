@@ -104,10 +104,12 @@ std::unique_ptr<FigureWindow> Windows::Create(Figure figure)
     case Figure::Mandelbrot: {
         auto window = std::make_unique<PlaneWindow>(PlaneKind::Mandelbrot, showMenu, clock_);
         // "Julia Set of This Point": the Complex Numbers window draws the Julia set of that point.
-        QObject::connect(window.get(), &PlaneWindow::juliaSetRequested, window.get(), [this](double re, double im) {
-            if (auto* julia = qobject_cast<PlaneWindow*>(ShowWindow(Figure::Julia)))
-                julia->ShowJuliaSet(re, im);
-        });
+        // The point goes with every digit that places it on its pixel.
+        QObject::connect(window.get(), &PlaneWindow::juliaPointRequested, window.get(),
+                         [this](const QString& re, const QString& im) {
+                             if (auto* julia = qobject_cast<PlaneWindow*>(ShowWindow(Figure::Julia)))
+                                 julia->ShowJuliaSet(re, im);
+                         });
         return window;
     }
     case Figure::Koch:

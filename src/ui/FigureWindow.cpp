@@ -106,6 +106,7 @@ FigureWindow::FigureWindow(const FrameLayout& layout, std::function<void()> show
 void FigureWindow::Start()
 {
     drawnValues_ = StoredValues();
+    drawnTexts_ = StoredTexts();
     Draw();
 }
 
@@ -116,6 +117,15 @@ void FigureWindow::Clear()
     for (ParamField* field : fields_)
         field->clear();
     drawnValues_.reset();
+    drawnTexts_.reset();
+}
+
+NamedTexts FigureWindow::StoredTexts() const
+{
+    NamedTexts texts;
+    for (const auto& [name, value] : StoredValues())
+        texts.emplace_back(name, ShortestText(value));
+    return texts;
 }
 
 ParamField* FigureWindow::AddParamField(const char* role, const char* name, TwipsBox box, const QFont& font,
@@ -191,13 +201,13 @@ bool FigureWindow::eventFilter(QObject* watched, QEvent* event)
 PictureTexts FigureWindow::PictureTextChunks() const
 {
     PictureTexts texts{{QStringLiteral("Software"), PictureSoftwareText()}, {QStringLiteral("Title"), windowTitle()}};
-    if (!drawnValues_) {
+    if (!drawnTexts_) {
         texts.emplace_back(QStringLiteral("Comment"),
                            QStringLiteral("Blank: nothing drawn since the window opened or was cleared"));
         return texts;
     }
-    for (const auto& [name, value] : *drawnValues_)
-        texts.emplace_back(QString::fromLatin1(name), QString::fromStdString(ShortestText(value)));
+    for (const auto& [name, text] : *drawnTexts_)
+        texts.emplace_back(QString::fromLatin1(name), QString::fromStdString(text));
     return texts;
 }
 

@@ -35,6 +35,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -63,6 +64,8 @@ struct FrameLayout {
 
 // One stored value by the name the window gives it, e.g. {"RealMin", -2.0}.
 using NamedValues = std::vector<std::pair<const char*, double>>;
+// The same values as texts, e.g. {"RealMin", "-0.743643887037158704752191506114774"}.
+using NamedTexts = std::vector<std::pair<const char*, std::string>>;
 
 class FigureWindow : public QWidget {
     Q_OBJECT
@@ -85,6 +88,8 @@ public:
     // The stored values the picture was drawn from, as the last "start" read them; empty while the
     // picture is blank (before the first "start", and after "clear").
     const std::optional<NamedValues>& DrawnValues() const { return drawnValues_; }
+    // The same values as the texts a saved picture carries (StoredTexts), recorded with them.
+    const std::optional<NamedTexts>& DrawnTexts() const { return drawnTexts_; }
 
     // "Save Image…": asks for a file with a window-modal QFileDialog that suggests the caption as
     // the name, in the folder last saved to in this session, then calls SaveImageTo. A window with
@@ -148,6 +153,9 @@ protected:
     virtual void Wipe() { }
     // The stored values a drawing starts from, by name; none by default.
     virtual NamedValues StoredValues() const { return {}; }
+    // The stored values as the texts a saved picture carries: by default the shortest text that
+    // reads back as each double; a window that keeps more digits than a double holds gives them.
+    virtual NamedTexts StoredTexts() const;
 
     // A parameter field showing the value named `role`, placed by its layout row. The frame keeps the
     // fields in the order they are added: the Enter chain, and the order "clear" empties them in.
@@ -172,8 +180,8 @@ private:
     // The Menu key or Shift+F10: the picture's menu in its middle, or the focused text box's menu.
     void OpenMenuFromKeyboard();
     // A copy of the picture carrying its texts: Software (name and version), Title (the caption)
-    // and the drawn values by name, each as the shortest text that reads back as the same double;
-    // a blank picture carries a Comment instead of values.
+    // and the drawn values by name, as DrawnTexts gives them; a blank picture carries a Comment
+    // instead of values.
     QImage PictureImage() const;
     // Those texts, in that order, as the picture file carries them.
     PictureTexts PictureTextChunks() const;
@@ -189,6 +197,7 @@ private:
     QPushButton* menu_ = nullptr;
     std::vector<ParamField*> fields_;
     std::optional<NamedValues> drawnValues_;
+    std::optional<NamedTexts> drawnTexts_;
     bool watchingTextBoxes_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include "core/text/ShortestText.h"
 #include "ui/Fonts.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 
 namespace morvanes {
@@ -31,14 +32,29 @@ void ParamField::Commit()
     const double value = ParseLeadingNumber(text().toStdString());
     ReleaseGlyphsAfterManyCharacters(text()); // before the text is laid out again below
     ForgetEdits();
+    TellWholeText();
     emit committed(value);
 }
 
-void ParamField::Show(double value)
+void ParamField::Show(double value) { ShowText(QString::fromStdString(ShortestText(value))); }
+
+void ParamField::ShowText(const QString& text)
 {
-    setText(QString::fromStdString(ShortestText(value)));
+    setText(text.left(FieldMaxLength));
     setCursorPosition(0); // a long number shows its beginning
+    TellWholeText();
 }
+
+void ParamField::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    // Not for the field's own context menu (its Copy needs the selection) nor for another window
+    // coming forward (the field is as the user left it when this one comes back).
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+        setCursorPosition(0);
+}
+
+void ParamField::TellWholeText() { setToolTip(text().size() > LongText ? text() : QString()); }
 
 void ParamField::ForgetEdits()
 {

@@ -16,6 +16,9 @@
 // character erased or inserted, so one paste over a 32,767-character text (the box's own limit)
 // left a field holding 1.3 to 2.6 MB for the rest of the session, and every field of every window
 // came to that in time. At FieldMaxLength an edit records a few thousand entries at most.
+//
+// A field without the focus shows the beginning of its text (the cursor goes to its start when the
+// focus leaves), and a text too long to show whole is the field's tooltip.
 
 #include <QColor>
 #include <QLineEdit>
@@ -28,6 +31,9 @@ inline constexpr QColor FieldGrey{192, 192, 192};
 // The most characters a field holds: room for any double written out in full (the smallest
 // subnormal takes 1,077 characters in fixed notation) with blanks before it.
 inline constexpr int FieldMaxLength = 1200;
+
+// Texts longer than this many characters are shown whole in the field's tooltip.
+inline constexpr int LongText = 20;
 
 class ParamField final : public QLineEdit {
     Q_OBJECT
@@ -45,15 +51,23 @@ public:
     // Shows a value the window set itself, as its shortest round-trip text from its beginning; the
     // undo history starts afresh. Commits nothing.
     void Show(double value);
+    // Shows a text the window set itself (a value with more digits than a double holds) from its
+    // beginning; the undo history starts afresh. Commits nothing.
+    void ShowText(const QString& text);
 
 signals:
     void committed(double value);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // A field without the focus shows the beginning of its number: sign and leading digits.
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void ForgetEdits();
+    // A text longer than LongText characters (more than the box shows) is also the box's tooltip,
+    // whole; a shorter one has none. Set whenever the field shows or commits a text.
+    void TellWholeText();
 
     ParamField* next_ = nullptr;
 };

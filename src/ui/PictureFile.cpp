@@ -160,7 +160,10 @@ QString CheckValue(const PictureFigure& figure, const QString& name, const QStri
             .arg(name)
             .arg(text.size());
     std::string why;
-    const std::optional<double> value = ParseValueText(text.toStdString(), &why);
+    // The Mandelbrot set's and the Julia set's values keep every digit, beyond the range of doubles too.
+    const bool deep = name != QLatin1String("Passes") &&
+        (std::string_view(figure.title) == "Mandelbrot Set" || std::string_view(figure.title) == "Complex Numbers");
+    const std::optional<double> value = ParseValueText(text.toStdString(), &why, deep);
     if (!value)
         return QStringLiteral("its %1 value “%2” %3").arg(name, Shown(text), QString::fromStdString(why));
     if (name == QLatin1String("Passes") && (*value != std::floor(*value) || *value < 1 || *value > MaxPasses))

@@ -1,9 +1,13 @@
 #include "windows/PlaneWindow.h"
 
+#include "core/plane/DeepView.h"
 #include "core/plane/PassKernels.h"
 #include "core/plane/PointRules.h"
 #include "core/plane/ScanPlane.h"
+#include "core/render/DeepJob.h"
 #include "core/render/PlaneGrid.h"
+#include "core/text/ParseLeadingNumber.h"
+#include "core/text/ShortestText.h"
 #include "ui/FlushTicker.h"
 #include "ui/Fonts.h"
 #include "windows/PictureZoom.h"
@@ -100,6 +104,16 @@ QString NoDeeper()
     return QStringLiteral("Cannot zoom in further: double precision has no more digits for this view.");
 }
 
+QString NoDeeperDeep()
+{
+    return QStringLiteral("Cannot zoom in further: the deep drawing has no more digits for this view.");
+}
+
+QString NoFurtherOut()
+{
+    return QStringLiteral("Cannot zoom out further: the view would leave the range of double precision.");
+}
+
 Pixel ToPixel(QPoint point) { return {point.x(), point.y()}; }
 
 } // namespace
@@ -177,6 +191,21 @@ PlaneWindow::PlaneWindow(PlaneKind kind, std::function<void()> showMenu, const C
         break;
     }
 
+    // Every commit also keeps the field's every digit beside the double. A field showing the
+    // beginning of a value longer than it holds (a view zoomed past 1e-1190) keeps that value when
+    // committed unchanged.
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        ParamField* field = fields[i];
+        connect(field, &ParamField::committed, this, [this, field, i](double value) {
+            DeepNumber& exact = ExactValue(i);
+            const QString text = field->text();
+            if (text.size() == FieldMaxLength &&
+                text == QString::fromStdString(ExactText(exact, value)).left(FieldMaxLength))
+                return;
+            exact = DeepNumber::FromText(text.toStdString());
+        });
+    }
+
     zoom_ = new PictureZoom(Surface());
     connect(zoom_, &PictureZoom::dragged, this, [this](QPoint a, QPoint b) { ZoomTo(ToPixel(a), ToPixel(b)); });
     connect(zoom_, &PictureZoom::wheeled, this, [this](QPoint at, int steps) { ZoomAround(ToPixel(at), steps); });
@@ -203,15 +232,17 @@ void PlaneWindow::Draw()
     CancelDrawing();
     startTime_ = clock_.TimeOfDayNow();
     PreparePlaneCanvas(params_.Range, Surface());
-    if (IsScannable(params_.Range))
-        history_.Drawn(params_.Range);
+    const ExactView view{params_.Range, exact_.Range};
+    drewDeep_ = IsDeep(view);
+    if (drewDeep_ || IsScannable(params_.Range))
+        history_.Drawn(view);
     else
         history_.DrewNothing();
 
     auto feed = std::make_shared<BandFeed>();
     feed_ = feed;
     stop_ = std::make_shared<std::atomic<bool>>(false);
-    render_ = std::make_unique<PlaneRender>(Job(), [this, feed](const BandReport& report) {
+    render_ = std::make_unique<PlaneRender>(drewDeep_ ? DeepJob() : Job(), [this, feed](const BandReport& report) {
         // On a worker thread: keep the report and make sure the window's thread will look at it.
         const std::lock_guard hold(feed->lock);
         feed->reports.push_back(report);
@@ -236,9 +267,9 @@ void PlaneWindow::Draw()
         return;
     }
     // A drawing at the standard count is drawn whole within the click, as it always was; one with
-    // more passes is waited for up to SynchronousBudget, then shown as it comes. Meanwhile the bands
-    // reported so far are shown every flush interval, several at once.
-    const bool standard = params_.Passes == 0;
+    // more passes, or a deep one, is waited for up to SynchronousBudget, then shown as it comes.
+    // Meanwhile the bands reported so far are shown every flush interval, several at once.
+    const bool standard = params_.Passes == 0 && !drewDeep_;
     const auto deadline = std::chrono::steady_clock::now() + SynchronousBudget;
     const auto lastReported = [&] { return feed->lastReported; };
     while (render_) {
@@ -262,6 +293,42 @@ PlaneJob PlaneWindow::Job() const
     const Raster& picture = Surface().Picture();
     return {.grid = ScanPlaneGrid(params_.Range, picture.Width(), picture.Height()),
             .evaluate = KernelColumnEvaluator(RuleOf(kind_, params_), stop_)};
+}
+
+PlaneJob PlaneWindow::DeepJob() const
+{
+    const Raster& picture = Surface().Picture();
+    DeepSetup setup{.Julia = kind_ == PlaneKind::Julia,
+                    .AReal = exact_.AReal,
+                    .AImag = exact_.AImag,
+                    .View = exact_.Range,
+                    .Width = picture.Width(),
+                    .Height = picture.Height(),
+                    .Limit = RuleOf(kind_, params_).Limit};
+    return DeepPlaneJob(setup, stop_);
+}
+
+bool PlaneWindow::IsDeep(const ExactView& view) const
+{
+    return kind_ != PlaneKind::Newton && DeepScannable(view.Exact) && !DrawsInDoubles(view);
+}
+
+DeepNumber& PlaneWindow::ExactValue(std::size_t field)
+{
+    switch (field) {
+    case 0:
+        return exact_.Range.RealMin;
+    case 1:
+        return exact_.Range.RealMax;
+    case 2:
+        return exact_.Range.ImagMin;
+    case 3:
+        return exact_.Range.ImagMax;
+    case 4:
+        return exact_.AReal;
+    default:
+        return exact_.AImag;
+    }
 }
 
 void PlaneWindow::ShowReportedBands()
@@ -325,6 +392,23 @@ bool PlaneWindow::ApplyRecipeValue(const QString& name, const QString& text)
 
 void PlaneWindow::SetPasses(int passes) { params_.Passes = std::clamp(passes, 0, MaxPasses); }
 
+NamedTexts PlaneWindow::StoredTexts() const
+{
+    const PlaneRange& range = params_.Range;
+    const DeepRange& exact = exact_.Range;
+    NamedTexts texts{{"RealMin", ExactText(exact.RealMin, range.RealMin)},
+                     {"RealMax", ExactText(exact.RealMax, range.RealMax)},
+                     {"ImagMin", ExactText(exact.ImagMin, range.ImagMin)},
+                     {"ImagMax", ExactText(exact.ImagMax, range.ImagMax)}};
+    if (kind_ == PlaneKind::Julia)
+        texts.insert(
+            texts.end(),
+            {{"AReal", ExactText(exact_.AReal, params_.AReal)}, {"AImag", ExactText(exact_.AImag, params_.AImag)}});
+    if (params_.Passes > 0)
+        texts.emplace_back("Passes", ShortestText(params_.Passes));
+    return texts;
+}
+
 NamedValues PlaneWindow::StoredValues() const
 {
     const PlaneRange& range = params_.Range;
@@ -349,9 +433,26 @@ void PlaneWindow::ShowJuliaSet(double aReal, double aImag)
         return;
     params_.AReal = aReal;
     params_.AImag = aImag;
+    exact_.AReal = DeepNumber(aReal);
+    exact_.AImag = DeepNumber(aImag);
     Fields()[4]->Show(aReal);
     Fields()[5]->Show(aImag);
-    ShowView(FullViewOf(kind_));
+    ShowView(ExactOf(FullViewOf(kind_)));
+}
+
+void PlaneWindow::ShowJuliaSet(const QString& aReal, const QString& aImag)
+{
+    if (kind_ != PlaneKind::Julia)
+        return;
+    const QString real = aReal.left(FieldMaxLength);
+    const QString imag = aImag.left(FieldMaxLength);
+    params_.AReal = ParseLeadingNumber(real.toStdString());
+    params_.AImag = ParseLeadingNumber(imag.toStdString());
+    exact_.AReal = DeepNumber::FromText(real.toStdString());
+    exact_.AImag = DeepNumber::FromText(imag.toStdString());
+    Fields()[4]->ShowText(real);
+    Fields()[5]->ShowText(imag);
+    ShowView(ExactOf(FullViewOf(kind_)));
 }
 
 void PlaneWindow::AddPictureActions(QMenu& menu, QPoint pixel)
@@ -365,15 +466,35 @@ void PlaneWindow::AddPictureActions(QMenu& menu, QPoint pixel)
         return;
     menu.addSeparator();
     QAction* julia = menu.addAction(QStringLiteral("Julia Set of This Point"));
-    const std::optional<PlaneView> view = PictureView();
+    const std::optional<ExactView>& view = history_.Current();
     julia->setEnabled(view.has_value());
     if (!view)
         return;
     // The menu may open on the picture's border: take the nearest pixel of the picture.
-    const Pixel at{std::clamp(pixel.x(), 0, Surface().Picture().Width() - 1),
-                   std::clamp(pixel.y(), 0, Surface().Picture().Height() - 1)};
-    const PlanePoint point = view->PointAt(at);
-    connect(julia, &QAction::triggered, this, [this, point] { emit juliaSetRequested(point.re, point.im); });
+    const int width = Surface().Picture().Width();
+    const int height = Surface().Picture().Height();
+    const Pixel at{std::clamp(pixel.x(), 0, width - 1), std::clamp(pixel.y(), 0, height - 1)};
+    QString reText;
+    QString imText;
+    PlanePoint point;
+    if (!IsDeep(*view)) {
+        point = PlaneView(view->Doubles, width, height).PointAt(at);
+        reText = QString::fromStdString(ShortestText(point.re));
+        imText = QString::fromStdString(ShortestText(point.im));
+    } else {
+        // The digits that place the point within its pixel.
+        const DeepPoint exact = DeepPointAt(view->Exact, width, height, at);
+        const DeepRange& range = view->Exact;
+        const DeepNumber real = TrimmedTo(exact.re, (range.RealMax - range.RealMin) * DeepNumber(1.0 / width));
+        const DeepNumber imag = TrimmedTo(exact.im, (range.ImagMax - range.ImagMin) * DeepNumber(1.0 / height));
+        point = {real.ToDouble(), imag.ToDouble()};
+        reText = QString::fromStdString(real.ToText());
+        imText = QString::fromStdString(imag.ToText());
+    }
+    connect(julia, &QAction::triggered, this, [this, point, reText, imText] {
+        emit juliaSetRequested(point.re, point.im);
+        emit juliaPointRequested(reText, imText);
+    });
 }
 
 void PlaneWindow::mousePressEvent(QMouseEvent* event)
@@ -386,58 +507,99 @@ void PlaneWindow::mousePressEvent(QMouseEvent* event)
 
 std::optional<PlaneView> PlaneWindow::PictureView() const
 {
-    const std::optional<PlaneRange>& view = history_.Current();
-    if (!view)
+    const std::optional<ExactView>& view = history_.Current();
+    if (!view || IsDeep(*view))
         return std::nullopt;
-    return PlaneView(*view, Surface().Picture().Width(), Surface().Picture().Height());
+    return PlaneView(view->Doubles, Surface().Picture().Width(), Surface().Picture().Height());
+}
+
+DeepPoint PlaneWindow::ExactPointAt(const ExactView& view, Pixel pixel) const
+{
+    const int width = Surface().Picture().Width();
+    const int height = Surface().Picture().Height();
+    if (IsDeep(view))
+        return DeepPointAt(view.Exact, width, height, pixel);
+    const PlanePoint point = PlaneView(view.Doubles, width, height).PointAt(pixel);
+    return {DeepNumber(point.re), DeepNumber(point.im)};
+}
+
+void PlaneWindow::ShowDeepView(const DeepRange& range, Pixel pixel, bool zoomingIn)
+{
+    if (!DeepResolvable(range, Surface().Picture().Width(), Surface().Picture().Height())) {
+        Tell(zoomingIn ? NoDeeperDeep() : NoFurtherOut(), pixel);
+        return;
+    }
+    ShowView({DoublesOf(range), range});
 }
 
 void PlaneWindow::ZoomTo(Pixel corner, Pixel opposite)
 {
-    const std::optional<PlaneView> view = PictureView();
+    const std::optional<ExactView> view = history_.Current();
     if (!view)
         return;
-    const PlaneRange framed = view->Framed(corner, opposite);
-    if (!IsResolvable(framed)) {
-        Tell(NoDeeper(), opposite);
-        return;
+    if (!IsDeep(*view)) {
+        const PlaneRange framed = PictureView()->Framed(corner, opposite);
+        if (IsResolvable(framed)) {
+            ShowView(ExactOf(framed));
+            return;
+        }
+        if (kind_ == PlaneKind::Newton) {
+            Tell(NoDeeper(), opposite);
+            return;
+        }
     }
-    ShowView(framed);
+    const int width = Surface().Picture().Width();
+    const int height = Surface().Picture().Height();
+    ShowDeepView(
+        DeepFramed(ExactPointAt(*view, corner), corner, ExactPointAt(*view, opposite), opposite, width, height),
+        opposite, true);
 }
 
 void PlaneWindow::ZoomAround(Pixel pixel, int steps)
 {
-    const std::optional<PlaneView> view = PictureView();
+    const std::optional<ExactView> view = history_.Current();
     if (!view || steps == 0)
         return;
-    const PlaneRange zoomed = view->ZoomedAround(pixel, std::ldexp(1.0, steps));
-    if (steps > 0 && !IsResolvable(zoomed)) {
-        Tell(NoDeeper(), pixel);
-        return;
+    if (!IsDeep(*view)) {
+        const PlaneRange zoomed = PictureView()->ZoomedAround(pixel, std::ldexp(1.0, steps));
+        if (steps > 0 && !IsResolvable(zoomed)) {
+            if (kind_ == PlaneKind::Newton) {
+                Tell(NoDeeper(), pixel);
+                return;
+            }
+        } else if (!IsScannable(zoomed)) {
+            Tell(NoFurtherOut(), pixel);
+            return;
+        } else {
+            ShowView(ExactOf(zoomed));
+            return;
+        }
     }
-    if (!IsScannable(zoomed)) {
-        Tell(QStringLiteral("Cannot zoom out further: the view would leave the range of double precision."), pixel);
-        return;
-    }
-    ShowView(zoomed);
+    const int width = Surface().Picture().Width();
+    const int height = Surface().Picture().Height();
+    ShowDeepView(DeepZoomedAround(view->Exact, ExactPointAt(*view, pixel), steps, width, height), pixel, steps > 0);
 }
 
 void PlaneWindow::Back()
 {
-    if (const std::optional<PlaneRange> view = history_.Back())
+    if (const std::optional<ExactView> view = history_.Back())
         ShowView(*view);
 }
 
-void PlaneWindow::FullView() { ShowView(FullViewOf(kind_)); }
+void PlaneWindow::FullView() { ShowView(ExactOf(FullViewOf(kind_))); }
 
-void PlaneWindow::ShowView(const PlaneRange& view)
+void PlaneWindow::ShowView(const ExactView& view)
 {
-    params_.Range = view;
+    params_.Range = view.Doubles;
+    exact_.Range = view.Exact;
     const std::vector<ParamField*>& fields = Fields();
-    fields[0]->Show(view.RealMin);
-    fields[1]->Show(view.RealMax);
-    fields[2]->Show(view.ImagMin);
-    fields[3]->Show(view.ImagMax);
+    const auto show = [](ParamField* field, const DeepNumber& exact, double nearest) {
+        field->ShowText(QString::fromStdString(ExactText(exact, nearest)));
+    };
+    show(fields[0], view.Exact.RealMin, view.Doubles.RealMin);
+    show(fields[1], view.Exact.RealMax, view.Doubles.RealMax);
+    show(fields[2], view.Exact.ImagMin, view.Doubles.ImagMin);
+    show(fields[3], view.Exact.ImagMax, view.Doubles.ImagMax);
     Start();
 }
 

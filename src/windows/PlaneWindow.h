@@ -22,14 +22,29 @@
 // becomes the view, the wheel zooms in or out by 2 around the pointer, and the picture's menu
 // offers "Back" (also Alt+Left and the mouse's back button) and "Full View"; on the Mandelbrot
 // window also "Julia Set of This Point". Each of them sets the window's values, shows them in the
-// fields (the shortest text that reads back as the same double) and then runs "start" itself. Zooming in stops, with a tooltip saying so, where double precision
-// can no longer give every pixel a point of its own (IsResolvable); before anything is drawn the
-// mouse does nothing.
+// fields (the shortest text that reads back as the same double) and then runs "start" itself. On
+// "Julia Set" zooming in stops, with a tooltip saying so, where double precision can no longer give
+// every pixel a point of its own (IsResolvable); before anything is drawn the mouse does nothing.
+//
+// Deep views ("Mandelbrot Set" and "Complex Numbers"). Besides its doubles the window keeps the
+// exact values (DeepView.h): every digit typed into a field (it holds at most FieldMaxLength
+// characters) and every bound a zoom computes. A view the doubles show (DrawsInDoubles) is drawn as
+// above, on the scan's grid; one they do not show is drawn with DeepPlane on its grid of one point
+// per pixel, on the worker threads band by band like any drawing (never waited for within the click),
+// and zooming goes on in exact arithmetic until DeepPlane's precision runs out (a 1-wide view about
+// 1e-30000 deep), where a tooltip says so. Reversed deep bounds draw the picture mirrored, as the
+// doubles do; equal ones draw nothing. A deep view's bounds are shown in the fields with all their
+// digits (TrimBits below a pixel), "Back" restores them digit for digit, "Julia Set of This Point"
+// hands the point's digits on, and a saved picture carries them. Bounds longer than a field holds
+// (views past about 1e-1190) show their beginning; Enter on such a field unchanged keeps the whole
+// value. Whether doubles draw a view depends on its bounds only: a constant A with more digits than
+// a double is used whole in deep drawings and as its double in the others.
 //
 // "Back" walks the views drawn before the current one, whatever drew them ("start" with typed
 // bounds, a zoom, "Full View", "Back" itself never adds one); drawing the same view again adds no
 // step, and "clear" keeps the list. The Julia constant is no part of a view.
 
+#include "core/plane/DeepView.h"
 #include "core/plane/PlaneRange.h"
 #include "core/plane/PlaneView.h"
 #include "core/render/PlaneRender.h"
@@ -66,6 +81,12 @@ public:
     const PlaneRange& Range() const { return params_.Range; }
     double AReal() const { return params_.AReal; }
     double AImag() const { return params_.AImag; }
+    // The exact values beside them: every digit typed or computed.
+    const DeepRange& ExactRange() const { return exact_.Range; }
+    const DeepNumber& ExactAReal() const { return exact_.AReal; }
+    const DeepNumber& ExactAImag() const { return exact_.AImag; }
+    // Whether the last drawing was drawn with DeepPlane.
+    bool DrewDeep() const { return drewDeep_; }
 
     // The passes a point gets at most in the drawings from now on: 1 … MaxPasses, or 0 for the
     // window's standard count (100 on "Mandelbrot Set", 30 on the others), the default.
@@ -77,10 +98,14 @@ public:
     // "Complex Numbers": draws the Julia set of A = aReal + aImag·i at the full view, the values
     // shown in the fields as if typed.
     void ShowJuliaSet(double aReal, double aImag);
+    // The same with every digit of the texts (read as a field reads them).
+    void ShowJuliaSet(const QString& aReal, const QString& aImag);
 
 signals:
     // "Mandelbrot Set": "Julia Set of This Point" was chosen on the picture at the point (re, im).
     void juliaSetRequested(double re, double im);
+    // The same point with every digit that tells it from its neighbours' points.
+    void juliaPointRequested(const QString& re, const QString& im);
 
 protected:
     // Passes sets the pass count (SetPasses); the other values go to their fields. A recipe
@@ -92,12 +117,30 @@ protected:
     void Draw() override;
     void Wipe() override;
     NamedValues StoredValues() const override;
+    NamedTexts StoredTexts() const override;
 
 private:
+    // The exact values beside the doubles of params_.
+    struct ExactParams {
+        DeepRange Range;
+        DeepNumber AReal;
+        DeepNumber AImag;
+    };
+
     struct BandFeed;
 
     // The job of a drawing of the stored values: the scan's grid on the picture and the rule.
     PlaneJob Job() const;
+    // The job of a deep drawing: DeepPlane counting the exact values, one point per pixel.
+    PlaneJob DeepJob() const;
+    // Whether `view` is drawn with DeepPlane on this window.
+    bool IsDeep(const ExactView& view) const;
+    // The exact value a field (by its index in Fields()) stores.
+    DeepNumber& ExactValue(std::size_t field);
+    // The point pixel `pixel` of the picture of `view` shows, exactly.
+    DeepPoint ExactPointAt(const ExactView& view, Pixel pixel) const;
+    // Shows the deep view `range`, or says at `pixel` why not.
+    void ShowDeepView(const DeepRange& range, Pixel pixel, bool zoomingIn);
     // Shows the bands the workers have reported since the last call; ends the drawing after the last.
     void ShowReportedBands();
     void FinishDrawing();
@@ -111,7 +154,7 @@ private:
     void Back();
     void FullView();
     // Makes `view` the stored view, shows its bounds in the fields, then draws as "start" does.
-    void ShowView(const PlaneRange& view);
+    void ShowView(const ExactView& view);
     // Says why the mouse changed nothing, in a tooltip at `pixel` of the picture.
     void Tell(const QString& text, Pixel pixel);
 
@@ -119,6 +162,8 @@ private:
     const Clock& clock_;
 
     PlaneParams params_;
+    ExactParams exact_;
+    bool drewDeep_ = false;
     // The times of the last "start", in seconds of the day (elapsed: seconds).
     int startTime_ = 0;
     int finishTime_ = 0;
@@ -127,7 +172,7 @@ private:
     TimingPanel timing_;
 
     PictureZoom* zoom_ = nullptr;
-    ViewHistory history_;
+    ExactViewHistory history_;
 
     // The drawing under way: the render, the flag that stops its evaluator and the reports its
     // workers hand to this thread.

@@ -25,6 +25,23 @@ struct Accepted {
     std::string output;
 };
 
+// The plane figures that draw deep views keep every digit of their values, and read numbers beyond
+// the range of doubles as their nearest double; the others still refuse those.
+TEST(RenderArguments, DeepFiguresKeepTheirTexts)
+{
+    const std::string digits = "-0.743643887037158704752191506114774" + std::string(3000, '1');
+    const RenderArguments deep =
+        ParseRenderArguments({"mandelbrot", "RealMin=" + digits, "RealMax=+1e-400", "ImagMax=1e-400", "-o", "d.png"});
+    ASSERT_EQ(deep.error, "");
+    EXPECT_EQ(deep.request.Text("RealMin"), digits);
+    EXPECT_EQ(deep.request.Value("RealMin"), -0.7436438870371587);
+    EXPECT_EQ(deep.request.Text("RealMax"), "1e-400");
+    EXPECT_EQ(deep.request.Value("RealMax"), 0.0);
+    EXPECT_EQ(deep.request.Text("ImagMin"), ""); // not given
+    EXPECT_NE(ParseRenderArguments({"newton", "RealMax=1e-400", "-o", "n.png"}).error, "");
+    EXPECT_NE(ParseRenderArguments({"julia", "AReal=nan", "-o", "j.png"}).error, "");
+}
+
 TEST(RenderArguments, AcceptedCommandLinesGiveTheirRequest)
 {
     const std::vector<Accepted> table = {

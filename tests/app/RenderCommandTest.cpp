@@ -6,6 +6,7 @@
 // leave the output folder empty; Ctrl+C exits with 130 and leaves it empty too.
 
 #include "core/automaton/CellularAutomaton.h"
+#include "core/plane/DeepPlane.h"
 #include "core/plane/PointRules.h"
 #include "core/plane/ScanPlane.h"
 #include "core/raster/Raster.h"
@@ -86,6 +87,26 @@ Raster PointPerPixel(const PlaneRange& range, Rule rule, int width, int height)
             if (n >= 1)
                 raster.PutPixel(i, j, PaletteColour(1 + n % 15));
         }
+    return raster;
+}
+
+// A deep view counted by DeepPlane itself, one point per pixel, from the texts of its values.
+Raster Deep(const QStringList& bounds, int passes, int width, int height)
+{
+    const auto number = [](const QString& text) { return DeepNumber::FromText(text.toStdString()); };
+    DeepSetup setup{.Julia = false,
+                    .AReal = DeepNumber(),
+                    .AImag = DeepNumber(),
+                    .View = {number(bounds[0]), number(bounds[1]), number(bounds[2]), number(bounds[3])},
+                    .Width = width,
+                    .Height = height,
+                    .Limit = passes};
+    const DeepPlane plane(setup);
+    Raster raster(width, height, PaletteColour(0));
+    for (int i = 0; i < width; ++i)
+        for (int j = 0; j < height; ++j)
+            if (const int n = plane.CountPixel(i, j); n >= 1)
+                raster.PutPixel(i, j, PaletteColour(1 + n % 15));
     return raster;
 }
 
@@ -229,6 +250,26 @@ void RenderCommandTest::drawsTheFigure_data()
     QTest::newRow("mandelbrot 810x810") << QStringList{"mandelbrot", "--size", "810x810"} << std::function([=] {
         return PointPerPixel(mandelbrot, MandelbrotPointRule{}, 810, 810);
     }) << Expected("Mandelbrot Set", {{"RealMin", "-2"}, {"RealMax", "1"}, {"ImagMin", "-1.5"}, {"ImagMax", "1.5"}});
+    // A view past double precision, its bounds given with more digits than a double holds: drawn by
+    // DeepPlane at any size, the texts saved with every digit.
+    const QStringList deep{"-1.2345678901234567890123456789e-30", "1.2345678901234567890123456789e-30",
+                           "0.99999999999999999999999999999876543210987654321",
+                           "1.00000000000000000000000000000123456789012345678"};
+    QTest::newRow("mandelbrot deep 200x150") << QStringList{"mandelbrot",
+                                                            "RealMin=" + deep[0],
+                                                            "RealMax=" + deep[1],
+                                                            "ImagMin=" + deep[2],
+                                                            "ImagMax=" + deep[3],
+                                                            "Passes=1000",
+                                                            "--size",
+                                                            "200x150"}
+                                             << std::function([=] { return Deep(deep, 1000, 200, 150); })
+                                             << Expected("Mandelbrot Set",
+                                                         {{"RealMin", deep[0]},
+                                                          {"RealMax", deep[1]},
+                                                          {"ImagMin", deep[2]},
+                                                          {"ImagMax", deep[3]},
+                                                          {"Passes", "1000"}});
     QTest::newRow("newton 300x120")
         << QStringList{"newton", "--size=300x120", "Passes=40"} << std::function([] {
                return PointPerPixel({-2, 2, -2, 2}, NewtonPointRule{40}, 300, 120);

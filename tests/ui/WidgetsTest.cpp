@@ -121,6 +121,40 @@ private slots:
         QCOMPARE(value, 1e300);
     }
 
+    // A field the focus leaves shows the beginning of its number, except for its own context menu;
+    // a long text is the field's tooltip, whole.
+    void showsTheBeginningWithoutTheFocus()
+    {
+        QWidget window;
+        double first = 0, second = 0;
+        auto* a = FieldStoringIn(first, &window);
+        auto* b = FieldStoringIn(second, &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QString digits = QStringLiteral("-0.743643887037158704752191506114774");
+        a->setFocus();
+        QTest::keyClicks(a, digits);
+        QCOMPARE(a->cursorPosition(), digits.size());
+        QTest::keyClick(a, Qt::Key_Return);
+        QCOMPARE(a->toolTip(), digits);
+        QTest::keyClick(a, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), b);
+        QCOMPARE(a->cursorPosition(), 0);
+
+        b->setFocus();
+        QTest::keyClicks(b, "0.5");
+        QTest::keyClick(b, Qt::Key_Return);
+        QCOMPARE(b->toolTip(), QString()); // short: no tooltip
+        b->selectAll();
+        QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+        QApplication::sendEvent(b, &popup);
+        QCOMPARE(b->selectedText(), QStringLiteral("0.5"));
+
+        a->ShowText(digits + digits);
+        QCOMPARE(a->cursorPosition(), 0);
+        QCOMPARE(a->toolTip(), digits + digits);
+    }
+
     // A field holds any double written out in full; a longer paste keeps its beginning.
     void holdsTheLongestNumberAndCutsLongerPastes()
     {

@@ -257,18 +257,19 @@ private slots:
         QCOMPARE(shown.clock.Drawings(), 3);
     }
 
-    // Double precision resolves a view down to about 1e-13 of the size of its bounds; a zoom past
-    // that draws nothing and says so, zooming out still works and the pictures stay whole.
+    // Double precision resolves a view down to about 1e-13 of the size of its bounds; on "Julia Set"
+    // a zoom past that draws nothing and says so, zooming out still works and the pictures stay
+    // whole. (The other two windows go on with deep drawings: PlaneDeepTest.)
     void zoomStopsWhereDoublePrecisionEnds()
     {
         const PlaneRange deepest{-0.75, -0.75 + 2.5e-13, 0.1, 0.1 + 2.5e-13};
-        Shown shown(PlaneKind::Mandelbrot, deepest);
+        Shown shown(PlaneKind::Newton, deepest);
         PlaneWindow& window = shown.window;
         Wheel(window, {200, 200}, 120); // 1.25e-13 wide at 0.75: still resolved, 6.25e-14 would not be
         QCOMPARE(shown.clock.Drawings(), 2);
         const PlaneRange limit = window.Range();
         QVERIFY(limit.RealMax - limit.RealMin < 2e-13);
-        QCOMPARE(Mismatches(window.Surface().Image(), ScannedPicture(PlaneKind::Mandelbrot, limit)), 0);
+        QCOMPARE(Mismatches(window.Surface().Image(), ScannedPicture(PlaneKind::Newton, limit)), 0);
         const QImage atLimit = window.Surface().Image();
         const QStringList texts = RangeTexts(window);
 

@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
 #include <system_error>
 
 namespace morvanes {
@@ -13,7 +16,7 @@ std::string_view WithoutLeadingPlus(std::string_view text)
     return text;
 }
 
-std::optional<double> ParseValueText(std::string_view text, std::string* error)
+std::optional<double> ParseValueText(std::string_view text, std::string* error, bool beyondDoubles)
 {
     const std::string_view digits = WithoutLeadingPlus(text);
     double value = 0.0;
@@ -22,6 +25,11 @@ std::optional<double> ParseValueText(std::string_view text, std::string* error)
         if (error)
             *error = "is not a number";
         return std::nullopt;
+    }
+    if (ec == std::errc::result_out_of_range && beyondDoubles) {
+        // strtod saturates where from_chars gives up: overflow to ±inf, underflow towards zero.
+        const double nearest = std::strtod(std::string(digits).c_str(), nullptr);
+        return std::isinf(nearest) ? std::copysign(std::numeric_limits<double>::max(), nearest) : nearest;
     }
     if (ec == std::errc::result_out_of_range || !std::isfinite(value)) {
         if (error)

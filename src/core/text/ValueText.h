@@ -14,7 +14,9 @@ namespace morvanes {
 std::string_view WithoutLeadingPlus(std::string_view text);
 
 // The whole text as a finite double; otherwise nothing, and `error` (when not null) says "is not a
-// number" or "is not a finite number".
-std::optional<double> ParseValueText(std::string_view text, std::string* error = nullptr);
+// number" or "is not a finite number". With `beyondDoubles`, a number too large or too small for a
+// double (a bound of a deep view, 1e-400) is taken as its nearest finite double instead (±max, or
+// zero and the subnormals below the smallest normal), for values whose text is kept beside them.
+std::optional<double> ParseValueText(std::string_view text, std::string* error = nullptr, bool beyondDoubles = false);
 
 } // namespace morvanes

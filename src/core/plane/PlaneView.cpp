@@ -86,32 +86,35 @@ bool IsResolvable(const PlaneRange& range)
     return AxisResolvable(range.RealMin, range.RealMax) && AxisResolvable(range.ImagMin, range.ImagMax);
 }
 
-void ViewHistory::Remember(const PlaneRange& view)
+void ViewHistory::Remember(const PlaneRange& view, int passes)
 {
     if (earlier_.size() == MaxEarlierViews)
         earlier_.pop_front();
-    earlier_.push_back(view);
+    earlier_.push_back({view, passes});
 }
 
-void ViewHistory::Drawn(const PlaneRange& view)
+void ViewHistory::Drawn(const PlaneRange& view, int passes)
 {
     if (current_ && *current_ != view)
-        Remember(*current_);
+        Remember(*current_, currentPasses_);
     current_ = view;
+    currentPasses_ = passes;
 }
 
 void ViewHistory::DrewNothing()
 {
     if (current_)
-        Remember(*current_);
+        Remember(*current_, currentPasses_);
     current_.reset();
+    currentPasses_ = 0;
 }
 
 std::optional<PlaneRange> ViewHistory::Back()
 {
     if (earlier_.empty())
         return std::nullopt;
-    current_ = earlier_.back();
+    current_ = earlier_.back().view;
+    currentPasses_ = earlier_.back().passes;
     earlier_.pop_back();
     return current_;
 }

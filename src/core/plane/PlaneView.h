@@ -83,27 +83,36 @@ bool IsResolvable(const PlaneRange& range);
 // one and puts the one before it (if different) on the list of earlier views; a drawing that draws
 // nothing leaves the picture without a view, and "Back" from there returns to the last one shown.
 // The list keeps the latest MaxEarlierViews views: a window lives as long as the program, and its
-// memory should not grow with every view drawn in it.
+// memory should not grow with every view drawn in it. Each view keeps the pass choice it was last
+// drawn with (PlaneParams::Passes), which "Back" restores with it; drawing the same view with another
+// choice changes the current view's choice and adds no step.
 class ViewHistory {
 public:
     static constexpr std::size_t MaxEarlierViews = 1000;
 
-    // A drawing of `view` has completed.
-    void Drawn(const PlaneRange& view);
+    // A drawing of `view` has completed, with the pass choice `passes`.
+    void Drawn(const PlaneRange& view, int passes = 0);
     // A drawing has cleared the picture without drawing a view (its range could not be scanned).
     void DrewNothing();
 
     // The view the picture shows, if any.
     const std::optional<PlaneRange>& Current() const { return current_; }
+    // The pass choice of the current view (0 when there is none).
+    int CurrentPasses() const { return currentPasses_; }
     bool CanGoBack() const { return !earlier_.empty(); }
     // Takes the latest earlier view off the list and makes it current; nothing if there is none.
     std::optional<PlaneRange> Back();
 
 private:
-    void Remember(const PlaneRange& view);
+    struct Entry {
+        PlaneRange view;
+        int passes = 0;
+    };
+    void Remember(const PlaneRange& view, int passes);
 
     std::optional<PlaneRange> current_;
-    std::deque<PlaneRange> earlier_;
+    int currentPasses_ = 0;
+    std::deque<Entry> earlier_;
 };
 
 } // namespace morvanes

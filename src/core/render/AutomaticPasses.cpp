@@ -17,8 +17,8 @@ bool NeedsMorePasses(const PassSample& sample)
     // At least 0.1 % of the sample, and at least one point.
     const long long enough = std::max<long long>(1, sample.points / 1000);
     const bool noticeable = sample.late >= enough && sample.late * 100 >= sample.stayed;
-    const bool nearlyBlack = sample.stayed * 100 >= sample.points * 95 && sample.probed >= enough;
-    return noticeable || nearlyBlack;
+    const bool probed = sample.probed >= enough && sample.probed * 10 >= sample.stayed;
+    return noticeable || probed;
 }
 
 int NextAutomaticPasses(int passes, int maximum)

@@ -15,8 +15,9 @@
 //   - After a stage, the drawing goes on to 2 L when
 //       (a) the late points are at least 1 % of the sampled points that stayed and at least 0.1 % of
 //           the whole sample (at least one point): more passes would show noticeably more, or
-//       (b) 95 % or more of the sample stayed and the probed points are at least 0.1 % of the sample
-//           (at least one): the picture is nearly black, but points escape within 16 L;
+//       (b) the probed points are at least 10 % of the sampled points that stayed and at least 0.1 %
+//           of the whole sample (at least one): many points escape within 16 L, though few of them
+//           by 2 L (a picture black at L whose points escape a little later, as in a deep zoom);
 //     otherwise it ends at L. It always ends at MaxAutomaticPasses.
 //
 // Each drawing climbs from the standard count again, so a view that needs fewer passes than the one

@@ -20,8 +20,10 @@ constexpr int Side = PlanePictureSide;
 constexpr double SeahorseRe = -0.7436438870371587;
 constexpr double SeahorseIm = 0.13182590420531197;
 constexpr PlaneRange Seahorse{SeahorseRe - 5e-9, SeahorseRe + 5e-9, SeahorseIm - 5e-9, SeahorseIm + 5e-9};
-// Just right of the cusp at 1/4, outside the set: every point escapes, after 110 to 250 passes.
-constexpr PlaneRange Cusp{0.2502, 0.2507, -0.00025, 0.00025};
+// The Julia set of A = 0.2505, just outside the Mandelbrot set past its cusp: around 0 every point
+// escapes, after 129 to 256 passes.
+constexpr PlaneRange Ghost{-0.3, 0.3, -0.3, 0.3};
+constexpr RuleSetup GhostRule{.Rule = PlaneRule::Julia, .Limit = 0, .AReal = 0.2505, .AImag = 0.0};
 // Inside the main cardioid: no point ever escapes.
 constexpr PlaneRange Cardioid{-0.2, -0.1, -0.1, 0.1};
 
@@ -50,7 +52,7 @@ IndexImage FixedPicture(const PlaneGrid& grid, const RuleSetup& setup)
     return RenderPlaneNow({.grid = grid, .evaluate = evaluate});
 }
 
-TEST(AutomaticPasses, RaisesOnANoticeableShareOfLateOrOnANearlyBlackSample)
+TEST(AutomaticPasses, RaisesOnANoticeableShareOfLateOrProbedPoints)
 {
     struct Case {
         const char* name;
@@ -65,10 +67,10 @@ TEST(AutomaticPasses, RaisesOnANoticeableShareOfLateOrOnANearlyBlackSample)
          {.points = 10000, .stayed = 900, .late = 9, .probed = 9},
          false},
         {"a tiny sample: one late point of one stayed", {.points = 4, .stayed = 1, .late = 1, .probed = 1}, true},
-        {"all stayed, none late, some escape by the probe", {.points = 10000, .stayed = 10000, .probed = 10}, true},
-        {"all stayed, too few escape by the probe", {.points = 10000, .stayed = 10000, .probed = 9}, false},
-        {"95 % stayed, late under 1 %, probed", {.points = 10000, .stayed = 9500, .late = 20, .probed = 500}, true},
-        {"94.99 % stayed, late under 1 %, probed", {.points = 10000, .stayed = 9499, .late = 20, .probed = 500}, false},
+        {"all stayed, none late, 10 % escape by the probe", {.points = 10000, .stayed = 10000, .probed = 1000}, true},
+        {"all stayed, none late, under 10 % by the probe", {.points = 10000, .stayed = 10000, .probed = 999}, false},
+        {"10 % by the probe, but under 0.1 % of the sample", {.points = 10000, .stayed = 90, .probed = 9}, false},
+        {"a tiny sample: one of ten by the probe", {.points = 100, .stayed = 10, .probed = 1}, true},
         {"all stayed and nothing escapes (inside the set)", {.points = 10000, .stayed = 10000}, false},
     };
     for (const Case& c : cases)
@@ -99,11 +101,11 @@ TEST(AutomaticPasses, PictureEqualsTheFixedCountItChose)
     };
     const Case cases[] = {
         {"Mandelbrot full view", {-2.0, 1.0, -1.5, 1.5}, Mandelbrot(0), MandelbrotPassLimit, Side, Side},
-        {"right of the cusp", Cusp, Mandelbrot(0), MandelbrotPassLimit, Side, Side},
-        {"right of the cusp, mirrored",
-         {Cusp.RealMax, Cusp.RealMin, Cusp.ImagMax, Cusp.ImagMin},
-         Mandelbrot(0),
-         MandelbrotPassLimit,
+        {"Julia ghost", Ghost, GhostRule, JuliaPassLimit, Side, Side},
+        {"Julia ghost, mirrored",
+         {Ghost.RealMax, Ghost.RealMin, Ghost.ImagMax, Ghost.ImagMin},
+         GhostRule,
+         JuliaPassLimit,
          Side,
          Side},
         {"seahorse valley on 97 x 61 pixels", Seahorse, Mandelbrot(0), MandelbrotPassLimit, 97, 61},
@@ -203,11 +205,13 @@ TEST(AutomaticPasses, StagesFollowTheSampleOfEachCount)
 // The maximum bounds the climb: a picture that would go on stops there and is the picture at it.
 TEST(AutomaticPasses, StopsAtTheMaximum)
 {
-    const PlaneGrid grid = ScanPlaneGrid(Cusp, 101, 101);
-    ASSERT_GT(RenderAutomaticNow(grid, Mandelbrot(0), 100).passes, 150);
-    const AutomaticPicture capped = RenderAutomaticNow(grid, Mandelbrot(0), 100, 0, 150);
-    EXPECT_EQ(capped.passes, 150);
-    EXPECT_EQ(capped.image, FixedPicture(grid, Mandelbrot(150)));
+    const PlaneGrid grid = ScanPlaneGrid(Ghost, 101, 101);
+    ASSERT_GT(RenderAutomaticNow(grid, GhostRule, JuliaPassLimit).passes, 200);
+    const AutomaticPicture capped = RenderAutomaticNow(grid, GhostRule, JuliaPassLimit, 0, 200);
+    EXPECT_EQ(capped.passes, 200);
+    RuleSetup at200 = GhostRule;
+    at200.Limit = 200;
+    EXPECT_EQ(capped.image, FixedPicture(grid, at200));
 }
 
 // A stopped drawing's evaluator counts nothing more: the stage ends at once, even at a huge count.

@@ -16,6 +16,9 @@
 #include <QShortcut>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <string_view>
+
 namespace morvanes {
 
 namespace {
@@ -72,6 +75,23 @@ void FigureWindow::Clear()
     for (ParamField* field : fields_)
         field->clear();
     drawnValues_.reset();
+}
+
+void FigureWindow::SetDrawnValue(const char* name, std::optional<double> value)
+{
+    if (!drawnValues_)
+        return;
+    NamedValues& values = *drawnValues_;
+    const auto named = std::find_if(values.begin(), values.end(),
+                                    [name](const auto& entry) { return std::string_view(entry.first) == name; });
+    if (!value) {
+        if (named != values.end())
+            values.erase(named);
+    } else if (named != values.end()) {
+        named->second = *value;
+    } else {
+        values.emplace_back(name, *value);
+    }
 }
 
 ParamField* FigureWindow::AddParamField(const char* role, const char* name, TwipsBox box, const QFont& font,

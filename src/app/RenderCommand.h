@@ -34,8 +34,10 @@ struct RenderRequest {
     // Every value the picture is drawn from, by the names and in the order its window gives them.
     std::vector<std::pair<std::string, double>> values;
     // The plane figures' pass limit (the window's standard count unless Passes= was given); 0 for
-    // the line figures.
+    // the line figures. With `automaticPasses` (Passes=auto) the count is chosen as the windows'
+    // Automatic does (core/render/AutomaticPasses.h), starting from this standard count.
     int passes = 0;
+    bool automaticPasses = false;
     int width = 0;
     int height = 0;
     std::string output;
@@ -54,7 +56,8 @@ struct RenderArguments {
 // Reads the arguments that follow "render". Pure: touches no file.
 //
 // A value is the whole text read as a double (std::from_chars, with one leading '+' allowed) and
-// must be finite; Passes is a whole number from 1 to 100,000,000 (a plain decimal, '+' allowed).
+// must be finite; Passes is a whole number from 1 to 100,000,000 (a plain decimal, '+' allowed) or
+// "auto".
 // --size takes WxH (or WXH), each side a plain decimal of 1 … MaxRenderSide. A NAME given twice,
 // or -o or --size given twice, takes its last value.
 RenderArguments ParseRenderArguments(const std::vector<std::string>& arguments);
@@ -74,12 +77,14 @@ std::vector<std::pair<QString, QString>> RenderTexts(const RenderRequest& reques
 // Draws the picture of `request`: a plane figure as an 8-bit indexed image on the 16-colour
 // palette (one byte a pixel, no copy of the rendered picture), a line figure as RGB32 on the
 // window's background. Polls `cancelled` while a plane figure renders; returns nothing when it said
-// yes. `progress(done, total)` is called on the calling thread as bands complete. A picture too
+// yes. `progress(done, total)` is called on the calling thread as bands complete (stage by stage
+// for Passes=auto). `passes`, if given, gets the count a plane picture was drawn at. A picture too
 // large to allocate throws std::bad_alloc.
 std::optional<QImage> RenderImage(const RenderRequest& request, const std::atomic<bool>* cancelled = nullptr,
-                                  const std::function<void(int, int)>& progress = {});
+                                  const std::function<void(int, int)>& progress = {}, int* passes = nullptr);
 
-// Draws `request` and writes its file; what the command does after reading its arguments. Returns
+// Draws `request` and writes its file (recording the count Passes=auto chose when it is not the
+// standard one); what the command does after reading its arguments. Returns
 // the exit status (0, 2 or 130) and, on an error, the reason in `reason`.
 int RenderToFile(const RenderRequest& request, const std::atomic<bool>* cancelled,
                  const std::function<void(int, int)>& progress, std::string* reason);

@@ -247,10 +247,11 @@ void PlaneWindow::Draw()
         return;
     }
     // A drawing at the standard count is drawn whole within the click, as it always was; one with
-    // more passes is waited for up to SynchronousBudget, then shown as it comes.
+    // more passes is waited for up to SynchronousBudget, then shown as it comes. Of an automatic
+    // drawing only the first stage is waited for: the later ones always come as they come.
     const bool standard = params_.Passes == 0;
     const auto deadline = std::chrono::steady_clock::now() + SynchronousBudget;
-    while (render_) {
+    while (render_ && (!automatic_ || automatic_->Stage() == 0)) {
         const std::shared_ptr<BandFeed> feed = feed_;
         const auto reported = [&] { return !feed->reports.empty(); };
         {

@@ -238,6 +238,7 @@ void PlaneWindow::Draw()
     } else {
         drawnPasses_ = RuleOf(kind_, params_).Limit;
     }
+    drawnAutomatically_ = automatic_ != nullptr;
     ShowPassesTip();
     StartRender(std::move(job));
     if (render_->Bands() == 0) {
@@ -327,7 +328,8 @@ void PlaneWindow::StageDone()
     const bool fixed = !automatic_;
     const std::shared_ptr<const IndexImage> picture = render_ ? render_->Image() : nullptr;
     FinishDrawing();
-    if (!fixed || !picture || picture->Width() == 0 || picture->Height() == 0)
+    // A drawing that ends after its window was closed says nothing.
+    if (!fixed || !picture || picture->Width() == 0 || picture->Height() == 0 || !isVisible())
         return;
     const long long pixels = static_cast<long long>(picture->Width()) * picture->Height();
     const long long black = std::count(picture->Data(), picture->Data() + pixels, std::uint8_t{0});
@@ -382,7 +384,7 @@ void PlaneWindow::ShowPassesTip()
     }
     const QString count =
         drawnPasses_ == 1 ? QStringLiteral("1 pass") : CountText(drawnPasses_) + QStringLiteral(" passes");
-    if (!automatic_ && params_.Passes != AutomaticPassChoice)
+    if (!drawnAutomatically_)
         Surface().setToolTip(count);
     else
         Surface().setToolTip(QStringLiteral("Automatic: ") + count +

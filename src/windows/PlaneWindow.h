@@ -159,7 +159,9 @@ private:
     std::unique_ptr<PlaneRender> render_;
     // The stages of an automatic drawing under way.
     std::unique_ptr<AutomaticPasses> automatic_;
+    // The count of the picture shown, and whether Automatic chose it.
     int drawnPasses_ = 0;
+    bool drawnAutomatically_ = false;
     // Cancelled renders whose workers may still be in the middle of a piece of work: dropped once
     // they have ended, so that cancelling never waits for them.
     std::vector<std::unique_ptr<PlaneRender>> stopping_;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QRubberBand>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 
@@ -533,6 +534,10 @@ private slots:
         QVERIFY(Coloured(window.Surface().Image()) > 405 * 405 / 2);
         QCOMPARE(window.Surface().toolTip(), QStringLiteral("Automatic: %1 passes").arg(Count(chosen)));
         QCOMPARE(DrawnValue(window, "Passes"), double(chosen));
+        QTemporaryDir folder;
+        QVERIFY(window.SaveImageTo(folder.filePath(QStringLiteral("ghost.png"))));
+        QCOMPARE(QImage(folder.filePath(QStringLiteral("ghost.png"))).text(QStringLiteral("Passes")),
+                 QString::number(chosen));
 
         Wheel(window, {300, 202}, 120); // in
         QTRY_VERIFY_WITH_TIMEOUT(!window.Drawing(), 60000);

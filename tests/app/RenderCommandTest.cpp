@@ -275,7 +275,7 @@ void RenderCommandTest::drawsTheFigure()
 
 // Passes=auto: the file is the picture at the count it records, which is more than the standard
 // count where the picture needs more (the Mandelbrot full view, and a Julia set just past the cusp
-// whose points all escape after 129 to 256 passes), at the window's size and at another.
+// whose points all escape after 67 to 70 passes), at the window's size and at another.
 void RenderCommandTest::automaticPassesRecordTheCountTheyDrewAt()
 {
     struct Case {
@@ -290,11 +290,11 @@ void RenderCommandTest::automaticPassesRecordTheCountTheyDrewAt()
          [](int passes) {
              return Scanned({-2, 1, -1.5, 1.5}, MandelbrotPointRule{passes});
          }},
-        {{"julia", "RealMin=-0.3", "RealMax=0.3", "ImagMin=-0.3", "ImagMax=0.3", "AReal=0.2505", "AImag=0",
+        {{"julia", "RealMin=-0.3", "RealMax=0.3", "ImagMin=-0.3", "ImagMax=0.3", "AReal=0.252", "AImag=0",
           "Passes=auto", "--size", "150x100"},
-         129,
+         70,
          [=](int passes) {
-             return PointPerPixel(ghost, JuliaPointRule{0.2505, 0, passes}, 150, 100);
+             return PointPerPixel(ghost, JuliaPointRule{0.252, 0, passes}, 150, 100);
          }},
     };
     for (const Case& c : cases) {

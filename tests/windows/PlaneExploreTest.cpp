@@ -88,10 +88,10 @@ struct Shown {
     }
 };
 
-// Around 0 in the Julia set of A = 0.2505, just outside the Mandelbrot set past its cusp: every point
-// escapes, but only after 129 to 256 passes, so the standard picture (30 passes) is black.
+// Around 0 in the Julia set of A = 0.252, just outside the Mandelbrot set past its cusp: every point
+// escapes, but only after 67 to 70 passes, so the standard picture (30 passes) is black.
 constexpr PlaneRange Ghost{-0.3, 0.3, -0.3, 0.3};
-constexpr double GhostA = 0.2505;
+constexpr double GhostA = 0.252;
 
 // The drawn value `name`, or -1 when the picture's values do not hold it.
 double DrawnValue(const PlaneWindow& window, const char* name)
@@ -510,7 +510,7 @@ private slots:
         QCOMPARE(window.Params().Passes, AutomaticPassChoice);
         QTRY_VERIFY_WITH_TIMEOUT(!window.Drawing(), 60000);
         QCOMPARE(shown.clock.Drawings(), 2);
-        QVERIFY(window.DrawnPasses() > 128);
+        QVERIFY(window.DrawnPasses() >= 70);
     }
 
     // A black picture suggests more passes; Automatic finds them and keeps them through the zoom;
@@ -529,7 +529,7 @@ private slots:
         ChoosePasses(window, QStringLiteral("&Automatic"));
         QTRY_VERIFY_WITH_TIMEOUT(!window.Drawing(), 60000);
         const int chosen = window.DrawnPasses();
-        QVERIFY2(chosen > 128 && chosen <= MaxAutomaticPasses, qPrintable(QString::number(chosen)));
+        QVERIFY2(chosen >= 70 && chosen <= MaxAutomaticPasses, qPrintable(QString::number(chosen)));
         shown.ExpectShowingAt(PlaneKind::Julia, Ghost, chosen);
         QVERIFY(Coloured(window.Surface().Image()) > 405 * 405 / 2);
         QCOMPARE(window.Surface().toolTip(), QStringLiteral("Automatic: %1 passes").arg(Count(chosen)));
@@ -603,7 +603,7 @@ private slots:
     {
         for (PlaneKind kind : {PlaneKind::Mandelbrot, PlaneKind::Newton, PlaneKind::Julia}) {
             for (const double aReal : {0.0, -0.8}) {
-                Shown shown(kind, Exact, aReal, 0.156);
+                Shown shown(kind, std::nullopt, aReal, 0.156);
                 QToolTip::hideText();
                 QVERIFY(ChooseFromPictureMenu(shown.window, {10, 10}, QStringLiteral("Full View")));
                 const PlaneRange full = shown.window.Range();

@@ -20,10 +20,10 @@ constexpr int Side = PlanePictureSide;
 constexpr double SeahorseRe = -0.7436438870371587;
 constexpr double SeahorseIm = 0.13182590420531197;
 constexpr PlaneRange Seahorse{SeahorseRe - 5e-9, SeahorseRe + 5e-9, SeahorseIm - 5e-9, SeahorseIm + 5e-9};
-// The Julia set of A = 0.2505, just outside the Mandelbrot set past its cusp: around 0 every point
-// escapes, after 129 to 256 passes.
+// The Julia set of A = 0.252, just outside the Mandelbrot set past its cusp: around 0 every point
+// escapes, after 67 to 70 passes.
 constexpr PlaneRange Ghost{-0.3, 0.3, -0.3, 0.3};
-constexpr RuleSetup GhostRule{.Rule = PlaneRule::Julia, .Limit = 0, .AReal = 0.2505, .AImag = 0.0};
+constexpr RuleSetup GhostRule{.Rule = PlaneRule::Julia, .Limit = 0, .AReal = 0.252, .AImag = 0.0};
 // Inside the main cardioid: no point ever escapes.
 constexpr PlaneRange Cardioid{-0.2, -0.1, -0.1, 0.1};
 
@@ -206,12 +206,12 @@ TEST(AutomaticPasses, StagesFollowTheSampleOfEachCount)
 TEST(AutomaticPasses, StopsAtTheMaximum)
 {
     const PlaneGrid grid = ScanPlaneGrid(Ghost, 101, 101);
-    ASSERT_GT(RenderAutomaticNow(grid, GhostRule, JuliaPassLimit).passes, 200);
-    const AutomaticPicture capped = RenderAutomaticNow(grid, GhostRule, JuliaPassLimit, 0, 200);
-    EXPECT_EQ(capped.passes, 200);
-    RuleSetup at200 = GhostRule;
-    at200.Limit = 200;
-    EXPECT_EQ(capped.image, FixedPicture(grid, at200));
+    ASSERT_GT(RenderAutomaticNow(grid, GhostRule, JuliaPassLimit).passes, 100);
+    const AutomaticPicture capped = RenderAutomaticNow(grid, GhostRule, JuliaPassLimit, 0, 100);
+    EXPECT_EQ(capped.passes, 100);
+    RuleSetup at100 = GhostRule;
+    at100.Limit = 100;
+    EXPECT_EQ(capped.image, FixedPicture(grid, at100));
 }
 
 // A stopped drawing's evaluator counts nothing more: the stage ends at once, even at a huge count.

@@ -7,6 +7,7 @@
 #include "core/plane/PointRules.h"
 #include "core/raster/Palette.h"
 #include "core/raster/Raster.h"
+#include "core/render/AutomaticPasses.h"
 #include "core/render/DeepJob.h"
 #include "core/render/PlaneGrid.h"
 #include "core/render/PlaneRender.h"
@@ -188,15 +189,17 @@ bool ApplyValue(const FigureInfo& info, std::string_view assignment, RenderReque
     const std::string quoted = std::string(assignment);
     if (name == "Passes" && info.passes > 0) {
         if (text == "auto") {
-            *error = "Passes=auto is not available yet";
-            return false;
+            request.automaticPasses = true;
+            request.passes = info.passes;
+            return true;
         }
         const auto passes = ParseWhole(text, 1, MaxPasses);
         if (!passes) {
-            *error = quoted + ": Passes must be a whole number from 1 to 100000000";
+            *error = quoted + ": Passes must be a whole number from 1 to 100000000, or auto";
             return false;
         }
         request.passes = static_cast<int>(*passes);
+        request.automaticPasses = false;
         return true;
     }
     for (auto& [known, value] : request.values) {
@@ -411,7 +414,8 @@ std::string RenderUsage()
            "  circles     RadiusRatio=3 InscribedCount=6 Level=3\n"
            "  automaton   (no values)\n"
            "\n"
-           "A value is a decimal number (1.5, -2, 1e-10); Passes is a whole number from 1 to 100000000.\n"
+           "A value is a decimal number (1.5, -2, 1e-10); Passes is a whole number from 1 to 100000000,\n"
+           "or auto: as many as the picture needs, chosen as the windows' Automatic does.\n"
            "--size defaults to the window's picture: 405x405 for the plane figures, 385x385 for\n"
            "koch, dragon and circles, 533x261 for automaton. At most 32768 pixels a side.\n"
            "\n"
@@ -440,7 +444,7 @@ std::vector<std::pair<QString, QString>> RenderTexts(const RenderRequest& reques
 namespace {
 
 std::optional<QImage> RenderPlane(const RenderRequest& request, const std::atomic<bool>* cancelled,
-                                  const std::function<void(int, int)>& progress)
+                                  const std::function<void(int, int)>& progress, int* passesUsed)
 {
     const PlaneRange range{request.Value("RealMin"), request.Value("RealMax"), request.Value("ImagMin"),
                            request.Value("ImagMax")};
@@ -475,42 +479,63 @@ std::optional<QImage> RenderPlane(const RenderRequest& request, const std::atomi
                            stop);
 
     // The workers report bands; this thread waits for them, passes the count on and watches for a
-    // cancellation in between.
-    std::mutex lock;
-    std::condition_variable reported;
-    int done = 0;
-    int total = 0;
-    PlaneRender render(std::move(job), [&](const BandReport& report) {
-        {
-            const std::lock_guard guard(lock);
-            done = report.bandsDone;
-            total = report.bandsTotal;
+    // cancellation in between. Gives the finished picture, or nothing when cancelled.
+    const auto run = [&](PlaneJob stageJob) -> std::shared_ptr<const IndexImage> {
+        std::mutex lock;
+        std::condition_variable reported;
+        int done = 0;
+        int total = 0;
+        PlaneRender render(std::move(stageJob), [&](const BandReport& report) {
+            {
+                const std::lock_guard guard(lock);
+                done = report.bandsDone;
+                total = report.bandsTotal;
+            }
+            reported.notify_one();
+        });
+        int shown = -1;
+        while (!render.Finished()) {
+            std::unique_lock guard(lock);
+            reported.wait_for(guard, std::chrono::milliseconds(50));
+            const int now = done;
+            const int bands = total;
+            guard.unlock();
+            if (cancelled && cancelled->load()) {
+                render.Cancel();
+                stop->store(true, std::memory_order_relaxed);
+                render.Wait();
+                return nullptr;
+            }
+            if (progress && now != shown) {
+                progress(now, bands);
+                shown = now;
+            }
         }
-        reported.notify_one();
-    });
-    int shown = -1;
-    while (!render.Finished()) {
-        std::unique_lock guard(lock);
-        reported.wait_for(guard, std::chrono::milliseconds(50));
-        const int now = done;
-        const int bands = total;
-        guard.unlock();
-        if (cancelled && cancelled->load()) {
-            render.Cancel();
-            stop->store(true, std::memory_order_relaxed);
-            render.Wait();
+        render.Wait();
+        return render.Image();
+    };
+
+    std::shared_ptr<const IndexImage> picture;
+    int passes = request.passes;
+    if (request.automaticPasses && !deep) {
+        // Stage after stage, each counting again only the points that stayed.
+        AutomaticPasses automatic(job.grid, setup, request.passes, stop);
+        do {
+            picture = run(automatic.StageJob());
+            if (!picture)
+                return std::nullopt;
+        } while (automatic.Advance());
+        passes = automatic.Passes();
+    } else {
+        picture = run(std::move(job));
+        if (!picture)
             return std::nullopt;
-        }
-        if (progress && now != shown) {
-            progress(now, bands);
-            shown = now;
-        }
     }
-    render.Wait();
+    if (passesUsed)
+        *passesUsed = passes;
 
     // The finished picture is handed to the image as it is, one byte a pixel: nothing writes it any
-    // more, and the image (which only reads it) keeps the render and so the picture alive.
-    const std::shared_ptr<const IndexImage> picture = render.Image();
+    // more, and the image (which only reads it) keeps the picture alive.
     auto* keeper = new std::shared_ptr<const IndexImage>(picture);
     QImage image(
         const_cast<uchar*>(picture->Data()), picture->Width(), picture->Height(), picture->Width(),
@@ -582,10 +607,10 @@ extern "C" void OnInterrupt(int) { g_interrupted.store(true); }
 } // namespace
 
 std::optional<QImage> RenderImage(const RenderRequest& request, const std::atomic<bool>* cancelled,
-                                  const std::function<void(int, int)>& progress)
+                                  const std::function<void(int, int)>& progress, int* passes)
 {
     if (IsPlane(request.figure))
-        return RenderPlane(request, cancelled, progress);
+        return RenderPlane(request, cancelled, progress, passes);
     QImage image = RenderLines(request);
     if (cancelled && cancelled->load())
         return std::nullopt;
@@ -633,8 +658,9 @@ int RenderToFile(const RenderRequest& request, const std::atomic<bool>* cancelle
     if (!file.open(QIODevice::WriteOnly))
         return fail("cannot write " + request.output + ": " + file.errorString().toStdString());
     std::optional<QImage> image;
+    RenderRequest drawn = request; // with the count the picture was drawn at
     try {
-        image = RenderImage(request, cancelled, progress);
+        image = RenderImage(request, cancelled, progress, &drawn.passes);
     } catch (const std::bad_alloc&) {
         return fail("not enough memory for a picture of " + std::to_string(request.width) + "x" +
                     std::to_string(request.height) + " pixels");
@@ -643,7 +669,7 @@ int RenderToFile(const RenderRequest& request, const std::atomic<bool>* cancelle
         return 130;
     QString why;
     const auto keep = [cancelled] { return !(cancelled && cancelled->load()); };
-    if (!WritePicture(file, *image, RenderTexts(request), &why, keep))
+    if (!WritePicture(file, *image, RenderTexts(drawn), &why, keep))
         return keep() ? fail("cannot write " + request.output + ": " + why.toStdString()) : 130;
     return 0;
 }

@@ -47,8 +47,10 @@ struct RenderRequest {
     // every digit: a view past double precision is drawn from them (see RenderImage).
     std::vector<std::pair<std::string, std::string>> texts;
     // The plane figures' pass limit (the window's standard count unless Passes= was given); 0 for
-    // the line figures.
+    // the line figures. With `automaticPasses` (Passes=auto) the count is chosen as the windows'
+    // Automatic does (core/render/AutomaticPasses.h), starting from this standard count.
     int passes = 0;
+    bool automaticPasses = false;
     int width = 0;
     int height = 0;
     std::string output;
@@ -70,7 +72,8 @@ struct RenderArguments {
 //
 // A value is the whole text read as a double (std::from_chars, with one leading '+' allowed) and
 // must be finite; for mandelbrot and julia a number beyond the range of doubles (1e-400) is read
-// too, as its nearest double, and the text keeps every digit given, of any length. Passes is a whole number from 1 to 100,000,000 (a plain decimal, '+' allowed).
+// too, as its nearest double, and the text keeps every digit given, of any length. Passes is a
+// whole number from 1 to 100,000,000 (a plain decimal, '+' allowed) or "auto".
 // --size takes WxH (or WXH), each side a plain decimal of 1 … MaxRenderSide. A NAME given twice,
 // or -o or --size given twice, takes its last value.
 RenderArguments ParseRenderArguments(const std::vector<std::string>& arguments);
@@ -103,10 +106,11 @@ std::vector<std::pair<QString, QString>> RenderTexts(const RenderRequest& reques
 // come on the 16-colour
 // palette (one byte a pixel, no copy of the rendered picture), a line figure as RGB32 on the
 // window's background. Polls `cancelled` while a plane figure renders; returns nothing when it said
-// yes. `progress(done, total)` is called on the calling thread as bands complete. A picture too
+// yes. `progress(done, total)` is called on the calling thread as bands complete (stage by stage
+// for Passes=auto). `passes`, if given, gets the count a plane picture was drawn at. A picture too
 // large to allocate throws std::bad_alloc.
 std::optional<QImage> RenderImage(const RenderRequest& request, const std::atomic<bool>* cancelled = nullptr,
-                                  const std::function<void(int, int)>& progress = {});
+                                  const std::function<void(int, int)>& progress = {}, int* passes = nullptr);
 
 // Whether the output names an SVG drawing: it ends in ".svg", in any case. The other names get a PNG.
 bool OutputIsSvg(const std::string& output);
@@ -116,7 +120,8 @@ bool OutputIsSvg(const std::string& output);
 // VectorElementLimit elements (found out as soon as the drawing passes it).
 std::optional<VectorPicture> RenderVector(const RenderRequest& request);
 
-// Draws `request` and writes its file; what the command does after reading its arguments. Returns
+// Draws `request` and writes its file (recording the count Passes=auto chose when it is not the
+// standard one); what the command does after reading its arguments. Returns
 // the exit status (0, 2 or 130) and, on an error, the reason in `reason`.
 int RenderToFile(const RenderRequest& request, const std::atomic<bool>* cancelled,
                  const std::function<void(int, int)>& progress, std::string* reason);

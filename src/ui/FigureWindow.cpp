@@ -24,6 +24,9 @@
 #include <cmath>
 #include <string_view>
 
+#include <algorithm>
+#include <string_view>
+
 namespace morvanes {
 
 namespace {
@@ -126,6 +129,34 @@ NamedTexts FigureWindow::StoredTexts() const
     for (const auto& [name, value] : StoredValues())
         texts.emplace_back(name, ShortestText(value));
     return texts;
+}
+
+namespace {
+
+// Sets, replaces or (with nothing) removes the entry `name` of a list of named values or texts.
+template <typename Entries, typename Value>
+void SetNamed(Entries& entries, const char* name, const std::optional<Value>& value)
+{
+    const auto named = std::find_if(entries.begin(), entries.end(),
+                                    [name](const auto& entry) { return std::string_view(entry.first) == name; });
+    if (!value) {
+        if (named != entries.end())
+            entries.erase(named);
+    } else if (named != entries.end()) {
+        named->second = *value;
+    } else {
+        entries.emplace_back(name, *value);
+    }
+}
+
+} // namespace
+
+void FigureWindow::SetDrawnValue(const char* name, std::optional<double> value)
+{
+    if (drawnValues_)
+        SetNamed(*drawnValues_, name, value);
+    if (drawnTexts_)
+        SetNamed(*drawnTexts_, name, value ? std::optional(ShortestText(*value)) : std::nullopt);
 }
 
 ParamField* FigureWindow::AddParamField(const char* role, const char* name, TwipsBox box, const QFont& font,

@@ -163,6 +163,10 @@ protected:
     ParamField* AddParamField(const char* role, const char* name, TwipsBox box, const QFont& font,
                               std::function<void(double)> store);
     const std::vector<ParamField*>& Fields() const { return fields_; }
+    // Sets the drawn value `name` (added at the end when missing), or with nothing removes it: for a
+    // value the drawing itself settles (the plane windows' automatic pass count). Nothing while the
+    // picture is blank.
+    void SetDrawnValue(const char* name, std::optional<double> value);
 
     QPushButton* StartButton() const { return start_; }
     QPushButton* ClearButton() const { return clear_; }

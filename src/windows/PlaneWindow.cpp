@@ -12,6 +12,9 @@
 #include "ui/Fonts.h"
 #include "windows/PictureZoom.h"
 
+#include <QActionGroup>
+#include <QInputDialog>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QShortcut>
 #include <QToolTip>
@@ -68,33 +71,55 @@ FrameLayout FrameOf(PlaneKind kind)
 // "Complex Numbers" sets everything from the range fields down 120 twips lower than the other two.
 int PanelTop(PlaneKind kind) { return kind == PlaneKind::Julia ? 3720 : 3600; }
 
-// The view that shows the whole figure.
+// The view that shows the whole figure, square as the picture is.
 PlaneRange FullViewOf(PlaneKind kind)
 {
     if (kind == PlaneKind::Mandelbrot)
         return {-2.0, 1.0, -1.5, 1.5};
-    return {-2.0, 2.0, -1.5, 1.5};
+    return {-2.0, 2.0, -2.0, 2.0};
 }
+
+int StandardPassesOf(PlaneKind kind)
+{
+    switch (kind) {
+    case PlaneKind::Mandelbrot:
+        return MandelbrotPassLimit;
+    case PlaneKind::Newton:
+        return NewtonPassLimit;
+    case PlaneKind::Julia:
+        break;
+    }
+    return JuliaPassLimit;
+}
+
+// The fixed counts the "Passes" menu offers besides the standard one.
+constexpr int OfferedPasses[] = {1'000, 10'000, 100'000};
+
+// A count with its thousands separated: 100,000.
+QString CountText(int passes) { return QLocale(QLocale::English).toString(passes); }
+
+// The share of black (palette index 0) pixels at or above which a drawing at a fixed count suggests
+// more passes, in percent.
+constexpr long long MostlyBlackPercent = 95;
 
 // How long "start" waits for a drawing with more than the standard passes before it lets the window
 // take input again: a drawing this short is still drawn, timed and shown within the click.
 constexpr std::chrono::milliseconds SynchronousBudget{40};
 
-// The point rule of a window for its values.
+// The point rule of a window for its values (at the standard count for Automatic, whose stages set
+// their own).
 RuleSetup RuleOf(PlaneKind kind, const PlaneParams& params)
 {
+    const int limit = params.Passes > 0 ? params.Passes : StandardPassesOf(kind);
     switch (kind) {
     case PlaneKind::Mandelbrot:
-        return {.Rule = PlaneRule::Mandelbrot, .Limit = params.Passes > 0 ? params.Passes : MandelbrotPassLimit};
+        return {.Rule = PlaneRule::Mandelbrot, .Limit = limit};
     case PlaneKind::Newton:
-        return {.Rule = PlaneRule::Newton, .Limit = params.Passes > 0 ? params.Passes : NewtonPassLimit};
+        return {.Rule = PlaneRule::Newton, .Limit = limit};
     case PlaneKind::Julia:
         break;
     }
-    return {.Rule = PlaneRule::Julia,
-            .Limit = params.Passes > 0 ? params.Passes : JuliaPassLimit,
-            .AReal = params.AReal,
-            .AImag = params.AImag};
+    return {.Rule = PlaneRule::Julia, .Limit = limit, .AReal = params.AReal, .AImag = params.AImag};
 }
 
 QKeySequence BackKeys() { return QKeySequence(Qt::ALT | Qt::Key_Left); }
@@ -235,14 +260,57 @@ void PlaneWindow::Draw()
     const ExactView view{params_.Range, exact_.Range};
     drewDeep_ = IsDeep(view);
     if (drewDeep_ || IsScannable(params_.Range))
-        history_.Drawn(view);
+        history_.Drawn(view, params_.Passes);
     else
         history_.DrewNothing();
 
+    stop_ = std::make_shared<std::atomic<bool>>(false);
+    PlaneJob job = drewDeep_ ? DeepJob() : Job();
+    if (params_.Passes == AutomaticPassChoice && !drewDeep_) {
+        automatic_ = std::make_unique<AutomaticPasses>(job.grid, RuleOf(kind_, params_), StandardPasses(), stop_);
+        job = automatic_->StageJob();
+        drawnPasses_ = automatic_->Passes();
+        SetDrawnValue("Passes", std::nullopt);
+    } else {
+        drawnPasses_ = RuleOf(kind_, params_).Limit;
+    }
+    drawnAutomatically_ = automatic_ != nullptr;
+    ShowPassesTip();
+    StartRender(std::move(job));
+    if (render_->Bands() == 0) {
+        FinishDrawing();
+        if (!drewDeep_ && !IsScannable(params_.Range))
+            Tell(NothingToDraw(), {Surface().Picture().Width() / 2, Surface().Picture().Height() / 2});
+        return;
+    }
+    // A drawing at the standard count is drawn whole within the click, as it always was; one with
+    // more passes, or a deep one, is waited for up to SynchronousBudget, then shown as it comes. Of
+    // an automatic drawing only the first stage is waited for: the later ones always come as they
+    // come. Meanwhile the bands reported so far are shown every flush interval, several at once.
+    const bool standard = params_.Passes == 0 && !drewDeep_;
+    const auto deadline = std::chrono::steady_clock::now() + SynchronousBudget;
+    while (render_ && (!automatic_ || automatic_->Stage() == 0)) {
+        const std::shared_ptr<BandFeed> feed = feed_;
+        auto until = std::chrono::steady_clock::now() + FlushTicker::Interval;
+        if (!standard)
+            until = std::min(until, deadline);
+        else
+            render_->Help(until); // this thread would only wait: it counts bands too
+        {
+            std::unique_lock hold(feed->lock);
+            feed->finished.wait_until(hold, until, [&] { return feed->lastReported; });
+        }
+        ShowReportedBands();
+        if (render_ && !standard && std::chrono::steady_clock::now() >= deadline)
+            return; // the rest is shown as it comes
+    }
+}
+
+void PlaneWindow::StartRender(PlaneJob job)
+{
     auto feed = std::make_shared<BandFeed>();
     feed_ = feed;
-    stop_ = std::make_shared<std::atomic<bool>>(false);
-    render_ = std::make_unique<PlaneRender>(drewDeep_ ? DeepJob() : Job(), [this, feed](const BandReport& report) {
+    render_ = std::make_unique<PlaneRender>(std::move(job), [this, feed](const BandReport& report) {
         // On a worker thread: keep the report and make sure the window's thread will look at it.
         const std::lock_guard hold(feed->lock);
         feed->reports.push_back(report);
@@ -262,30 +330,6 @@ void PlaneWindow::Draw()
                 Qt::QueuedConnection);
         }
     });
-    if (render_->Bands() == 0) {
-        FinishDrawing();
-        return;
-    }
-    // A drawing at the standard count is drawn whole within the click, as it always was; one with
-    // more passes, or a deep one, is waited for up to SynchronousBudget, then shown as it comes.
-    // Meanwhile the bands reported so far are shown every flush interval, several at once.
-    const bool standard = params_.Passes == 0 && !drewDeep_;
-    const auto deadline = std::chrono::steady_clock::now() + SynchronousBudget;
-    const auto lastReported = [&] { return feed->lastReported; };
-    while (render_) {
-        auto until = std::chrono::steady_clock::now() + FlushTicker::Interval;
-        if (!standard)
-            until = std::min(until, deadline);
-        else
-            render_->Help(until); // this thread would only wait: it counts bands too
-        {
-            std::unique_lock hold(feed->lock);
-            feed->finished.wait_until(hold, until, lastReported);
-        }
-        ShowReportedBands();
-        if (render_ && !standard && std::chrono::steady_clock::now() >= deadline)
-            return; // the rest is shown as it comes
-    }
 }
 
 PlaneJob PlaneWindow::Job() const
@@ -357,14 +401,47 @@ void PlaneWindow::ShowReportedBands()
         Surface().ShowColumns(*picture, first, end);
     }
     if (last)
-        FinishDrawing();
+        StageDone();
+}
+
+void PlaneWindow::StageDone()
+{
+    if (automatic_ && automatic_->Advance()) {
+        // The next stage counts again only the points that stayed; its bands replace the picture's
+        // columns as they come. The finished render's workers are leaving: dropped once they have.
+        stopping_.push_back(std::move(render_));
+        drawnPasses_ = automatic_->Passes();
+        SetDrawnValue("Passes", drawnPasses_);
+        ShowPassesTip();
+        StartRender(automatic_->StageJob());
+        return;
+    }
+    const bool fixed = !automatic_;
+    const std::shared_ptr<const IndexImage> picture = render_ ? render_->Image() : nullptr;
+    FinishDrawing();
+    // A drawing that ends after its window was closed says nothing.
+    if (!fixed || !picture || picture->Width() == 0 || picture->Height() == 0 || !isVisible())
+        return;
+    const long long pixels = static_cast<long long>(picture->Width()) * picture->Height();
+    const long long black = std::count(picture->Data(), picture->Data() + pixels, std::uint8_t{0});
+    if (black * 100 >= pixels * MostlyBlackPercent)
+        Tell(QStringLiteral("%1 % of the picture is black: more passes may show more (right-click the picture: "
+                            "Passes).")
+                 .arg(black * 100 / pixels),
+             {picture->Width() / 2, picture->Height() / 2});
 }
 
 void PlaneWindow::FinishDrawing()
 {
+    if (automatic_) {
+        drawnPasses_ = automatic_->Passes();
+        SetDrawnValue("Passes", drawnPasses_ == StandardPasses() ? std::nullopt : std::optional<double>(drawnPasses_));
+    }
     render_.reset();
     feed_.reset();
     stop_.reset();
+    automatic_.reset();
+    ShowPassesTip();
     finishTime_ = clock_.TimeOfDayNow();
     elapsedTime_ = ElapsedTimeOfDay(startTime_, finishTime_);
     timing_.ShowTimes(startTime_, finishTime_, elapsedTime_);
@@ -380,6 +457,7 @@ void PlaneWindow::CancelDrawing()
     stopping_.push_back(std::move(render_));
     feed_.reset();
     stop_.reset();
+    automatic_.reset();
 }
 
 bool PlaneWindow::ApplyRecipeValue(const QString& name, const QString& text)
@@ -390,7 +468,27 @@ bool PlaneWindow::ApplyRecipeValue(const QString& name, const QString& text)
     return true;
 }
 
-void PlaneWindow::SetPasses(int passes) { params_.Passes = std::clamp(passes, 0, MaxPasses); }
+void PlaneWindow::SetPasses(int passes)
+{
+    params_.Passes = passes == AutomaticPassChoice ? passes : std::clamp(passes, 0, MaxPasses);
+}
+
+int PlaneWindow::StandardPasses() const { return StandardPassesOf(kind_); }
+
+void PlaneWindow::ShowPassesTip()
+{
+    if (drawnPasses_ <= 0 || !DrawnValues() || !history_.Current()) {
+        Surface().setToolTip(QString());
+        return;
+    }
+    const QString count =
+        drawnPasses_ == 1 ? QStringLiteral("1 pass") : CountText(drawnPasses_) + QStringLiteral(" passes");
+    if (!drawnAutomatically_)
+        Surface().setToolTip(count);
+    else
+        Surface().setToolTip(QStringLiteral("Automatic: ") + count +
+                             (automatic_ ? QStringLiteral(" so far…") : QString()));
+}
 
 NamedTexts PlaneWindow::StoredTexts() const
 {
@@ -416,6 +514,7 @@ NamedValues PlaneWindow::StoredValues() const
         {"RealMin", range.RealMin}, {"RealMax", range.RealMax}, {"ImagMin", range.ImagMin}, {"ImagMax", range.ImagMax}};
     if (kind_ == PlaneKind::Julia)
         values.insert(values.end(), {{"AReal", params_.AReal}, {"AImag", params_.AImag}});
+    // Automatic records the count it ends at when the drawing settles it (see FinishDrawing).
     if (params_.Passes > 0)
         values.emplace_back("Passes", params_.Passes);
     return values;
@@ -425,6 +524,8 @@ void PlaneWindow::Wipe()
 {
     CancelDrawing();
     timing_.HideTimes();
+    drawnPasses_ = 0;
+    Surface().setToolTip(QString());
 }
 
 void PlaneWindow::ShowJuliaSet(double aReal, double aImag)
@@ -455,9 +556,75 @@ void PlaneWindow::ShowJuliaSet(const QString& aReal, const QString& aImag)
     ShowView(ExactOf(FullViewOf(kind_)));
 }
 
+void PlaneWindow::AddPassesMenu(QMenu& menu)
+{
+    QMenu* passes = menu.addMenu(QStringLiteral("&Passes"));
+    auto* group = new QActionGroup(passes);
+    group->setExclusive(true);
+    bool offered = params_.Passes <= 0;
+    const auto add = [&](const QString& text, int choice) {
+        QAction* action = passes->addAction(text);
+        action->setCheckable(true);
+        action->setChecked(params_.Passes == choice);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, choice] { ChoosePasses(choice); });
+    };
+    add(QStringLiteral("&Standard (%1)").arg(CountText(StandardPasses())), 0);
+    add(QStringLiteral("&Automatic"), AutomaticPassChoice);
+    for (int count : OfferedPasses) {
+        add(CountText(count), count);
+        offered = offered || params_.Passes == count;
+    }
+    QAction* other = passes->addAction(QStringLiteral("&Other…"));
+    other->setCheckable(true);
+    other->setChecked(!offered);
+    group->addAction(other);
+    connect(other, &QAction::triggered, this, &PlaneWindow::ChooseOtherPasses);
+}
+
+void PlaneWindow::ChoosePasses(int passes)
+{
+    SetPasses(passes);
+    if (DrawnValues() && history_.Current())
+        ShowView(*history_.Current());
+}
+
+void PlaneWindow::ChooseOtherPasses()
+{
+    bool ok = false;
+    const int current = params_.Passes > 0 ? params_.Passes : std::max(drawnPasses_, StandardPasses());
+    const int passes =
+        QInputDialog::getInt(this, QStringLiteral("Passes"),
+                             QStringLiteral("Passes a point gets at most (1 to %1):").arg(CountText(MaxPasses)),
+                             current, 1, MaxPasses, 1, &ok);
+    if (ok)
+        ChoosePasses(passes);
+}
+
+QString PlaneWindow::NothingToDraw() const
+{
+    const PlaneRange& range = params_.Range;
+    const bool typed = std::any_of(Fields().begin(), Fields().begin() + 4,
+                                   [](const ParamField* field) { return !field->text().isEmpty(); });
+    if (!typed && range == PlaneRange{})
+        return QStringLiteral("Nothing to draw: type the four bounds (Enter after each), or right-click the picture: "
+                              "Full View.");
+    if (!IsFinite(range))
+        return QStringLiteral("Nothing to draw: a bound is not a finite number.");
+    const PlaneSteps steps = StepsOf(range);
+    if (steps.RealStep == 0.0)
+        return QStringLiteral("Nothing to draw: RealMin and RealMax are equal (or too close to divide into %1 steps).")
+            .arg(GridSteps);
+    if (steps.ImagStep == 0.0)
+        return QStringLiteral("Nothing to draw: ImagMin and ImagMax are equal (or too close to divide into %1 steps).")
+            .arg(GridSteps);
+    return QStringLiteral("Nothing to draw for these bounds.");
+}
+
 void PlaneWindow::AddPictureActions(QMenu& menu, QPoint pixel)
 {
     menu.addSeparator();
+    AddPassesMenu(menu);
     QAction* back = menu.addAction(QStringLiteral("Back"), this, &PlaneWindow::Back);
     back->setShortcut(BackKeys());
     back->setEnabled(history_.CanGoBack());
@@ -582,8 +749,10 @@ void PlaneWindow::ZoomAround(Pixel pixel, int steps)
 
 void PlaneWindow::Back()
 {
-    if (const std::optional<ExactView> view = history_.Back())
+    if (const std::optional<ExactView> view = history_.Back()) {
+        SetPasses(history_.CurrentPasses());
         ShowView(*view);
+    }
 }
 
 void PlaneWindow::FullView() { ShowView(ExactOf(FullViewOf(kind_))); }

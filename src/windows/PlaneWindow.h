@@ -42,11 +42,22 @@
 //
 // "Back" walks the views drawn before the current one, whatever drew them ("start" with typed
 // bounds, a zoom, "Full View", "Back" itself never adds one); drawing the same view again adds no
-// step, and "clear" keeps the list. The Julia constant is no part of a view.
+// step, and "clear" keeps the list. The Julia constant is no part of a view; the pass choice is, and
+// "Back" restores it with the view.
+//
+// The picture's menu also has "Passes": the standard count (the default), "Automatic", 1,000,
+// 10,000, 100,000 or "Other…" (any count from 1 to MaxPasses). Choosing one redraws the picture
+// shown, if any, at that count. Automatic draws in stages (see core/render/AutomaticPasses.h), each
+// shown as it comes, and ends on the picture at the count it chose. The picture's tooltip names the
+// count in use ("100 passes", "Automatic: 3,200 passes"), and a saved picture records it as Passes
+// when it is not the standard count. A drawing at a fixed count that leaves 95 % or more of the
+// picture black says, in a tooltip, that more passes may show more and where to choose them; a
+// "start" that cannot draw (empty fields, equal or non-finite bounds) says why the same way.
 
 #include "core/plane/DeepView.h"
 #include "core/plane/PlaneRange.h"
 #include "core/plane/PlaneView.h"
+#include "core/render/AutomaticPasses.h"
 #include "core/render/PlaneRender.h"
 #include "core/text/Clock.h"
 #include "ui/FigureWindow.h"
@@ -88,9 +99,14 @@ public:
     // Whether the last drawing was drawn with DeepPlane.
     bool DrewDeep() const { return drewDeep_; }
 
-    // The passes a point gets at most in the drawings from now on: 1 … MaxPasses, or 0 for the
-    // window's standard count (100 on "Mandelbrot Set", 30 on the others), the default.
+    // The passes a point gets at most in the drawings from now on: 1 … MaxPasses, 0 for the window's
+    // standard count (100 on "Mandelbrot Set", 30 on the others), the default, or AutomaticPassChoice.
     void SetPasses(int passes);
+    // The window's standard count.
+    int StandardPasses() const;
+    // The count of the picture shown (of the current stage while an automatic drawing goes on); 0
+    // before the first drawing.
+    int DrawnPasses() const { return drawnPasses_; }
 
     // Whether a drawing is under way (begun by "start" and neither finished nor cancelled).
     bool Drawing() const override { return render_ != nullptr; }
@@ -141,6 +157,10 @@ private:
     DeepPoint ExactPointAt(const ExactView& view, Pixel pixel) const;
     // Shows the deep view `range`, or says at `pixel` why not.
     void ShowDeepView(const DeepRange& range, Pixel pixel, bool zoomingIn);
+    // Starts the render of `job` as the drawing under way, its reports handed to this thread.
+    void StartRender(PlaneJob job);
+    // The last band of a stage has been shown: the next automatic stage, or the end of the drawing.
+    void StageDone();
     // Shows the bands the workers have reported since the last call; ends the drawing after the last.
     void ShowReportedBands();
     void FinishDrawing();
@@ -153,6 +173,14 @@ private:
     void ZoomAround(Pixel pixel, int steps);
     void Back();
     void FullView();
+    // The "Passes" menu's choice: stores it and redraws the picture shown at it.
+    void ChoosePasses(int passes);
+    void ChooseOtherPasses();
+    void AddPassesMenu(QMenu& menu);
+    // The picture's tooltip: the count in use.
+    void ShowPassesTip();
+    // Why a "start" of the stored range draws nothing.
+    QString NothingToDraw() const;
     // Makes `view` the stored view, shows its bounds in the fields, then draws as "start" does.
     void ShowView(const ExactView& view);
     // Says why the mouse changed nothing, in a tooltip at `pixel` of the picture.
@@ -179,6 +207,11 @@ private:
     std::shared_ptr<BandFeed> feed_;
     std::shared_ptr<std::atomic<bool>> stop_;
     std::unique_ptr<PlaneRender> render_;
+    // The stages of an automatic drawing under way.
+    std::unique_ptr<AutomaticPasses> automatic_;
+    // The count of the picture shown, and whether Automatic chose it.
+    int drawnPasses_ = 0;
+    bool drawnAutomatically_ = false;
     // Cancelled renders whose workers may still be in the middle of a piece of work: dropped once
     // they have ended, so that cancelling never waits for them.
     std::vector<std::unique_ptr<PlaneRender>> stopping_;

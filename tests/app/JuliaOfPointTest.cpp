@@ -15,7 +15,7 @@ namespace {
 
 // 128 pixels to a unit: column c shows re = −1.58203125 + c/128, row r shows im = 1.58203125 − r/128.
 constexpr PlaneRange Exact{-1.58203125, 1.58203125, -1.58203125, 1.58203125};
-constexpr PlaneRange JuliaFullView{-2.0, 2.0, -1.5, 1.5};
+constexpr PlaneRange JuliaFullView{-2.0, 2.0, -2.0, 2.0};
 const QString JuliaOfPoint = QStringLiteral("Julia Set of This Point");
 
 } // namespace
@@ -62,7 +62,7 @@ private slots:
             QCOMPARE(Field(*julia, "AImag")->text(), step.aImag);
             QCOMPARE(julia->AReal(), step.aReal.toDouble());
             QCOMPARE(julia->AImag(), step.aImag.toDouble());
-            QCOMPARE(RangeTexts(*julia), (QStringList{"-2", "2", "-1.5", "1.5"}));
+            QCOMPARE(RangeTexts(*julia), (QStringList{"-2", "2", "-2", "2"}));
             QCOMPARE(julia->Range(), JuliaFullView);
 
             const QImage picture = julia->Surface().Image();

@@ -127,6 +127,30 @@ TEST(RenderArguments, AcceptedCommandLinesGiveTheirRequest)
     }
 }
 
+// Passes=auto asks for the automatic count, from the window's standard one; a count given after it
+// takes its place, as any value given twice does.
+TEST(RenderArguments, PassesAuto)
+{
+    struct Case {
+        Args args;
+        bool automatic;
+        int passes;
+    };
+    const Case cases[] = {
+        {{"mandelbrot", "Passes=auto", "-o", "m"}, true, 100},
+        {{"newton", "Passes=500", "Passes=auto", "-o", "n"}, true, 30},
+        {{"julia", "Passes=auto", "Passes=500", "-o", "j"}, false, 500},
+        {{"julia", "-o", "j"}, false, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const RenderArguments parsed = ParseRenderArguments(c.args);
+        ASSERT_EQ(parsed.error, "");
+        EXPECT_EQ(parsed.request.automaticPasses, c.automatic);
+        EXPECT_EQ(parsed.request.passes, c.passes);
+    }
+}
+
 TEST(RenderArguments, HelpWinsOverEverythingElse)
 {
     for (const Args& args : {Args{"--help"}, Args{"-h"}, Args{"koch", "Level=5", "--help"}, Args{"-o", "x", "-h"}}) {
@@ -188,7 +212,13 @@ TEST(RenderArguments, RefusedCommandLinesNameTheirProblem)
         {{"julia", "Passes=2.5", "-o", "x"}, "whole number"},
         {{"julia", "Passes=-5", "-o", "x"}, "whole number"},
         {{"julia", "Passes=99999999999999999999999", "-o", "x"}, "whole number"},
-        {{"julia", "Passes=auto", "-o", "x"}, "Passes=auto is not available yet"},
+        {{"julia", "Passes=nan", "-o", "x"}, "Passes=nan: Passes must be a whole number from 1 to 100000000, or auto"},
+        {{"julia", "Passes=-1", "-o", "x"}, "whole number"},
+        {{"julia", "Passes=many", "-o", "x"}, "whole number"},
+        {{"julia", "Passes=", "-o", "x"}, "whole number"},
+        {{"julia", "Passes=Auto", "-o", "x"}, "or auto"},
+        {{"julia", "Passes=auto1", "-o", "x"}, "or auto"},
+        {{"koch", "Passes=auto", "-o", "x"}, "koch has no value named 'Passes'"},
         // Sizes.
         {{"mandelbrot", "--size", "0x10", "-o", "x"}, "--size 0x10: width and height must be at least 1"},
         {{"mandelbrot", "--size", "10x0", "-o", "x"}, "at least 1"},

@@ -181,6 +181,7 @@ private slots:
     void writesAnSvgDrawing();
     void fromDrawsTheSavedPictureAgain_data();
     void fromDrawsTheSavedPictureAgain();
+    void automaticPassesRecordTheCountTheyDrewAt();
     void keepsAnOldFileWhenTheWriteFails();
     void interruptLeavesNoFile();
 };
@@ -316,6 +317,46 @@ void RenderCommandTest::drawsTheFigure()
         QCOMPARE(image.format(), QImage::Format_Indexed8);
 }
 
+// Passes=auto: the file is the picture at the count it records, which is more than the standard
+// count where the picture needs more (the Mandelbrot full view, and a Julia set just past the cusp
+// whose points all escape after 67 to 70 passes), at the window's size and at another.
+void RenderCommandTest::automaticPassesRecordTheCountTheyDrewAt()
+{
+    struct Case {
+        QStringList arguments;
+        int atLeast;
+        std::function<Raster(int)> expected;
+    };
+    const PlaneRange ghost{-0.3, 0.3, -0.3, 0.3};
+    const Case cases[] = {
+        {{"mandelbrot", "Passes=auto"},
+         200,
+         [](int passes) {
+             return Scanned({-2, 1, -1.5, 1.5}, MandelbrotPointRule{passes});
+         }},
+        {{"julia", "RealMin=-0.3", "RealMax=0.3", "ImagMin=-0.3", "ImagMax=0.3", "AReal=0.252", "AImag=0",
+          "Passes=auto", "--size", "150x100"},
+         70,
+         [=](int passes) {
+             return PointPerPixel(ghost, JuliaPointRule{0.252, 0, passes}, 150, 100);
+         }},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("auto.png"));
+        const Outcome run = Run(QStringList{"render"} + c.arguments + QStringList{"-o", path});
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.status, 0);
+        const QImage image(path);
+        QVERIFY(!image.isNull());
+        bool number = false;
+        const int passes = image.text(QStringLiteral("Passes")).toInt(&number);
+        QVERIFY2(number && passes >= c.atLeast, qPrintable(image.text(QStringLiteral("Passes"))));
+        const QString difference = Difference(image, c.expected(passes));
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+}
+
 void RenderCommandTest::refusesWithOneLine_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -335,7 +376,8 @@ void RenderCommandTest::refusesWithOneLine_data()
                                     << "--size 100000x100000";
     QTest::newRow("no passes") << QStringList{"mandelbrot", "Passes=0", "-o", "OUT"} << "Passes=0";
     QTest::newRow("passes not whole") << QStringList{"julia", "Passes=1e99", "-o", "OUT"} << "Passes=1e99";
-    QTest::newRow("passes auto") << QStringList{"newton", "Passes=auto", "-o", "OUT"} << "Passes=auto";
+    QTest::newRow("passes auto on a line figure")
+        << QStringList{"koch", "Passes=auto", "-o", "OUT"} << "koch has no value named 'Passes'";
     QTest::newRow("no output") << QStringList{"mandelbrot"} << "-o FILE.png";
     QTest::newRow("folder missing") << QStringList{"mandelbrot", "-o", "/nonexistent/dir/x.png"}
                                     << "/nonexistent/dir/x.png";

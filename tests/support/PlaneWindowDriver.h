@@ -89,19 +89,54 @@ inline bool ChooseFromPictureMenu(PlaneWindow& window, Pixel pixel, const QStrin
     return chosen;
 }
 
-// What a plane window of `kind` should show for `range`: the bare scan on a raster of its size.
-inline Raster ScannedPicture(PlaneKind kind, const PlaneRange& range, double aReal = 0, double aImag = 0)
+// Opens the picture's menu on `pixel` and chooses `text` from its "Passes" submenu. Returns the
+// submenu's entries (empty when there was no such submenu); `checked` gets the entry checked when
+// the menu opened.
+inline QStringList ChoosePasses(PlaneWindow& window, const QString& text, QString* checked = nullptr,
+                                Pixel pixel = {10, 10})
+{
+    QStringList entries;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->text() != QStringLiteral("&Passes") || !action->menu())
+                continue;
+            for (QAction* entry : action->menu()->actions()) {
+                entries << entry->text();
+                if (entry->isChecked() && checked)
+                    *checked = entry->text();
+                if (entry->text() == text)
+                    chosen = entry;
+            }
+        }
+        if (chosen)
+            chosen->trigger();
+        menu->close();
+    });
+    const QPoint position = At(window, pixel);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, position, window.Surface().mapToGlobal(position));
+    QApplication::sendEvent(&window.Surface(), &event);
+    return entries;
+}
+
+// What a plane window of `kind` should show for `range`: the bare scan on a raster of its size, at
+// `passes` passes (0: the window's standard count).
+inline Raster ScannedPicture(PlaneKind kind, const PlaneRange& range, double aReal = 0, double aImag = 0,
+                             int passes = 0)
 {
     Raster raster(405, 405, PaletteColour(0));
     switch (kind) {
     case PlaneKind::Mandelbrot:
-        ScanPlane(range, MandelbrotPointRule{}, raster);
+        ScanPlane(range, MandelbrotPointRule{passes > 0 ? passes : MandelbrotPassLimit}, raster);
         break;
     case PlaneKind::Newton:
-        ScanPlane(range, NewtonPointRule{}, raster);
+        ScanPlane(range, NewtonPointRule{passes > 0 ? passes : NewtonPassLimit}, raster);
         break;
     case PlaneKind::Julia:
-        ScanPlane(range, JuliaPointRule{aReal, aImag}, raster);
+        ScanPlane(range, JuliaPointRule{aReal, aImag, passes > 0 ? passes : JuliaPassLimit}, raster);
         break;
     }
     return raster;

@@ -458,8 +458,14 @@ public:
         auto* plane = qobject_cast<PlaneWindow*>(&window);
         const bool endless = plane && texts_.Chance(0.1);
         if (endless) {
-            plane->SetPasses(texts_.Between(100'000, 2'000'000));
-            steps_ << QStringLiteral("chose %1 passes").arg(plane->Params().Passes);
+            // Automatic climbs, stage by stage, as far as the view needs (for some views to a million).
+            if (texts_.Chance(0.3)) {
+                plane->SetPasses(AutomaticPassChoice);
+                steps_ << QStringLiteral("chose Automatic passes");
+            } else {
+                plane->SetPasses(texts_.Between(100'000, 2'000'000));
+                steps_ << QStringLiteral("chose %1 passes").arg(plane->Params().Passes);
+            }
         }
         Start(window, afterStart);
         if (endless && texts_.Chance(0.3)) {

@@ -16,6 +16,8 @@ using namespace morvanes::testing;
 namespace {
 
 constexpr PlaneRange MandelbrotView{-2.0, 1.0, -1.5, 1.5};
+// The seahorse valley 1e-8 wide: Automatic climbs through several stages of thousands of passes.
+constexpr PlaneRange Seahorse{-0.7436438920371587, -0.7436438820371587, 0.13182589920531197, 0.13182590920531197};
 // Passes enough to keep the workers busy for many seconds, even on a fast machine: a drawing that
 // does not end while a test looks at it. (A cancelled worker's kernel gives up within 4,096 passes
 // of the points it is counting, which an unoptimised sanitizer build counts quickly too.)
@@ -134,6 +136,38 @@ private slots:
         QVERIFY(shown.TimesShown());
         LetLateBandsArrive();
         QCOMPARE(Mismatches(shown.window.Surface().Image(), MandelbrotPicture(MandelbrotView, 100)), 0);
+    }
+
+    // Automatic: the stages go on while the window takes input, and the drawing ends on the picture
+    // of the count it chose, with its times.
+    void anAutomaticDrawingEndsOnThePictureOfItsCount()
+    {
+        Shown shown;
+        shown.window.SetPasses(AutomaticPassChoice);
+        Click(shown.window, "start");
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.window.Drawing(), 120000);
+        QVERIFY(shown.TimesShown());
+        const int chosen = shown.window.DrawnPasses();
+        QVERIFY2(chosen > 100, qPrintable(QString::number(chosen)));
+        QCOMPARE(Mismatches(shown.window.Surface().Image(), MandelbrotPicture(MandelbrotView, chosen)), 0);
+    }
+
+    void clearCancelsAnAutomaticDrawingBetweenAndWithinStages()
+    {
+        Shown shown;
+        TypeView(shown.window, Seahorse);
+        shown.window.SetPasses(AutomaticPassChoice);
+        for (int wait : {0, 30, 200}) {
+            Click(shown.window, "start");
+            QVERIFY(shown.window.Drawing());
+            QTest::qWait(wait);
+            Click(shown.window, "clear");
+            QVERIFY(!shown.window.Drawing());
+            LetLateBandsArrive();
+            QCOMPARE(Coloured(shown.window.Surface().Image()), 0);
+            QVERIFY(!shown.TimesShown());
+            TypeView(shown.window, Seahorse);
+        }
     }
 
     void theWheelZoomsDuringADrawing()

@@ -6,10 +6,15 @@
 #include "ui/Fonts.h"
 #include "windows/PlaneWindow.h"
 
+#include <QInputDialog>
 #include <QLabel>
+#include <QLocale>
 #include <QRubberBand>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
+
+#include <functional>
 
 using namespace morvanes;
 using namespace morvanes::testing;
@@ -72,7 +77,57 @@ struct Shown {
         QCOMPARE(window.Range(), view);
         QCOMPARE(Mismatches(window.Surface().Image(), ScannedPicture(kind, view, window.AReal(), window.AImag())), 0);
     }
+
+    // The picture is the bare scan of `view` at `passes` passes.
+    void ExpectShowingAt(PlaneKind kind, const PlaneRange& view, int passes)
+    {
+        QCOMPARE(window.Range(), view);
+        QCOMPARE(
+            Mismatches(window.Surface().Image(), ScannedPicture(kind, view, window.AReal(), window.AImag(), passes)),
+            0);
+    }
 };
+
+// Around 0 in the Julia set of A = 0.252, just outside the Mandelbrot set past its cusp: every point
+// escapes, but only after 67 to 70 passes, so the standard picture (30 passes) is black.
+constexpr PlaneRange Ghost{-0.3, 0.3, -0.3, 0.3};
+constexpr double GhostA = 0.252;
+
+// The drawn value `name`, or -1 when the picture's values do not hold it.
+double DrawnValue(const PlaneWindow& window, const char* name)
+{
+    if (!window.DrawnValues())
+        return -1;
+    for (const auto& [known, value] : *window.DrawnValues())
+        if (QByteArray(known) == name)
+            return value;
+    return -1;
+}
+
+QString Count(int passes) { return QLocale(QLocale::English).toString(passes); }
+
+// Runs `handle` on the input dialog as soon as one is open (from the nested loop of the menu or of
+// the dialog itself), once.
+void OnInputDialog(const std::function<void(QInputDialog&)>& handle)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, handle] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        handle(*dialog);
+    });
+    timer->start(10);
+}
+
+// The tooltip shown over the picture by now (empty when none).
+QString ToolTipShown()
+{
+    QTest::qWait(20);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
 
 } // namespace
 
@@ -309,8 +364,8 @@ private slots:
         QTest::addColumn<PlaneKind>("kind");
         QTest::addColumn<QStringList>("full");
         QTest::newRow("Mandelbrot Set") << PlaneKind::Mandelbrot << QStringList{"-2", "1", "-1.5", "1.5"};
-        QTest::newRow("Julia Set") << PlaneKind::Newton << QStringList{"-2", "2", "-1.5", "1.5"};
-        QTest::newRow("Complex Numbers") << PlaneKind::Julia << QStringList{"-2", "2", "-1.5", "1.5"};
+        QTest::newRow("Julia Set") << PlaneKind::Newton << QStringList{"-2", "2", "-2", "2"};
+        QTest::newRow("Complex Numbers") << PlaneKind::Julia << QStringList{"-2", "2", "-2", "2"};
     }
 
     void fullViewAndBackFromThePictureMenu()
@@ -375,6 +430,206 @@ private slots:
 
         QTest::keyClick(&window, Qt::Key_Left, Qt::AltModifier);
         shown.ExpectShowing(PlaneKind::Mandelbrot, Exact, Texts(Exact));
+    }
+
+    void passesMenuRedrawsTheViewAtTheChosenCount_data()
+    {
+        QTest::addColumn<PlaneKind>("kind");
+        QTest::addColumn<QString>("standard");
+        QTest::addColumn<int>("standardCount");
+        QTest::newRow("Mandelbrot Set") << PlaneKind::Mandelbrot << QStringLiteral("&Standard (100)") << 100;
+        QTest::newRow("Julia Set") << PlaneKind::Newton << QStringLiteral("&Standard (30)") << 30;
+        QTest::newRow("Complex Numbers") << PlaneKind::Julia << QStringLiteral("&Standard (30)") << 30;
+    }
+
+    // Each choice redraws the view shown at its count, which the tooltip names and the picture's
+    // values record when it is not the standard one.
+    void passesMenuRedrawsTheViewAtTheChosenCount()
+    {
+        QFETCH(PlaneKind, kind);
+        QFETCH(QString, standard);
+        QFETCH(int, standardCount);
+        Shown shown(kind, Exact, -0.8, 0.156);
+        PlaneWindow& window = shown.window;
+        QCOMPARE(window.Surface().toolTip(), QStringLiteral("%1 passes").arg(standardCount));
+        QCOMPARE(DrawnValue(window, "Passes"), -1.0);
+
+        QString checked;
+        const QStringList entries = ChoosePasses(window, QStringLiteral("1,000"), &checked);
+        QCOMPARE(entries,
+                 (QStringList{standard, QStringLiteral("&Automatic"), QStringLiteral("1,000"), QStringLiteral("10,000"),
+                              QStringLiteral("100,000"), QStringLiteral("&Other…")}));
+        QCOMPARE(checked, standard);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.Drawing(), 60000);
+        QCOMPARE(shown.clock.Drawings(), 2);
+        shown.ExpectShowingAt(kind, Exact, 1000);
+        QCOMPARE(window.Surface().toolTip(), QStringLiteral("1,000 passes"));
+        QCOMPARE(DrawnValue(window, "Passes"), 1000.0);
+
+        ChoosePasses(window, standard, &checked);
+        QCOMPARE(checked, QStringLiteral("1,000"));
+        QVERIFY(!window.Drawing());
+        QCOMPARE(shown.clock.Drawings(), 3);
+        shown.ExpectShowing(kind, Exact, Texts(Exact));
+        QCOMPARE(window.Surface().toolTip(), QStringLiteral("%1 passes").arg(standardCount));
+        QCOMPARE(DrawnValue(window, "Passes"), -1.0);
+        QVERIFY(!ChooseFromPictureMenu(window, {10, 10}, QStringLiteral("Back"))); // no new view
+
+        // Before anything is drawn a choice is kept for the first drawing, and draws nothing itself.
+        Shown fresh(kind, std::nullopt);
+        ChoosePasses(fresh.window, QStringLiteral("10,000"));
+        QCOMPARE(fresh.clock.Drawings(), 0);
+        QCOMPARE(fresh.window.Params().Passes, 10000);
+    }
+
+    // Shift+F10, P, A: Automatic, from the keyboard.
+    void mnemonicsChooseAutomaticFromTheKeyboard()
+    {
+        Shown shown(PlaneKind::Julia, Ghost, GhostA, 0.0);
+        PlaneWindow& window = shown.window;
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.Surface().setFocus(); // in a text box the keys open the box's own menu
+        bool submenu = false;
+        QTimer::singleShot(0, [&submenu] {
+            QWidget* menu = QApplication::activePopupWidget();
+            if (!menu)
+                return;
+            QTest::keyClick(menu, Qt::Key_P);
+            QTimer::singleShot(0, [&submenu, menu] {
+                QWidget* passes = QApplication::activePopupWidget();
+                if (passes && passes != menu) {
+                    submenu = true;
+                    QTest::keyClick(passes, Qt::Key_A);
+                } else if (passes) {
+                    passes->close();
+                }
+            });
+        });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
+        QVERIFY(submenu);
+        QCOMPARE(window.Params().Passes, AutomaticPassChoice);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.Drawing(), 60000);
+        QCOMPARE(shown.clock.Drawings(), 2);
+        QVERIFY(window.DrawnPasses() >= 70);
+    }
+
+    // A black picture suggests more passes; Automatic finds them and keeps them through the zoom;
+    // "Back" brings the view back with its choice.
+    void automaticFollowsTheZoomAndBackRestoresTheChoice()
+    {
+        Shown shown(PlaneKind::Julia, std::nullopt, GhostA, 0.0);
+        PlaneWindow& window = shown.window;
+        QToolTip::hideText();
+        TypeView(window, Ghost);
+        window.Start();
+        QVERIFY(Coloured(window.Surface().Image()) < 405 * 405 / 20);
+        QVERIFY2(ToolTipShown().contains(QStringLiteral("right-click the picture: Passes")),
+                 qPrintable(ToolTipShown()));
+
+        ChoosePasses(window, QStringLiteral("&Automatic"));
+        QTRY_VERIFY_WITH_TIMEOUT(!window.Drawing(), 60000);
+        const int chosen = window.DrawnPasses();
+        QVERIFY2(chosen >= 70 && chosen <= MaxAutomaticPasses, qPrintable(QString::number(chosen)));
+        shown.ExpectShowingAt(PlaneKind::Julia, Ghost, chosen);
+        QVERIFY(Coloured(window.Surface().Image()) > 405 * 405 / 2);
+        QCOMPARE(window.Surface().toolTip(), QStringLiteral("Automatic: %1 passes").arg(Count(chosen)));
+        QCOMPARE(DrawnValue(window, "Passes"), double(chosen));
+        QTemporaryDir folder;
+        QVERIFY(window.SaveImageTo(folder.filePath(QStringLiteral("ghost.png"))));
+        QCOMPARE(QImage(folder.filePath(QStringLiteral("ghost.png"))).text(QStringLiteral("Passes")),
+                 QString::number(chosen));
+
+        Wheel(window, {300, 202}, 120); // in
+        QTRY_VERIFY_WITH_TIMEOUT(!window.Drawing(), 60000);
+        QCOMPARE(window.Params().Passes, AutomaticPassChoice);
+        const PlaneRange zoomed = window.Range();
+        QVERIFY(zoomed.RealMax - zoomed.RealMin < 0.4);
+        shown.ExpectShowingAt(PlaneKind::Julia, zoomed, window.DrawnPasses());
+        QCOMPARE(window.Surface().toolTip(), QStringLiteral("Automatic: %1 passes").arg(Count(window.DrawnPasses())));
+
+        ChoosePasses(window, QStringLiteral("&Standard (30)"));
+        QCOMPARE(window.Params().Passes, 0);
+        shown.ExpectShowingAt(PlaneKind::Julia, zoomed, 30);
+
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(window.Params().Passes, AutomaticPassChoice);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.Drawing(), 60000);
+        QCOMPARE(window.DrawnPasses(), chosen);
+        shown.ExpectShowingAt(PlaneKind::Julia, Ghost, chosen);
+    }
+
+    // "Other…" asks for a whole number from 1 to 100,000,000; cancelling it changes nothing.
+    void otherAsksForAnyCountWithinBounds()
+    {
+        Shown shown(PlaneKind::Newton, Exact);
+        PlaneWindow& window = shown.window;
+        int minimum = 0;
+        int maximum = 0;
+        int belowOne = 0;
+        int tooMany = 0;
+        OnInputDialog([&](QInputDialog& dialog) {
+            minimum = dialog.intMinimum();
+            maximum = dialog.intMaximum();
+            dialog.setIntValue(0);
+            belowOne = dialog.intValue();
+            dialog.setIntValue(-1);
+            belowOne = std::min(belowOne, dialog.intValue());
+            dialog.setTextValue(QStringLiteral("1e99"));
+            tooMany = dialog.intValue();
+            dialog.setIntValue(2500);
+            dialog.accept();
+        });
+        ChoosePasses(window, QStringLiteral("&Other…"));
+        QCOMPARE(minimum, 1);
+        QCOMPARE(maximum, MaxPasses);
+        QCOMPARE(belowOne, 1);
+        QCOMPARE(tooMany, 1); // text is no count: the value stays
+        QTRY_VERIFY_WITH_TIMEOUT(!window.Drawing(), 60000);
+        shown.ExpectShowingAt(PlaneKind::Newton, Exact, 2500);
+        QCOMPARE(window.Surface().toolTip(), QStringLiteral("2,500 passes"));
+
+        OnInputDialog([](QInputDialog& dialog) { dialog.reject(); });
+        QString checked;
+        ChoosePasses(window, QStringLiteral("&Other…"), &checked);
+        QCOMPARE(checked, QStringLiteral("&Other…"));
+        QCOMPARE(window.Params().Passes, 2500);
+        QCOMPARE(shown.clock.Drawings(), 2);
+    }
+
+    // The full views are square, and no full view is black enough to suggest more passes.
+    void fullViewsAreSquareAndSuggestNothing()
+    {
+        for (PlaneKind kind : {PlaneKind::Mandelbrot, PlaneKind::Newton, PlaneKind::Julia}) {
+            for (const double aReal : {0.0, -0.8}) {
+                Shown shown(kind, std::nullopt, aReal, 0.156);
+                QToolTip::hideText();
+                QVERIFY(ChooseFromPictureMenu(shown.window, {10, 10}, QStringLiteral("Full View")));
+                const PlaneRange full = shown.window.Range();
+                QCOMPARE(full.RealMax - full.RealMin, full.ImagMax - full.ImagMin);
+                QCOMPARE(ToolTipShown(), QString());
+            }
+        }
+    }
+
+    // A start that can draw nothing says why, and still shows its times.
+    void aStartThatCannotDrawSaysWhy()
+    {
+        Shown fresh(PlaneKind::Mandelbrot, std::nullopt);
+        QToolTip::hideText();
+        Click(fresh.window, "start");
+        QVERIFY2(ToolTipShown().contains(QStringLiteral("type the four bounds")), qPrintable(ToolTipShown()));
+        QVERIFY(ByRole<QLabel>(fresh.window, "ElapsedTime")->isVisible());
+        QCOMPARE(fresh.window.Surface().toolTip(), QString());
+
+        Shown equal(PlaneKind::Julia, Exact);
+        Type(equal.window, "ImagMax", QString::number(Exact.ImagMin, 'g', 17));
+        QToolTip::hideText();
+        Click(equal.window, "start");
+        QVERIFY2(ToolTipShown().contains(QStringLiteral("ImagMin and ImagMax are equal")), qPrintable(ToolTipShown()));
+        QVERIFY(ByRole<QLabel>(equal.window, "ElapsedTime")->isVisible());
     }
 
     void onlyTheMandelbrotPictureOffersJuliaSets()

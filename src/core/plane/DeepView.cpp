@@ -163,34 +163,4 @@ std::string ExactText(const DeepNumber& value, double nearest)
     return value.ToText();
 }
 
-void ExactViewHistory::Remember(const ExactView& view)
-{
-    if (earlier_.size() == MaxEarlierViews)
-        earlier_.pop_front();
-    earlier_.push_back(view);
-}
-
-void ExactViewHistory::Drawn(const ExactView& view)
-{
-    if (current_ && !(*current_ == view))
-        Remember(*current_);
-    current_ = view;
-}
-
-void ExactViewHistory::DrewNothing()
-{
-    if (current_)
-        Remember(*current_);
-    current_.reset();
-}
-
-std::optional<ExactView> ExactViewHistory::Back()
-{
-    if (earlier_.empty())
-        return std::nullopt;
-    current_ = earlier_.back();
-    earlier_.pop_back();
-    return current_;
-}
-
 } // namespace morvanes

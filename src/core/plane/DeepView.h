@@ -95,21 +95,6 @@ DeepNumber TrimmedTo(const DeepNumber& value, const DeepNumber& spacing);
 std::string ExactText(const DeepNumber& value, double nearest);
 
 // The views a window's picture has shown, for "Back": as ViewHistory, with exact views.
-class ExactViewHistory {
-public:
-    static constexpr std::size_t MaxEarlierViews = ViewHistory::MaxEarlierViews;
-
-    void Drawn(const ExactView& view);
-    void DrewNothing();
-    const std::optional<ExactView>& Current() const { return current_; }
-    bool CanGoBack() const { return !earlier_.empty(); }
-    std::optional<ExactView> Back();
-
-private:
-    void Remember(const ExactView& view);
-
-    std::optional<ExactView> current_;
-    std::deque<ExactView> earlier_;
-};
+using ExactViewHistory = BasicViewHistory<ExactView>;
 
 } // namespace morvanes

@@ -15,7 +15,8 @@ struct PlaneRange {
 };
 
 // Everything a plane picture is drawn from: the view, for the Julia set its constant A, and how many
-// passes a point gets at most (0: the window's standard count).
+// passes a point gets at most (0: the window's standard count; AutomaticPassChoice: chosen for each
+// drawing from what the picture needs, see core/render/AutomaticPasses.h).
 struct PlaneParams {
     PlaneRange Range;
     double AReal = 0.0;
@@ -25,6 +26,8 @@ struct PlaneParams {
 
 // The most passes a plane picture can be asked for.
 constexpr int MaxPasses = 100'000'000;
+// PlaneParams::Passes of drawings whose count is chosen automatically.
+constexpr int AutomaticPassChoice = -1;
 
 constexpr int GridSteps = 405;
 

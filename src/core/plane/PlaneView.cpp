@@ -86,34 +86,4 @@ bool IsResolvable(const PlaneRange& range)
     return AxisResolvable(range.RealMin, range.RealMax) && AxisResolvable(range.ImagMin, range.ImagMax);
 }
 
-void ViewHistory::Remember(const PlaneRange& view)
-{
-    if (earlier_.size() == MaxEarlierViews)
-        earlier_.pop_front();
-    earlier_.push_back(view);
-}
-
-void ViewHistory::Drawn(const PlaneRange& view)
-{
-    if (current_ && *current_ != view)
-        Remember(*current_);
-    current_ = view;
-}
-
-void ViewHistory::DrewNothing()
-{
-    if (current_)
-        Remember(*current_);
-    current_.reset();
-}
-
-std::optional<PlaneRange> ViewHistory::Back()
-{
-    if (earlier_.empty())
-        return std::nullopt;
-    current_ = earlier_.back();
-    earlier_.pop_back();
-    return current_;
-}
-
 } // namespace morvanes

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <deque>
 #include <optional>
+#include <utility>
 
 namespace morvanes {
 
@@ -83,27 +84,64 @@ bool IsResolvable(const PlaneRange& range);
 // one and puts the one before it (if different) on the list of earlier views; a drawing that draws
 // nothing leaves the picture without a view, and "Back" from there returns to the last one shown.
 // The list keeps the latest MaxEarlierViews views: a window lives as long as the program, and its
-// memory should not grow with every view drawn in it.
-class ViewHistory {
+// memory should not grow with every view drawn in it. Each view keeps the pass choice it was last
+// drawn with (PlaneParams::Passes), which "Back" restores with it; drawing the same view with another
+// choice changes the current view's choice and adds no step.
+template <typename View>
+class BasicViewHistory {
 public:
     static constexpr std::size_t MaxEarlierViews = 1000;
 
-    // A drawing of `view` has completed.
-    void Drawn(const PlaneRange& view);
+    // A drawing of `view` has completed, with the pass choice `passes`.
+    void Drawn(const View& view, int passes = 0)
+    {
+        if (current_ && !(*current_ == view))
+            Remember(*current_, currentPasses_);
+        current_ = view;
+        currentPasses_ = passes;
+    }
     // A drawing has cleared the picture without drawing a view (its range could not be scanned).
-    void DrewNothing();
+    void DrewNothing()
+    {
+        if (current_)
+            Remember(*current_, currentPasses_);
+        current_.reset();
+        currentPasses_ = 0;
+    }
 
     // The view the picture shows, if any.
-    const std::optional<PlaneRange>& Current() const { return current_; }
+    const std::optional<View>& Current() const { return current_; }
+    // The pass choice of the current view (0 when there is none).
+    int CurrentPasses() const { return currentPasses_; }
     bool CanGoBack() const { return !earlier_.empty(); }
     // Takes the latest earlier view off the list and makes it current; nothing if there is none.
-    std::optional<PlaneRange> Back();
+    std::optional<View> Back()
+    {
+        if (earlier_.empty())
+            return std::nullopt;
+        current_ = std::move(earlier_.back().view);
+        currentPasses_ = earlier_.back().passes;
+        earlier_.pop_back();
+        return current_;
+    }
 
 private:
-    void Remember(const PlaneRange& view);
+    struct Entry {
+        View view;
+        int passes = 0;
+    };
+    void Remember(const View& view, int passes)
+    {
+        if (earlier_.size() == MaxEarlierViews)
+            earlier_.pop_front();
+        earlier_.push_back({view, passes});
+    }
 
-    std::optional<PlaneRange> current_;
-    std::deque<PlaneRange> earlier_;
+    std::optional<View> current_;
+    int currentPasses_ = 0;
+    std::deque<Entry> earlier_;
 };
+
+using ViewHistory = BasicViewHistory<PlaneRange>;
 
 } // namespace morvanes

@@ -154,7 +154,10 @@ void PlaneRender::State::CountBands(const std::chrono::steady_clock::time_point*
             const int column = grid.column[static_cast<std::size_t>(g)];
             if (column < 0)
                 continue;
-            job.evaluate(grid.re[static_cast<std::size_t>(g)], ims, passes);
+            if (job.evaluateGridColumn)
+                job.evaluateGridColumn(static_cast<std::size_t>(g), grid.re[static_cast<std::size_t>(g)], ims, passes);
+            else
+                job.evaluate(grid.re[static_cast<std::size_t>(g)], ims, passes);
             std::uint8_t* const pixels = tile.data() + (static_cast<std::size_t>(column) - firstColumn) * height;
             for (std::size_t k = 0; k < passes.size(); ++k)
                 if (passes[k] >= 1)
@@ -198,7 +201,7 @@ PlaneRender::PlaneRender(PlaneJob job, BandDone bandDone) : state_(std::make_sha
         }
     }
     s.bands = PlaneBands(grid, s.job.bandColumns);
-    if (!s.job.evaluate)
+    if (!s.job.evaluate && !s.job.evaluateGridColumn)
         s.bands.clear();
     const int threads = s.job.threads == 0 ? RenderThreadCount() : std::clamp(s.job.threads, 1, MaxRenderThreads);
     const std::size_t workers = std::min(static_cast<std::size_t>(threads), s.bands.size());

@@ -74,6 +74,12 @@ ColumnEvaluator ScalarColumnEvaluator(Rule rule)
 // thrown away.
 ColumnEvaluator KernelColumnEvaluator(const RuleSetup& setup, std::shared_ptr<const std::atomic<bool>> stop = nullptr);
 
+// A column evaluator that is also told the column's index in PlaneGrid::re, for one that keeps
+// something of its own for every grid point (see AutomaticPasses.h). It is called for the grid
+// columns on the picture only, each once, and from several workers at once for different columns.
+using GridColumnEvaluator =
+    std::function<void(std::size_t gridColumn, double re, std::span<const double> im, std::span<int> passes)>;
+
 // Pixel columns a band spans at most (a band is cut at the first grid column past this many that
 // starts a pixel column of its own): narrow enough for the picture to grow visibly.
 constexpr int DefaultBandColumns = 8;
@@ -83,6 +89,7 @@ struct PlaneJob {
     ColumnEvaluator evaluate;
     int threads = 0; // 0: RenderThreadCount(); otherwise clamped to 1 … MaxRenderThreads
     int bandColumns = DefaultBandColumns;
+    GridColumnEvaluator evaluateGridColumn = nullptr; // when set, used instead of `evaluate`
 };
 
 // A band of the picture: grid columns [firstGridColumn, endGridColumn) and the pixel columns

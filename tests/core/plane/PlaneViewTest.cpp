@@ -289,6 +289,30 @@ TEST(ViewHistory, BackWalksTheDrawnViewsInReverse)
 }
 
 // The list holds the latest MaxEarlierViews views; the oldest ones go first.
+// Every view keeps the pass choice it was last drawn with, and "Back" gives it back with the view.
+TEST(ViewHistory, BackRestoresEachViewsPassChoice)
+{
+    const PlaneRange a{-2.0, 1.0, -1.5, 1.5};
+    const PlaneRange b{-1.0, 0.0, 0.0, 1.0};
+    const PlaneRange c{-0.5, 0.0, 0.5, 1.0};
+    ViewHistory history;
+    history.Drawn(a);
+    history.Drawn(b, 1000);
+    history.Drawn(b, AutomaticPassChoice); // another choice for the same view: no new step
+    EXPECT_EQ(history.CurrentPasses(), AutomaticPassChoice);
+    history.Drawn(c, 10000);
+    history.DrewNothing();
+    EXPECT_EQ(history.CurrentPasses(), 0);
+
+    EXPECT_EQ(history.Back(), c);
+    EXPECT_EQ(history.CurrentPasses(), 10000);
+    EXPECT_EQ(history.Back(), b);
+    EXPECT_EQ(history.CurrentPasses(), AutomaticPassChoice);
+    EXPECT_EQ(history.Back(), a);
+    EXPECT_EQ(history.CurrentPasses(), 0);
+    EXPECT_FALSE(history.CanGoBack());
+}
+
 TEST(ViewHistory, KeepsTheLatestViewsOnly)
 {
     const auto view = [](int i) { return PlaneRange{double(i), double(i) + 1, 0.0, 1.0}; };

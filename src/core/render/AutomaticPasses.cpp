@@ -1,0 +1,200 @@
+// The stages of a drawing with automatic passes: what each counts, and when the next one is needed.
+
+#include "core/render/AutomaticPasses.h"
+
+#include "core/plane/ScanPlane.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace morvanes {
+
+bool NeedsMorePasses(const PassSample& sample)
+{
+    if (sample.points == 0)
+        return false;
+    // At least 0.1 % of the sample, and at least one point.
+    const long long enough = std::max<long long>(1, sample.points / 1000);
+    const bool noticeable = sample.late >= enough && sample.late * 100 >= sample.stayed;
+    const bool probed = sample.probed >= enough && sample.probed * 10 >= sample.stayed;
+    return noticeable || probed;
+}
+
+int NextAutomaticPasses(int passes, int maximum)
+{
+    if (passes >= maximum / 2)
+        return maximum;
+    return passes * 2;
+}
+
+namespace {
+
+void RaiseTo(std::atomic<int>& highest, int value)
+{
+    int seen = highest.load(std::memory_order_relaxed);
+    while (value > seen && !highest.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {
+    }
+}
+
+} // namespace
+
+struct AutomaticPasses::Shared {
+    PlaneGrid grid;
+    RuleSetup setup;
+    std::shared_ptr<const std::atomic<bool>> stop;
+    int maximum = MaxAutomaticPasses;
+    std::size_t rows = 0;       // grid rows on the picture
+    long long samplePoints = 0; // grid points of the sample on the picture
+    // For every grid point (grid column × row on the picture): 0 while it has not escaped, else the
+    // palette index of its count. Each grid column is written by the one worker that evaluates it.
+    std::vector<std::uint8_t> escaped;
+
+    // The current stage; written between stages only.
+    int passes = 0;
+    // The current stage's sample, summed by the workers.
+    std::atomic<long long> stayed{0};
+    std::atomic<long long> late{0};
+    std::atomic<long long> probed{0};
+    std::atomic<int> highest{0};
+
+    void Evaluate(std::size_t gridColumn, double re, std::span<const double> im, std::span<int> counts);
+};
+
+void AutomaticPasses::Shared::Evaluate(std::size_t gridColumn, double re, std::span<const double> im,
+                                       std::span<int> counts)
+{
+    const int limit = passes;
+    const int probe = passes > maximum / AutomaticProbeFactor ? maximum : passes * AutomaticProbeFactor;
+    std::uint8_t* known = escaped.data() + gridColumn * rows;
+    // The points to count, at the stage's count and (the sample) at the probe count.
+    std::vector<std::size_t> plain;
+    std::vector<std::size_t> sampled;
+    for (std::size_t k = 0; k < im.size(); ++k) {
+        if (known[k] != 0) {
+            // Escaped at an earlier stage: the same count now, shown by any count of its colour.
+            const int index = known[k];
+            counts[k] = index == 1 ? 15 : index - 1;
+        } else if (InPassSample(gridColumn, k)) {
+            sampled.push_back(k);
+        } else {
+            plain.push_back(k);
+        }
+    }
+    const auto countAt = [&](int at, const std::vector<std::size_t>& which) {
+        std::vector<double> ims(which.size());
+        std::vector<int> found(which.size(), 0);
+        for (std::size_t i = 0; i < which.size(); ++i)
+            ims[i] = im[which[i]];
+        KernelColumnEvaluator(RuleSetup{setup.Rule, at, setup.AReal, setup.AImag}, stop)(re, ims, found);
+        return found;
+    };
+    int top = 0;
+    const std::vector<int> plainCounts = countAt(limit, plain);
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        const int n = plainCounts[i];
+        counts[plain[i]] = n;
+        known[plain[i]] = n >= 1 ? static_cast<std::uint8_t>(PassPaletteIndex(n)) : 0;
+        top = std::max(top, n);
+    }
+    long long stayedHere = 0;
+    long long lateHere = 0;
+    long long probedHere = 0;
+    const std::vector<int> sampleCounts = countAt(probe, sampled);
+    for (std::size_t i = 0; i < sampled.size(); ++i) {
+        const int m = sampleCounts[i];
+        const int n = m >= 1 && m <= limit ? m : 0;
+        counts[sampled[i]] = n;
+        known[sampled[i]] = n >= 1 ? static_cast<std::uint8_t>(PassPaletteIndex(n)) : 0;
+        top = std::max(top, n);
+        if (n == 0) {
+            ++stayedHere;
+            if (m >= 1) {
+                ++probedHere;
+                if (m <= 2 * static_cast<long long>(limit))
+                    ++lateHere;
+            }
+        }
+    }
+    stayed.fetch_add(stayedHere, std::memory_order_relaxed);
+    late.fetch_add(lateHere, std::memory_order_relaxed);
+    probed.fetch_add(probedHere, std::memory_order_relaxed);
+    RaiseTo(highest, top);
+}
+
+AutomaticPasses::AutomaticPasses(PlaneGrid grid, RuleSetup setup, int standard,
+                                 std::shared_ptr<const std::atomic<bool>> stop, int maximum)
+    : shared_(std::make_shared<Shared>())
+{
+    Shared& s = *shared_;
+    s.grid = std::move(grid);
+    s.setup = setup;
+    s.stop = std::move(stop);
+    s.maximum = std::max(maximum, 1);
+    s.passes = std::clamp(standard, 1, s.maximum);
+    std::size_t sampleRows = 0;
+    for (int row : s.grid.row) {
+        if (row < 0)
+            continue;
+        if (InPassSample(2, s.rows))
+            ++sampleRows;
+        ++s.rows;
+    }
+    std::size_t sampleColumns = 0;
+    for (std::size_t g = 0; g < s.grid.column.size(); ++g)
+        if (s.grid.column[g] >= 0 && InPassSample(g, 2))
+            ++sampleColumns;
+    s.samplePoints = static_cast<long long>(sampleRows) * static_cast<long long>(sampleColumns);
+    s.escaped.assign(s.grid.re.size() * s.rows, std::uint8_t{0});
+}
+
+AutomaticPasses::~AutomaticPasses() = default;
+
+int AutomaticPasses::Passes() const { return shared_->passes; }
+
+PlaneJob AutomaticPasses::StageJob(int threads)
+{
+    Shared& s = *shared_;
+    s.stayed.store(0, std::memory_order_relaxed);
+    s.late.store(0, std::memory_order_relaxed);
+    s.probed.store(0, std::memory_order_relaxed);
+    s.highest.store(0, std::memory_order_relaxed);
+    PlaneJob job;
+    job.grid = s.grid;
+    job.threads = threads;
+    job.evaluateGridColumn = [shared = shared_](std::size_t gridColumn, double re, std::span<const double> im,
+                                                std::span<int> counts) {
+        shared->Evaluate(gridColumn, re, im, counts);
+    };
+    return job;
+}
+
+bool AutomaticPasses::Advance()
+{
+    Shared& s = *shared_;
+    last_ = {.points = s.samplePoints,
+             .stayed = s.stayed.load(std::memory_order_relaxed),
+             .late = s.late.load(std::memory_order_relaxed),
+             .probed = s.probed.load(std::memory_order_relaxed),
+             .highest = s.highest.load(std::memory_order_relaxed)};
+    if (s.passes >= s.maximum || !NeedsMorePasses(last_))
+        return false;
+    s.passes = NextAutomaticPasses(s.passes, s.maximum);
+    ++stage_;
+    return true;
+}
+
+AutomaticPicture RenderAutomaticNow(const PlaneGrid& grid, const RuleSetup& setup, int standard, int threads,
+                                    int maximum)
+{
+    AutomaticPasses automatic(grid, setup, standard, nullptr, maximum);
+    AutomaticPicture picture;
+    do {
+        picture.image = RenderPlaneNow(automatic.StageJob(threads));
+        ++picture.stages;
+    } while (automatic.Advance());
+    picture.passes = automatic.Passes();
+    return picture;
+}
+
+} // namespace morvanes

@@ -154,6 +154,11 @@ private:
     // The walk to plan.depth and the circles below it that ink every pixel it leaves open, drawn
     // when they leave none (the whole figure); nothing drawn and nothing returned otherwise.
     std::optional<CircleResult> DrawFilled(Canvas& canvas, const CircleParams& params, const CirclePlan& plan);
+    // The walk to plan.depth and every deeper circle whose outline can reach the area, drawn when
+    // they are all found within the bounds (the whole figure); nothing drawn and nothing returned
+    // otherwise; the search spends up to workPerPixel a pixel of the area.
+    std::optional<CircleResult> DrawReached(Canvas& canvas, const CircleParams& params, const CirclePlan& plan,
+                                            double workPerPixel);
 
     std::array<int, CircleRows> childCount_{};
 };

@@ -59,7 +59,7 @@ struct FillingRun {
 FillingRun FillOpenPixels(const PixelGrid& grid, double radiusRatio, double inscribedCount, int firstLevel, int levels,
                           BitGrid& drawn, const std::function<bool(double, double, double)>& canShow, double budget);
 
-inline constexpr double FillingChildren = 64;
+inline constexpr double FillingChildren = 256;
 
 struct ReachingRun {
     bool complete = false;           // every circle that can ink the area is among `circles`

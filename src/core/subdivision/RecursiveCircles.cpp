@@ -334,13 +334,15 @@ bool JudgedWalkFits(const CircleParams& params, const CirclePlan& plan, const Ci
 std::string NoWholePictureReason(double radiusRatio, int depth)
 {
     const std::string drawn = "Drawn " + std::to_string(depth) + " levels deep on every branch.";
-    const std::string open = "The deeper circles looked for within the bounds leave pixels open that circles not "
-                             "looked at may cross, so the picture is not known short of all its circles. ";
+    const std::string open = "the pixels left open may be crossed by circles not drawn, so the picture is not known "
+                             "short of all its circles. ";
     if (radiusRatio > -1 && radiusRatio < 0)
         return "Every circle is larger than its parent and touches it from outside: the circles grow without bound "
-               "and no level settles the ones below it. " +
+               "and no level settles the ones below it. More of them cross the picture than can be found within the "
+               "bounds, and " +
             open + drawn;
-    return "The levels of this figure hold more distinct circles than can be drawn. " + open + drawn;
+    return "The levels of this figure hold more distinct circles than can be drawn within the bounds, and " + open +
+        drawn;
 }
 
 } // namespace

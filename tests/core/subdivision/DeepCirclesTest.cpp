@@ -439,7 +439,7 @@ TEST(DeepCircles, GrowingCirclesAreDrawnWholeAsTheFullArea)
         int side;
     };
     for (const Sized& s : {Sized{{-0.5, 6, 99}, 64}, Sized{{-0.999, 6, 99}, 64}, Sized{{-1.001, 6, 99}, 64},
-                           Sized{{-0.5, 6, 99}, Side}}) {
+                           Sized{{-0.1, 100, 99}, 64}, Sized{{-0.5, 6, 99}, Side}}) {
         const Figure& f = s.figure;
         SCOPED_TRACE(::testing::Message() << f.ratio << " / " << f.count << " / " << f.level << " on " << s.side);
         Raster drawn(s.side, s.side, Background);

@@ -142,10 +142,13 @@ void RunSubdivisionCases(const char* filter)
     CirclesStart("circles_crowded_1.1_40_25", "1.1", "40", "25", filter);
     // A billion children a circle, placed from their arc; every circle below encloses the outer one.
     CirclesStart("circles_enclosing_0.5_1e9_99", "0.5", "1000000000", "99", filter);
-    // Not whole: the sweep gives up at its bounds and draws every branch to one depth.
+    // Growing circles that fill the area, found below a shallow walk.
     CirclesStart("circles_growing_-0.5_6_99", "-0.5", "6", "99", filter);
     CirclesStart("circles_growing_-0.999_6_99", "-0.999", "6", "99", filter);
     CirclesStart("circles_outward_-1.001_6_99", "-1.001", "6", "99", filter);
+    // Growing circles that cross the area here and there: every one that can reach it, by its path.
+    CirclesStart("circles_sparse_-0.1_6_99", "-0.1", "6", "99", filter);
+    CirclesStart("circles_sparse_-0.5_3_99", "-0.5", "3", "99", filter);
 }
 
 } // namespace morvanes::bench

@@ -456,9 +456,9 @@ private slots:
         CircleWindow window([] {});
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        // Ratio −0.1: circles ten times their parent's size, of which few cross the picture.
-        Commit(window, "RadiusRatio", QStringLiteral("-0.1"));
-        Commit(window, "InscribedCount", QStringLiteral("6"));
+        // Ratio 0.9 with a billion children: each circle encloses its parent and is barely larger.
+        Commit(window, "RadiusRatio", QStringLiteral("0.9"));
+        Commit(window, "InscribedCount", QStringLiteral("1000000000"));
         Commit(window, "Level", QStringLiteral("99"));
         window.Start();
         QVERIFY(!window.LastRun().whole);
@@ -466,6 +466,7 @@ private slots:
         QVERIFY(window.Surface().toolTip().contains(QString::number(window.LastRun().levelsDrawn)));
         // A figure drawn whole says nothing.
         Commit(window, "RadiusRatio", QStringLiteral("3"));
+        Commit(window, "InscribedCount", QStringLiteral("6"));
         window.Start();
         QVERIFY(window.LastRun().whole);
         QVERIFY(window.Surface().toolTip().isEmpty());

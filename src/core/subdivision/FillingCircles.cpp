@@ -314,7 +314,152 @@ private:
     FillingRun run_;
 };
 
+// The depth-first search of FindReachingCircles.
+class Reach {
+public:
+    Reach(const PixelGrid& grid, double ratio, double count, const std::function<bool(double, double, double)>& canShow,
+          double budget)
+        : grid_(grid), ratio_(ratio), canShow_(canShow), budget_(budget), unit_(std::fabs(grid.UnitX()))
+    {
+        children_ = static_cast<int>(CircleChildren(count));
+        const double angleStep = (FigurePi * 2) / count;
+        for (int m = 1; m <= children_; ++m) {
+            const double angle = m == 1 ? 0.0 : angleStep * (m - 1);
+            cosines_.push_back(std::cos(angle));
+            sines_.push_back(std::sin(angle));
+        }
+        // The pixel centres' extent, in user units.
+        const double x0 = grid.XAt(0);
+        const double x1 = grid.XAt(grid.Width() - 1);
+        const double y0 = grid.YAt(0);
+        const double y1 = grid.YAt(grid.Height() - 1);
+        left_ = std::min(x0, x1);
+        right_ = std::max(x0, x1);
+        bottom_ = std::min(y0, y1);
+        top_ = std::max(y0, y1);
+    }
+
+    ReachingRun Run(int firstLevel, int levels)
+    {
+        radii_ = {200};
+        steps_ = {0};
+        reach_ = {0};
+        for (int k = 1; k <= levels; ++k) {
+            radii_.push_back(radii_.back() / ratio_);
+            steps_.push_back(radii_.back() * (ratio_ - 1));
+            reach_.push_back(reach_.back() + std::fabs(steps_.back()));
+        }
+        path_.assign(static_cast<std::size_t>(levels) + 1, 0);
+        for (int k = firstLevel + 1; k <= levels; ++k) {
+            // A circle whose radius alone is beyond the judge's rounding cut is never drawn.
+            if (!canShow_(0, 0, radii_[At(k)]))
+                continue;
+            if (!Level(k))
+                return std::move(run_);
+        }
+        run_.complete = true;
+        return std::move(run_);
+    }
+
+private:
+    std::size_t At(int k) const { return static_cast<std::size_t>(k); }
+
+    // Whether the outline of a circle of `radius` centred within `spread` of (x, y) can come within
+    // `slack` of a pixel centre of the area.
+    bool CanReach(double x, double y, double radius, double spread, double slack) const
+    {
+        const double outX = std::max({0.0, left_ - x, x - right_});
+        const double outY = std::max({0.0, bottom_ - y, y - top_});
+        const double farX = std::max(std::fabs(x - left_), std::fabs(x - right_));
+        const double farY = std::max(std::fabs(y - bottom_), std::fabs(y - top_));
+        return std::hypot(outX, outY) - spread <= radius + slack && std::hypot(farX, farY) + spread >= radius - slack;
+    }
+
+    // Every level-k circle within reach of the area; false when the work runs out.
+    bool Level(int k)
+    {
+        const double radius = std::fabs(radii_[At(k)]);
+        // The outline comes within a pixel and a half of every pixel it inks; the offsets summed here
+        // from the deepest up round differently from the walk's sum by a few units in the last place
+        // of each partial sum.
+        const double slack =
+            1.5 / unit_ + 4.0 * (k + 2) * std::numeric_limits<double>::epsilon() * (reach_[At(k)] + radius);
+        struct Frame {
+            double x = 0, y = 0; // the offsets of the levels above, from k down
+            int next = 0;
+        };
+        std::vector<Frame> frames(static_cast<std::size_t>(k) + 2);
+        int i = k;
+        frames[At(i)] = {};
+        while (i <= k) {
+            Frame& f = frames[At(i)];
+            if (f.next >= children_) {
+                ++i;
+                continue;
+            }
+            const int m = f.next++;
+            work_ += 1;
+            const double x = f.x + steps_[At(i)] * cosines_[static_cast<std::size_t>(m)];
+            const double y = f.y + steps_[At(i)] * sines_[static_cast<std::size_t>(m)];
+            if (!CanReach(x, y, radius, reach_[At(i - 1)], slack))
+                continue;
+            path_[At(i)] = m + 1;
+            if (i > 1) {
+                --i;
+                frames[At(i)] = {x, y, 0};
+                continue;
+            }
+            Keep(k);
+            if (work_ > budget_)
+                return false;
+        }
+        return work_ <= budget_;
+    }
+
+    // The circle at the end of path_[1..k], by the walk's arithmetic, kept when the judge lets it and
+    // every circle above it through.
+    void Keep(int k)
+    {
+        double x = 0;
+        double y = 0;
+        work_ += k;
+        for (int i = 1; i <= k; ++i) {
+            const double radius = radii_[At(i - 1)] / ratio_;
+            const auto m = static_cast<std::size_t>(path_[At(i)] - 1);
+            x = (radius * (ratio_ - 1)) * cosines_[m] + x;
+            y = (radius * (ratio_ - 1)) * sines_[m] + y;
+            if (!canShow_(x, y, radius))
+                return;
+        }
+        // Drawing it looks at some of the area's rows and columns.
+        work_ += 20 + std::min(2.0 * (grid_.Width() + grid_.Height()), 3 * std::fabs(radii_[At(k)]) * unit_);
+        run_.circles.push_back({std::vector<int>(path_.begin() + 1, path_.begin() + k + 1), x, y, radii_[At(k)]});
+    }
+
+    const PixelGrid& grid_;
+    double ratio_;
+    const std::function<bool(double, double, double)>& canShow_;
+    double budget_;
+    double unit_;
+    int children_ = 1;
+    double left_ = 0, right_ = 0, bottom_ = 0, top_ = 0;
+    std::vector<double> cosines_, sines_;
+    std::vector<double> radii_, steps_, reach_; // as in Search
+    std::vector<int> path_;
+    double work_ = 0;
+    ReachingRun run_;
+};
+
 } // namespace
+
+ReachingRun FindReachingCircles(const PixelGrid& grid, double radiusRatio, double inscribedCount, int firstLevel,
+                                int levels, const std::function<bool(double, double, double)>& canShow, double budget)
+{
+    if (!grid.Valid() || grid.Width() == 0 || grid.Height() == 0 ||
+        !(CircleChildren(inscribedCount) <= FillingChildren) || !(std::fabs(radiusRatio) < 1) || radiusRatio == 0)
+        return {levels <= firstLevel, {}};
+    return Reach(grid, radiusRatio, inscribedCount, canShow, budget).Run(firstLevel, levels);
+}
 
 FillingRun FillOpenPixels(const PixelGrid& grid, double radiusRatio, double inscribedCount, int firstLevel, int levels,
                           BitGrid& drawn, const std::function<bool(double, double, double)>& canShow, double budget)

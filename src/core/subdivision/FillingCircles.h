@@ -59,6 +59,21 @@ struct FillingRun {
 FillingRun FillOpenPixels(const PixelGrid& grid, double radiusRatio, double inscribedCount, int firstLevel, int levels,
                           BitGrid& drawn, const std::function<bool(double, double, double)>& canShow, double budget);
 
-inline constexpr double FillingChildren = 64;
+inline constexpr double FillingChildren = 256;
+
+struct ReachingRun {
+    bool complete = false;           // every circle that can ink the area is among `circles`
+    std::vector<PathCircle> circles; // the walk's circles whose outlines come within reach of the area
+};
+
+// Every circle of levels firstLevel + 1 to `levels` that the walk draws (canShow, its judge, lets it
+// and every circle above it through) and whose outline comes within reach of the area's pixels, for
+// circles that grow level by level (ratios between −1 and 1). Each level's circles are looked for
+// from the path's deepest choice up, the largest offset first: a partial path is given up once the
+// offsets still to come, however they fall, cannot bring the outline to the area. The picture of
+// the walk to firstLevel and these circles is the whole figure's. Incomplete when the work exceeds
+// `budget` (offsets and circles' rows and columns), or for more than FillingChildren children.
+ReachingRun FindReachingCircles(const PixelGrid& grid, double radiusRatio, double inscribedCount, int firstLevel,
+                                int levels, const std::function<bool(double, double, double)>& canShow, double budget);
 
 } // namespace morvanes

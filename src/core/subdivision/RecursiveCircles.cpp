@@ -35,6 +35,9 @@ constexpr double DistinctChildren = 1e6;
 // What the search for the circles that fill the pixels a shallow walk leaves open may spend, a
 // pixel of the area: pixel and distance operations.
 constexpr double FillingWorkPerPixel = 1000;
+// What the search for every circle that can reach the area may spend, a pixel of the area, when it
+// goes first: a tenth of its bounds.
+constexpr double ReachingFirstPerPixel = 100;
 
 // What drawing one circle of `radius` pixels costs, in units of a circle under a pixel: the raster
 // looks at about 2.8 rows and columns per pixel of radius, and never at more than the area's.
@@ -331,13 +334,15 @@ bool JudgedWalkFits(const CircleParams& params, const CirclePlan& plan, const Ci
 std::string NoWholePictureReason(double radiusRatio, int depth)
 {
     const std::string drawn = "Drawn " + std::to_string(depth) + " levels deep on every branch.";
-    const std::string open = "The deeper circles looked for within the bounds leave pixels open that circles not "
-                             "looked at may cross, so the picture is not known short of all its circles. ";
+    const std::string open = "the pixels left open may be crossed by circles not drawn, so the picture is not known "
+                             "short of all its circles. ";
     if (radiusRatio > -1 && radiusRatio < 0)
         return "Every circle is larger than its parent and touches it from outside: the circles grow without bound "
-               "and no level settles the ones below it. " +
+               "and no level settles the ones below it. More of them cross the picture than can be found within the "
+               "bounds, and " +
             open + drawn;
-    return "The levels of this figure hold more distinct circles than can be drawn. " + open + drawn;
+    return "The levels of this figure hold more distinct circles than can be drawn within the bounds, and " + open +
+        drawn;
 }
 
 } // namespace
@@ -433,6 +438,11 @@ CircleResult RecursiveCircles::Draw(Canvas& canvas, const CircleParams& params)
         const double width = grid.Width();
         const double height = grid.Height();
         const std::vector<CircleLevel> levels = SweepLevels(ratio, radii, plan.unit);
+        // Circles that grow level by level and cross the area only here and there are found one by
+        // one, each by its path, in a fraction of the bounds; failing that, they are looked for again
+        // with the whole bounds once nothing else has drawn the figure.
+        if (const std::optional<CircleResult> run = DrawReached(canvas, params, plan, ReachingFirstPerPixel))
+            return *run;
         // Where no subtree is bounded within the area's reach the sweep settles nothing, and ends
         // only by filling the area: the search for the circles that fill it goes first.
         const bool sweepSettles = levels.front().footprint < 4.0 * (width + height);
@@ -462,6 +472,9 @@ CircleResult RecursiveCircles::Draw(Canvas& canvas, const CircleParams& params)
     case CircleStrategy::NoWholePicture:
         break;
     }
+    if (plan.strategy == CircleStrategy::DistinctCentres)
+        if (const std::optional<CircleResult> run = DrawReached(canvas, params, plan, FillingWorkPerPixel))
+            return *run;
     CircleResult run = Walk(ratio, count, plan.depth, drawCircle, judge);
     run.whole = false;
     run.reason = plan.reason;
@@ -500,6 +513,32 @@ std::optional<CircleResult> RecursiveCircles::DrawFilled(Canvas& canvas, const C
     for (const PathCircle& circle : fill.circles)
         canvas.DrawCircle(circle.x, circle.y, circle.radius, black);
     run.circlesPlaced += static_cast<std::int64_t>(fill.circles.size());
+    run.levelsDrawn = plan.levels;
+    return run;
+}
+
+std::optional<CircleResult> RecursiveCircles::DrawReached(Canvas& canvas, const CircleParams& params,
+                                                          const CirclePlan& plan, double workPerPixel)
+{
+    const double ratio = params.RadiusRatio;
+    const PixelGrid& grid = canvas.Grid();
+    const CircleJudge canShow(grid, ratio);
+    const double area = static_cast<double>(grid.Width()) * grid.Height();
+    const ReachingRun reached = FindReachingCircles(
+        grid, ratio, params.InscribedCount, plan.depth, plan.levels,
+        [&](double x, double y, double radius) { return canShow(x, y, radius) == CircleVerdict::Walk; },
+        workPerPixel * area);
+    if (!reached.complete)
+        return std::nullopt;
+    // The walk to plan.depth and every deeper circle that can ink a pixel: the whole figure.
+    const Colour black = PaletteColour(0);
+    CircleResult run = Walk(
+        ratio, params.InscribedCount, plan.depth,
+        [&](double x, double y, double radius) { canvas.DrawCircle(x, y, radius, black); },
+        [&](int, double x, double y, double radius) { return canShow(x, y, radius); });
+    for (const PathCircle& circle : reached.circles)
+        canvas.DrawCircle(circle.x, circle.y, circle.radius, black);
+    run.circlesPlaced += static_cast<std::int64_t>(reached.circles.size());
     run.levelsDrawn = plan.levels;
     return run;
 }

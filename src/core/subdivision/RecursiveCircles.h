@@ -24,18 +24,25 @@
 //   stamped on bitmaps (see CircleStamps); Ring stamps from the outer circle's own children (a
 //   billion of them on one ring). Every circle lands within a pixel of where the walk draws it, at
 //   a cost that grows with the picture's area instead of with InscribedCount^Level.
-// - DistinctCentres: what is left. Every circle of a level has the same radius, and a circle's
-//   subtree is the same for every circle of its level, moved to its centre, so a level is drawn as
-//   the set of its distinct centres (those within an eighth of a pixel of each other counted once)
-//   instead of the multiset of its circles, and the next level grows from that set; a circle whose
-//   subtree can only fall on pixels drawn already is settled, and a full area ends the sweep (see
-//   DistinctCircles). Ratios within a hair of ±1 stack their levels almost on top of each other,
-//   hundreds of children a level fill their parent's disc, ratios between −1 and 0 may grow their
-//   circles until they fill the picture: either way the sets stay the size of the picture while the
-//   tree grows beyond any count. The picture is within a pixel of the walk's. More than a million
-//   children on a circle are taken from their arc, sampled every 1/32 pixel; between 0 and 1,
-//   where every descendant encloses its circle, a circle with every open pixel inside it is
-//   settled (0.5 / 1e9 / 99 fills the area beyond the outer circle at its first level).
+// - DistinctCentres: what is left. Ratios between −1 and 1 first look for every circle that can
+//   reach the area, each by its path of child numbers and by the walk's own arithmetic, below the
+//   deepest level whose whole tree fits the bounds (see FindReachingCircles): where the circles grow
+//   so fast that rounding leaves a dozen levels or so whose outlines can be placed (−0.1 / 6 / 99),
+//   or with two or three children a circle (−0.5 / 3 / 99, some thirty-five levels), few of them
+//   cross the picture, and the walk of that depth and those circles are the whole figure, drawn in
+//   a fraction of the bounds. Where they are too many, the sweep: every circle of a level has the
+//   same radius, and a circle's subtree is the same for every circle of its level, moved to its
+//   centre, so a level is drawn as the set of its distinct centres (those within an eighth of a
+//   pixel of each other counted once) instead of the multiset of its circles, and the next level
+//   grows from that set; a circle whose subtree can only fall on pixels drawn already is settled,
+//   and a full area ends the sweep (see DistinctCircles). Ratios within a hair of ±1 stack their
+//   levels almost on top of each other, hundreds of children a level fill their parent's disc,
+//   ratios between −1 and 0 may grow their circles until they fill the picture: either way the
+//   sets stay the size of the picture while the tree grows beyond any count. The picture is within
+//   a pixel of the walk's. More than a million children on a circle are taken from their arc,
+//   sampled every 1/32 pixel; between 0 and 1, where every descendant encloses its circle, a circle
+//   with every open pixel inside it is settled (0.5 / 1e9 / 99 fills the area beyond the outer
+//   circle at its first level).
 // - Filling, the other half of DistinctCentres: ratios between −1 and 0 with many children make
 //   every child larger than its parent, touching it from outside, so the circles grow without
 //   bound, every branch keeps crossing the picture and no subtree settles; ratios just below −1
@@ -45,15 +52,20 @@
 //   whole tree fits the bounds, on every branch alike, and a search then looks
 //   deeper for circles of the walk, each by its path of child numbers and by the walk's own
 //   arithmetic, that ink the pixels left open (see FillingCircles): at −0.5 / 6 / 99 down to level
-//   35 or so, near −1 down to level 98. When no pixel is left open, nothing further can add one:
-//   the picture is the full area, whole, within the bounds of the other deep figures.
-// - NoWholePicture: a figure neither the sweep nor that search completes within the bounds (few
-//   children, or circles growing so fast that rounding leaves only ten levels or so whose outlines
-//   can be placed, of which few cross the picture, as at −0.1 / 6 / 99) is drawn to the deepest
+//   35 or so, near −1 down to level 98, with up to FillingChildren children a circle. When no pixel
+//   is left open, nothing further can add one: the picture is the full area, whole, within the
+//   bounds of the other deep figures. Should neither this nor the sweep complete, the search for
+//   every circle that can reach the area is given the whole bounds.
+// - NoWholePicture: a figure none of these completes within the bounds is drawn to the deepest
 //   level whose whole tree fits the bounds, on every branch alike, the walk's picture of that
-//   depth; the result says so and why: the pixels left open may be crossed by circles not looked
-//   at, so the picture is not known short of all of them. Nothing is drawn until that is settled,
-//   so this is the one drawing.
+//   depth; the result says so and why: the pixels left open may be crossed by circles not drawn,
+//   so the picture is not known short of all of them. What remains is a figure whose levels hold
+//   more distinct circles than the sweep draws, with more children than the searches by path take
+//   (0.9 / 1e9 / 99: a billion children a circle, each enclosing its parent and barely larger), or
+//   whose circles cross the picture too often to be found one by one while the pixels they leave
+//   open cannot all be inked (0.9 / 100 / 99: every circle below the outer one encloses it, so the
+//   pixels inside it stay open, and the search for open pixels does not complete outside it
+//   either). Nothing is drawn until that is settled, so this is the one drawing.
 // A fractional Level draws its whole part; 100 or more draws CircleMaxLevel levels. A circle whose
 // centre or radius is not a finite number is not drawn, and neither are the circles inside it.
 // Nothing but finite values reaches the canvas.
@@ -154,6 +166,11 @@ private:
     // The walk to plan.depth and the circles below it that ink every pixel it leaves open, drawn
     // when they leave none (the whole figure); nothing drawn and nothing returned otherwise.
     std::optional<CircleResult> DrawFilled(Canvas& canvas, const CircleParams& params, const CirclePlan& plan);
+    // The walk to plan.depth and every deeper circle whose outline can reach the area, drawn when
+    // they are all found within the bounds (the whole figure); nothing drawn and nothing returned
+    // otherwise; the search spends up to workPerPixel a pixel of the area.
+    std::optional<CircleResult> DrawReached(Canvas& canvas, const CircleParams& params, const CirclePlan& plan,
+                                            double workPerPixel);
 
     std::array<int, CircleRows> childCount_{};
 };

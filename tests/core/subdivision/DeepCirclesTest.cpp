@@ -3,6 +3,7 @@
 // independently.
 
 #include "core/raster/BitGrid.h"
+#include "core/raster/CirclePixels.h"
 #include "core/raster/Raster.h"
 #include "core/subdivision/FillingCircles.h"
 #include "core/subdivision/RecursiveCircles.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -437,7 +439,7 @@ TEST(DeepCircles, GrowingCirclesAreDrawnWholeAsTheFullArea)
         int side;
     };
     for (const Sized& s : {Sized{{-0.5, 6, 99}, 64}, Sized{{-0.999, 6, 99}, 64}, Sized{{-1.001, 6, 99}, 64},
-                           Sized{{-0.5, 6, 99}, Side}}) {
+                           Sized{{-0.1, 100, 99}, 64}, Sized{{-0.5, 6, 99}, Side}}) {
         const Figure& f = s.figure;
         SCOPED_TRACE(::testing::Message() << f.ratio << " / " << f.count << " / " << f.level << " on " << s.side);
         Raster drawn(s.side, s.side, Background);
@@ -450,21 +452,124 @@ TEST(DeepCircles, GrowingCirclesAreDrawnWholeAsTheFullArea)
     }
 }
 
-// Ratio −0.1: every child ten times its parent's size, so that rounding leaves ten levels or so of
-// circles whose outlines can be placed, and few of those cross the picture. The circles looked for
-// below the walk leave pixels open, and the figure is drawn to one depth on every branch.
+// The walk's circles that can reach the area, found by their paths below a shallow walk. With the
+// rounding cut moved up to a few hundred thousand circles (at a value of |x| + |y| + |r| that cuts
+// some circles of a level and not others), the walk can be run in full on a small grid: every
+// circle it draws that inks a pixel is among those found, each found circle replays from its path
+// by the walk's arithmetic, and the shallow walk and the circles found draw the walk's picture.
+TEST(DeepCircles, CirclesThatReachTheAreaAreEveryCircleOfTheWalkThatInksIt)
+{
+    constexpr int Small = 32;
+    constexpr int Shallow = 2;
+    for (const Figure& f :
+         {Figure{-0.1, 6, 6}, Figure{-0.2, 6, 6}, Figure{-0.5, 3, 10}, Figure{-0.5, 2, 16}, Figure{-0.5, 6, 6}}) {
+        // f.level: the level whose circles the cut splits, the figure itself has 99.
+        SCOPED_TRACE(::testing::Message() << f.ratio << " / " << f.count << " cut at level " << f.level);
+        const double limit = 2.5 * 200 / std::pow(std::fabs(f.ratio), f.level);
+        const auto withinCut = [&](double x, double y, double r) {
+            return std::fabs(x) + std::fabs(y) + std::fabs(r) <= limit;
+        };
+        Raster walked(Small, Small, Background);
+        walked.SetScale(-220, 220, 220, -220);
+        const PixelGrid& grid = walked.Grid();
+        RecursiveCircles figure;
+        std::set<std::vector<int>> inking;
+        int deepest = 0;
+        figure.Walk(
+            f.ratio, f.count, 99, [&](double x, double y, double r) { walked.DrawCircle(x, y, r, PaletteColour(0)); },
+            [&](int level, double x, double y, double r) {
+                if (!withinCut(x, y, r))
+                    return CircleVerdict::Settled;
+                int pixels = 0;
+                ForEachCirclePixel(grid.ToColumn(x), grid.ToRow(y), std::fabs(r * grid.UnitX()), Small, Small,
+                                   [&](int, int) { ++pixels; });
+                if (level > Shallow && pixels > 0) {
+                    std::vector<int> path;
+                    for (int row = 1; row <= level; ++row)
+                        path.push_back(figure.ChildCount(row));
+                    inking.insert(path);
+                    deepest = std::max(deepest, level);
+                }
+                return CircleVerdict::Walk;
+            });
+        ASSERT_FALSE(inking.empty());
+        EXPECT_GE(deepest, f.level - 1);
+
+        const ReachingRun reached =
+            FindReachingCircles(grid, f.ratio, f.count, Shallow, 99, withinCut, 1000.0 * Small * Small);
+        ASSERT_TRUE(reached.complete);
+        Raster drawn(Small, Small, Background);
+        drawn.SetScale(-220, 220, 220, -220);
+        RecursiveCircles().Walk(f.ratio, f.count, Shallow,
+                                [&](double x, double y, double r) { drawn.DrawCircle(x, y, r, PaletteColour(0)); });
+        std::set<std::vector<int>> found;
+        for (const PathCircle& circle : reached.circles) {
+            ASSERT_GT(circle.path.size(), static_cast<std::size_t>(Shallow));
+            double x = 0, y = 0, radius = 200;
+            for (const int m : circle.path) {
+                ASSERT_GE(m, 1);
+                ASSERT_LE(m, std::max(f.count, 1.0));
+                radius = radius / f.ratio;
+                const double angle = m == 1 ? 0.0 : (2 * 3.14159) / f.count * (m - 1);
+                x = (radius * (f.ratio - 1)) * std::cos(angle) + x;
+                y = (radius * (f.ratio - 1)) * std::sin(angle) + y;
+                ASSERT_TRUE(withinCut(x, y, radius));
+            }
+            EXPECT_EQ(circle.x, x);
+            EXPECT_EQ(circle.y, y);
+            EXPECT_EQ(circle.radius, radius);
+            EXPECT_TRUE(found.insert(circle.path).second) << "found twice";
+            drawn.DrawCircle(x, y, radius, PaletteColour(0));
+        }
+        for (const std::vector<int>& path : inking)
+            EXPECT_TRUE(found.contains(path)) << "an inking circle of level " << path.size() << " not found";
+        EXPECT_EQ(PixelsOf(drawn), PixelsOf(walked));
+    }
+}
+
+// Ratios −0.1 and −0.2 grow every circle tenfold or fivefold a level, so that rounding leaves a
+// dozen levels or so of circles whose outlines can be placed, and few of those cross the picture;
+// with two or three children a circle, ratio −0.5 leaves some thirty-five. Drawn whole at the
+// window's size: the shallow walk and what the deeper circles add to it (at −0.1 and −0.2 nothing:
+// the circles that cross the picture touch a shallower circle of their branch where they cross it
+// and, far larger, keep within a pixel of its outline), far from the full area, and nothing to say.
+TEST(DeepCircles, GrowingCirclesThatCrossTheAreaHereAndThereAreDrawnWhole)
+{
+    for (const Figure& f : {Figure{-0.1, 6, 99}, Figure{-0.2, 6, 99}, Figure{-0.5, 3, 99}, Figure{-0.5, 2, 99}}) {
+        SCOPED_TRACE(::testing::Message() << f.ratio << " / " << f.count << " / " << f.level);
+        Raster drawn(Side, Side, Background);
+        const CircleResult run =
+            RecursiveCircles().Draw(drawn, CircleParams{f.ratio, f.count, static_cast<double>(f.level)});
+        EXPECT_TRUE(run.whole) << run.reason;
+        EXPECT_TRUE(run.reason.empty());
+        EXPECT_EQ(run.levelsDrawn, 99);
+        Raster shallow = FreshRaster();
+        RecursiveCircles().Walk(f.ratio, f.count, 4,
+                                [&](double x, double y, double r) { shallow.DrawCircle(x, y, r, PaletteColour(0)); });
+        const Pixels picture = PixelsOf(drawn);
+        const Pixels walked = PixelsOf(shallow);
+        EXPECT_TRUE(std::includes(picture.begin(), picture.end(), walked.begin(), walked.end()));
+        if (f.count < 6) {
+            EXPECT_GT(picture.size(), walked.size());
+        }
+        EXPECT_LT(picture.size(), static_cast<std::size_t>(Side * Side / 4));
+    }
+}
+
+// A billion children a circle, each enclosing its parent and barely larger: the levels hold more
+// distinct circles than the sweep can draw within its bounds, and too many children for a search
+// by paths. The figure is drawn to one depth on every branch, and says so.
 TEST(DeepCircles, WhatCannotBeDrawnWholeIsDrawnToOneDepthOnEveryBranch)
 {
     RecursiveCircles figure;
     Raster drawn(Side, Side, Background);
-    const CircleResult run = figure.Draw(drawn, CircleParams{-0.1, 6, 99});
+    const CircleResult run = figure.Draw(drawn, CircleParams{0.9, 1e9, 99});
     EXPECT_FALSE(run.whole);
-    EXPECT_GT(run.levelsDrawn, 2);
     EXPECT_LT(run.levelsDrawn, 99);
     EXPECT_NE(run.reason.find(std::to_string(run.levelsDrawn) + " levels deep"), std::string::npos) << run.reason;
     // The picture is the full walk of that depth.
     Raster shallow = FreshRaster();
-    RecursiveCircles().Walk(-0.1, 6, run.levelsDrawn,
+    RecursiveCircles().Walk(0.9, 1e9, run.levelsDrawn,
                             [&](double x, double y, double r) { shallow.DrawCircle(x, y, r, PaletteColour(0)); });
     EXPECT_EQ(PixelsOf(drawn), PixelsOf(shallow));
     for (int row = 0; row < CircleRows; ++row)

@@ -1002,4 +1002,17 @@ int DeepPlane::CountPixel(int column, int row) const
     return d.Count(column, row, never, unused);
 }
 
+int DeepPlane::CountPixel(int column, int row, const std::atomic<bool>& cancel) const
+{
+    const Data& d = *data_;
+    if (column < 0 || column >= d.width || row < 0 || row >= d.height)
+        throw std::out_of_range("DeepPlane::CountPixel: pixel out of range");
+    if (cancel.load(std::memory_order_relaxed))
+        return -1;
+    if (d.cancelled)
+        return 0;
+    DeepCounts unused;
+    return std::max(d.Count(column, row, cancel, unused), -1);
+}
+
 } // namespace morvanes

@@ -110,6 +110,8 @@ public:
                       DeepCounts* counts = nullptr) const;
     // The pass count of one pixel (0 for a Cancelled() plane).
     int CountPixel(int column, int row) const;
+    // The same, or -1 once `cancel` is true (checked as in CountColumns).
+    int CountPixel(int column, int row, const std::atomic<bool>& cancel) const;
 
 private:
     struct Data;

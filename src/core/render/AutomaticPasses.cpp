@@ -3,8 +3,12 @@
 #include "core/render/AutomaticPasses.h"
 
 #include "core/plane/ScanPlane.h"
+#include "core/render/DeepJob.h"
 
 #include <algorithm>
+#include <mutex>
+#include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -37,13 +41,42 @@ void RaiseTo(std::atomic<int>& highest, int value)
     }
 }
 
+// The DeepPlanes of one deep stage, built by the first worker that asks.
+struct DeepStage {
+    std::once_flag built;
+    std::unique_ptr<DeepPlane> picture; // at the stage's count
+    std::unique_ptr<DeepPlane> probe;   // at the probe count (null when that is the stage's count)
+
+    // Builds the planes; false when they cannot count (stopped, or too long for the memory).
+    bool Build(DeepSetup setup, int limit, int probeLimit, const std::atomic<bool>* stop)
+    {
+        std::call_once(built, [&] {
+            try {
+                setup.Limit = limit;
+                picture = std::make_unique<DeepPlane>(setup, stop);
+                if (probeLimit != limit && !picture->Cancelled()) {
+                    setup.Limit = probeLimit;
+                    probe = std::make_unique<DeepPlane>(setup, stop);
+                }
+            } catch (const std::bad_alloc&) {
+                picture.reset(); // orbits too long for the memory
+                probe.reset();
+            }
+        });
+        return picture && !picture->Cancelled() && (probeLimit == limit || (probe && !probe->Cancelled()));
+    }
+    const DeepPlane& Probe() const { return probe ? *probe : *picture; }
+};
+
 } // namespace
 
 struct AutomaticPasses::Shared {
     PlaneGrid grid;
     RuleSetup setup;
+    std::optional<DeepSetup> deep; // counted with DeepPlane when set
     std::shared_ptr<const std::atomic<bool>> stop;
     int maximum = MaxAutomaticPasses;
+    int previous = 0;           // the count the previous automatic drawing ended at (0: none)
     std::size_t rows = 0;       // grid rows on the picture
     long long samplePoints = 0; // grid points of the sample on the picture
     // For every grid point (grid column × row on the picture): 0 while it has not escaped, else the
@@ -52,20 +85,32 @@ struct AutomaticPasses::Shared {
 
     // The current stage; written between stages only.
     int passes = 0;
+    std::shared_ptr<DeepStage> deepStage;
     // The current stage's sample, summed by the workers.
     std::atomic<long long> stayed{0};
     std::atomic<long long> late{0};
     std::atomic<long long> probed{0};
     std::atomic<int> highest{0};
 
-    void Evaluate(std::size_t gridColumn, double re, std::span<const double> im, std::span<int> counts);
+    int Probe() const
+    {
+        const long long probe =
+            std::max(static_cast<long long>(passes) * AutomaticProbeFactor, 2 * static_cast<long long>(previous));
+        return static_cast<int>(std::min<long long>(probe, maximum));
+    }
+    void Init(std::shared_ptr<const std::atomic<bool>> stopFlag, int standard, int most);
+    void Evaluate(std::size_t gridColumn, double re, std::span<const double> im, std::span<int> counts,
+                  DeepStage* stage);
 };
 
 void AutomaticPasses::Shared::Evaluate(std::size_t gridColumn, double re, std::span<const double> im,
-                                       std::span<int> counts)
+                                       std::span<int> counts, DeepStage* stage)
 {
     const int limit = passes;
-    const int probe = passes > maximum / AutomaticProbeFactor ? maximum : passes * AutomaticProbeFactor;
+    const int probe = Probe();
+    std::fill(counts.begin(), counts.end(), 0);
+    if (stage && !stage->Build(*deep, limit, probe, stop.get()))
+        return; // stopped, or beyond the memory: the picture stays black and the stages end
     std::uint8_t* known = escaped.data() + gridColumn * rows;
     // The points to count, at the stage's count and (the sample) at the probe count.
     std::vector<std::size_t> plain;
@@ -81,9 +126,23 @@ void AutomaticPasses::Shared::Evaluate(std::size_t gridColumn, double re, std::s
             plain.push_back(k);
         }
     }
+    bool stopped = false;
     const auto countAt = [&](int at, const std::vector<std::size_t>& which) {
-        std::vector<double> ims(which.size());
         std::vector<int> found(which.size(), 0);
+        if (stage) {
+            // One pixel at a time: the plane at the stage's count or at the probe's.
+            const DeepPlane& plane = at == limit ? *stage->picture : stage->Probe();
+            const std::atomic<bool> never{false};
+            const std::atomic<bool>& cancel = stop ? *stop : never;
+            const int column = static_cast<int>(re);
+            for (std::size_t i = 0; i < which.size() && !stopped; ++i) {
+                const int n = plane.CountPixel(column, static_cast<int>(im[which[i]]), cancel);
+                stopped = n < 0;
+                found[i] = std::max(n, 0);
+            }
+            return found;
+        }
+        std::vector<double> ims(which.size());
         for (std::size_t i = 0; i < which.size(); ++i)
             ims[i] = im[which[i]];
         KernelColumnEvaluator(RuleSetup{setup.Rule, at, setup.AReal, setup.AImag}, stop)(re, ims, found);
@@ -122,35 +181,52 @@ void AutomaticPasses::Shared::Evaluate(std::size_t gridColumn, double re, std::s
     RaiseTo(highest, top);
 }
 
+void AutomaticPasses::Shared::Init(std::shared_ptr<const std::atomic<bool>> stopFlag, int standard, int most)
+{
+    stop = std::move(stopFlag);
+    maximum = std::max(most, 1);
+    passes = std::clamp(standard, 1, maximum);
+    std::size_t sampleRows = 0;
+    for (int row : grid.row) {
+        if (row < 0)
+            continue;
+        if (InPassSample(2, rows))
+            ++sampleRows;
+        ++rows;
+    }
+    std::size_t sampleColumns = 0;
+    for (std::size_t g = 0; g < grid.column.size(); ++g)
+        if (grid.column[g] >= 0 && InPassSample(g, 2))
+            ++sampleColumns;
+    samplePoints = static_cast<long long>(sampleRows) * static_cast<long long>(sampleColumns);
+    escaped.assign(grid.re.size() * rows, std::uint8_t{0});
+}
+
 AutomaticPasses::AutomaticPasses(PlaneGrid grid, RuleSetup setup, int standard,
                                  std::shared_ptr<const std::atomic<bool>> stop, int maximum)
     : shared_(std::make_shared<Shared>())
 {
-    Shared& s = *shared_;
-    s.grid = std::move(grid);
-    s.setup = setup;
-    s.stop = std::move(stop);
-    s.maximum = std::max(maximum, 1);
-    s.passes = std::clamp(standard, 1, s.maximum);
-    std::size_t sampleRows = 0;
-    for (int row : s.grid.row) {
-        if (row < 0)
-            continue;
-        if (InPassSample(2, s.rows))
-            ++sampleRows;
-        ++s.rows;
-    }
-    std::size_t sampleColumns = 0;
-    for (std::size_t g = 0; g < s.grid.column.size(); ++g)
-        if (s.grid.column[g] >= 0 && InPassSample(g, 2))
-            ++sampleColumns;
-    s.samplePoints = static_cast<long long>(sampleRows) * static_cast<long long>(sampleColumns);
-    s.escaped.assign(s.grid.re.size() * s.rows, std::uint8_t{0});
+    shared_->grid = std::move(grid);
+    shared_->setup = setup;
+    shared_->Init(std::move(stop), standard, maximum);
+}
+
+AutomaticPasses::AutomaticPasses(const DeepSetup& setup, int standard, std::shared_ptr<const std::atomic<bool>> stop,
+                                 int maximum)
+    : shared_(std::make_shared<Shared>())
+{
+    shared_->grid = DeepPlaneGrid(setup.Width, setup.Height);
+    shared_->deep = setup;
+    shared_->Init(std::move(stop), standard, maximum);
 }
 
 AutomaticPasses::~AutomaticPasses() = default;
 
 int AutomaticPasses::Passes() const { return shared_->passes; }
+
+void AutomaticPasses::SetPreviousCount(int previous) { shared_->previous = std::max(previous, 0); }
+
+int AutomaticPasses::ProbePasses() const { return shared_->Probe(); }
 
 PlaneJob AutomaticPasses::StageJob(int threads)
 {
@@ -159,12 +235,13 @@ PlaneJob AutomaticPasses::StageJob(int threads)
     s.late.store(0, std::memory_order_relaxed);
     s.probed.store(0, std::memory_order_relaxed);
     s.highest.store(0, std::memory_order_relaxed);
+    s.deepStage = s.deep ? std::make_shared<DeepStage>() : nullptr;
     PlaneJob job;
     job.grid = s.grid;
     job.threads = threads;
-    job.evaluateGridColumn = [shared = shared_](std::size_t gridColumn, double re, std::span<const double> im,
-                                                std::span<int> counts) {
-        shared->Evaluate(gridColumn, re, im, counts);
+    job.evaluateGridColumn = [shared = shared_, stage = s.deepStage](
+                                 std::size_t gridColumn, double re, std::span<const double> im, std::span<int> counts) {
+        shared->Evaluate(gridColumn, re, im, counts, stage.get());
     };
     return job;
 }
@@ -188,6 +265,11 @@ AutomaticPicture RenderAutomaticNow(const PlaneGrid& grid, const RuleSetup& setu
                                     int maximum)
 {
     AutomaticPasses automatic(grid, setup, standard, nullptr, maximum);
+    return RenderStagesNow(automatic, threads);
+}
+
+AutomaticPicture RenderStagesNow(AutomaticPasses& automatic, int threads)
+{
     AutomaticPicture picture;
     do {
         picture.image = RenderPlaneNow(automatic.StageJob(threads));

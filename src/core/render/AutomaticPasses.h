@@ -9,9 +9,11 @@
 //     (the iteration does not depend on the limit). So the last stage's picture is, pixel for pixel,
 //     the picture of a drawing at the fixed count it ends at.
 //   - A sample of the grid (every fourth grid column and, in it, every fourth row on the picture) is
-//     counted at the probe count P = 16 L (at most the maximum) instead of L; its count at L follows
-//     from that (m if m <= L, else 0). Of the sampled points that stayed (did not escape at L), those
-//     that escape by 2 L are the "late" ones, those that escape by P the "probed" ones.
+//     counted at the probe count P instead of L; its count at L follows from that (m if m <= L, else
+//     0). P is 16 L, or twice the count the previous automatic drawing of the window ended at when
+//     that is more (the "previous count"; none for a first drawing), at most the maximum. Of the
+//     sampled points that stayed (did not escape at L), those that escape by 2 L are the "late" ones,
+//     those that escape by P the "probed" ones.
 //   - After a stage, the drawing goes on to 2 L when
 //       (a) the late points are at least 1 % of the sampled points that stayed and at least 0.1 % of
 //           the whole sample (at least one point): more passes would show noticeably more, or
@@ -21,9 +23,19 @@
 //     otherwise it ends at L. It always ends at MaxAutomaticPasses.
 //
 // Each drawing climbs from the standard count again, so a view that needs fewer passes than the one
-// before (Full View after a deep zoom) gets fewer, and a view inside the set, where nothing escapes,
-// stays at the standard count. The points that stayed are counted again from the start at each
-// stage: the stages together cost at most about twice the last one.
+// before (Full View after a deep zoom) gets fewer, and a view inside the set, where nothing escapes
+// even by the probe, stays at the standard count. The previous count lets the count follow a zoom:
+// a view a little deeper than the last one needs about its count or more, often far beyond 16 times
+// the standard count (a view of the seahorse valley 1e-5 wide needs thousands of passes), and the
+// probe at twice the previous count sees those escapes from the first stage on, so the stages climb
+// there. The points that stayed are counted again from the start at each stage: the stages together
+// cost at most about twice the last one, plus the probes of the sample.
+//
+// Deep views (DeepPlane.h) go by the same stages on the grid of DeepPlaneJob (one grid column a pixel
+// column, one row a pixel row): each stage's first worker builds a DeepPlane at L for the picture and
+// one at P for the sample (the others wait for it), and the points are counted one by one with
+// CountPixel. A DeepPlane counts every point as exact arithmetic does, whatever its limit, so the
+// deep picture too is, pixel for pixel, the picture of DeepPlaneJob at the count it ends at.
 //
 // Use: make an AutomaticPasses for the picture's grid and rule, render StageJob() (a PlaneRender, or
 // RenderPlaneNow); when that render has finished, Advance() says whether another stage is needed and
@@ -31,6 +43,7 @@
 // render finished (every band reported). With a `stop` flag the evaluator stops counting once it is
 // set (see KernelColumnEvaluator); a stopped drawing's picture and counts mean nothing.
 
+#include "core/plane/DeepPlane.h"
 #include "core/plane/PassKernels.h"
 #include "core/render/IndexImage.h"
 #include "core/render/PlaneGrid.h"
@@ -74,12 +87,21 @@ public:
     // `standard` (clamped to 1 … maximum).
     AutomaticPasses(PlaneGrid grid, RuleSetup setup, int standard,
                     std::shared_ptr<const std::atomic<bool>> stop = nullptr, int maximum = MaxAutomaticPasses);
+    // The stages of the deep picture of `setup` (its Limit is not used), counted with DeepPlane on the
+    // grid of DeepPlaneJob(setup). `stop` may be null (never stopped).
+    AutomaticPasses(const DeepSetup& setup, int standard, std::shared_ptr<const std::atomic<bool>> stop = nullptr,
+                    int maximum = MaxAutomaticPasses);
     ~AutomaticPasses();
     AutomaticPasses(const AutomaticPasses&) = delete;
     AutomaticPasses& operator=(const AutomaticPasses&) = delete;
 
     // The count of the current stage: once the last stage has finished, the count of the picture.
     int Passes() const;
+    // Lets the probe of every stage reach twice `previous`, the count the previous automatic drawing
+    // ended at (0: none). Call before the first StageJob().
+    void SetPreviousCount(int previous);
+    // The probe count of the current stage.
+    int ProbePasses() const;
     // The number of the current stage, from 0.
     int Stage() const { return stage_; }
     // The render of the current stage (on `threads` workers; 0 as in PlaneJob).
@@ -106,5 +128,7 @@ struct AutomaticPicture {
 // Draws the picture of `grid` with automatic passes, every stage to the end, before returning.
 AutomaticPicture RenderAutomaticNow(const PlaneGrid& grid, const RuleSetup& setup, int standard, int threads = 0,
                                     int maximum = MaxAutomaticPasses);
+// Draws every stage of `automatic` from its current one to the end, before returning.
+AutomaticPicture RenderStagesNow(AutomaticPasses& automatic, int threads = 0);
 
 } // namespace morvanes

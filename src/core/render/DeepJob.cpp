@@ -35,21 +35,27 @@ struct DeepWork {
 
 } // namespace
 
+PlaneGrid DeepPlaneGrid(int width, int height)
+{
+    PlaneGrid grid;
+    grid.width = width;
+    grid.height = height;
+    for (int column = 0; column < width; ++column) {
+        grid.re.push_back(column);
+        grid.column.push_back(column);
+    }
+    for (int row = 0; row < height; ++row) {
+        grid.im.push_back(row);
+        grid.row.push_back(row);
+    }
+    return grid;
+}
+
 PlaneJob DeepPlaneJob(const DeepSetup& setup, std::shared_ptr<const std::atomic<bool>> stop, int threads)
 {
     PlaneJob job;
     job.threads = threads;
-    PlaneGrid& grid = job.grid;
-    grid.width = setup.Width;
-    grid.height = setup.Height;
-    for (int column = 0; column < setup.Width; ++column) {
-        grid.re.push_back(column);
-        grid.column.push_back(column);
-    }
-    for (int row = 0; row < setup.Height; ++row) {
-        grid.im.push_back(row);
-        grid.row.push_back(row);
-    }
+    job.grid = DeepPlaneGrid(setup.Width, setup.Height);
     auto work = std::make_shared<DeepWork>();
     work->setup = setup;
     work->stop = std::move(stop);

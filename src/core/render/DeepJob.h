@@ -16,6 +16,9 @@
 
 namespace morvanes {
 
+// The grid of a deep picture of width × height pixels: grid column i has "re" i, row j "im" j.
+PlaneGrid DeepPlaneGrid(int width, int height);
+
 // The job that counts `setup` (its Width × Height picture) on `threads` workers (0: the machine's
 // count). `stop` must not be null.
 PlaneJob DeepPlaneJob(const DeepSetup& setup, std::shared_ptr<const std::atomic<bool>> stop, int threads = 0);

@@ -2,6 +2,7 @@
 
 #include "core/plane/PointRules.h"
 #include "core/plane/ScanPlane.h"
+#include "core/render/DeepJob.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@ constexpr int Side = PlanePictureSide;
 constexpr double SeahorseRe = -0.7436438870371587;
 constexpr double SeahorseIm = 0.13182590420531197;
 constexpr PlaneRange Seahorse{SeahorseRe - 5e-9, SeahorseRe + 5e-9, SeahorseIm - 5e-9, SeahorseIm + 5e-9};
+// The same valley 1e-11 wide: black far beyond 16 times the standard count.
+constexpr PlaneRange Seahorse11{SeahorseRe - 5e-12, SeahorseRe + 5e-12, SeahorseIm - 5e-12, SeahorseIm + 5e-12};
 // The Julia set of A = 0.252, just outside the Mandelbrot set past its cusp: around 0 every point
 // escapes, after 67 to 70 passes.
 constexpr PlaneRange Ghost{-0.3, 0.3, -0.3, 0.3};
@@ -154,11 +157,10 @@ TEST(AutomaticPasses, RaisesWhereThePictureNeedsItOnly)
 }
 
 // An independent formulation of the rule: every sampled point's count at the maximum, and from those
-// the sample of each stage by hand; the stages must end where that says.
-TEST(AutomaticPasses, StagesFollowTheSampleOfEachCount)
+// the sample of each stage by hand, its probe reaching 16 times the stage's count or twice the
+// previous count; the stages of AutomaticPasses must end where that says. Gives that count.
+int ExpectStagesOfTheRule(const PlaneGrid& grid, int previous, int maximum)
 {
-    constexpr int Maximum = 6400;
-    const PlaneGrid grid = SizedPlaneGrid(Seahorse, 101, 101);
     std::vector<int> sampled; // counts at the maximum of the sampled points
     std::vector<double> rows;
     for (std::size_t k = 0; k < grid.row.size(); ++k)
@@ -169,12 +171,12 @@ TEST(AutomaticPasses, StagesFollowTheSampleOfEachCount)
             continue;
         for (std::size_t k = 0; k < rows.size(); ++k)
             if (InPassSample(g, k))
-                sampled.push_back(MandelbrotPointRule{Maximum}(grid.re[g], rows[k]));
+                sampled.push_back(MandelbrotPointRule{maximum}(grid.re[g], rows[k]));
     }
     int expected = 100;
     for (;;) {
         const long long limit = expected;
-        const long long probe = std::min<long long>(16 * limit, Maximum);
+        const long long probe = std::min<long long>(std::max(16 * limit, 2LL * previous), maximum);
         PassSample sample{.points = static_cast<long long>(sampled.size())};
         for (int m : sampled) {
             if (m >= 1 && m <= limit)
@@ -183,13 +185,13 @@ TEST(AutomaticPasses, StagesFollowTheSampleOfEachCount)
             sample.late += m > limit && m <= 2 * limit;
             sample.probed += m > limit && m <= probe;
         }
-        if (expected == Maximum || !NeedsMorePasses(sample))
+        if (expected == maximum || !NeedsMorePasses(sample))
             break;
-        expected = std::min(2 * expected, Maximum);
+        expected = std::min(2 * expected, maximum);
     }
-    ASSERT_GT(expected, 100);
 
-    AutomaticPasses automatic(grid, Mandelbrot(0), 100, nullptr, Maximum);
+    AutomaticPasses automatic(grid, Mandelbrot(0), 100, nullptr, maximum);
+    automatic.SetPreviousCount(previous);
     int stages = 1;
     for (;;) {
         (void)RenderPlaneNow(automatic.StageJob());
@@ -200,6 +202,97 @@ TEST(AutomaticPasses, StagesFollowTheSampleOfEachCount)
     }
     EXPECT_EQ(automatic.Passes(), expected);
     EXPECT_EQ(automatic.Stage() + 1, stages);
+    return expected;
+}
+
+// The rule with and without a previous count. A view of the seahorse valley 1e-11 wide is black at
+// the standard count and few of its points escape by 1,600 passes, the first probe: on its own it
+// stays at the standard count; after a drawing at 1,600 the probe reaches 3,200, sees its escapes
+// and the stages climb. Inside the set nothing escapes even
+// at a previous count of a million: the standard count.
+TEST(AutomaticPasses, StagesFollowTheSampleOfEachCount)
+{
+    constexpr int Maximum = 25600;
+    struct Case {
+        const char* name;
+        PlaneRange range;
+        int previous;
+        int lowest; // bounds on the count the stages end at
+        int highest;
+    };
+    const Case cases[] = {
+        {"seahorse valley 1e-8 wide", Seahorse, 0, 1600, Maximum},
+        {"the same, after a drawing at 3,000", Seahorse, 3000, 1600, Maximum},
+        {"seahorse valley 1e-11 wide", Seahorse11, 0, 100, 100},
+        {"the same, after a drawing at 800 (a probe no further than 16 x 100)", Seahorse11, 800, 100, 100},
+        {"the same, after a drawing at 1,600", Seahorse11, 1600, 3200, Maximum},
+        {"inside the cardioid, after a drawing at the maximum", Cardioid, Maximum, 100, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int passes = ExpectStagesOfTheRule(SizedPlaneGrid(c.range, 101, 101), c.previous, Maximum);
+        EXPECT_GE(passes, c.lowest);
+        EXPECT_LE(passes, c.highest);
+    }
+}
+
+// A deep view goes by the same stages, counted with DeepPlane: its picture is that of DeepPlaneJob at
+// the count it ends at, on any number of threads. A view of the seahorse valley 1e-20 wide is black
+// far beyond the first probes: on its own it stays at the standard count; after a drawing that ended
+// at a few thousand passes (a view a little less deep) the probe reaches its escapes and it climbs.
+TEST(AutomaticPasses, DeepPictureEqualsTheDeepPictureAtItsCount)
+{
+    constexpr int Small = 48;
+    const auto view = [](const char* re, const char* im, const char* half) {
+        const DeepNumber h = DeepNumber::FromText(half);
+        return DeepRangeAround(DeepNumber::FromText(re), DeepNumber::FromText(im), h, h);
+    };
+    struct Case {
+        const char* name;
+        DeepSetup setup;
+        int previous;
+        int lowest; // bounds on the count the stages end at
+        int highest;
+    };
+    const DeepRange valley = view("-0.7436438870371587", "0.1318259042053119", "5e-21");
+    const Case cases[] = {
+        {"seahorse valley", {.AReal = {}, .AImag = {}, .View = valley, .Width = Small, .Height = Small}, 0, 100, 100},
+        {"seahorse valley after a drawing",
+         {.AReal = {}, .AImag = {}, .View = valley, .Width = Small, .Height = Small},
+         6000,
+         200,
+         MaxAutomaticPasses},
+        {"around i",
+         {.AReal = {}, .AImag = {}, .View = view("0", "1", "5e-21"), .Width = Small, .Height = Small},
+         0,
+         100,
+         MaxAutomaticPasses},
+        {"the ghost Julia set around 0, its points escaping after 67 to 70 passes",
+         {.Julia = true,
+          .AReal = DeepNumber(0.252),
+          .AImag = DeepNumber(0.0),
+          .View = view("0", "0", "5e-21"),
+          .Width = 40,
+          .Height = 30},
+         0,
+         120,
+         120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AutomaticPasses automatic(c.setup, c.setup.Julia ? JuliaPassLimit : MandelbrotPassLimit);
+        automatic.SetPreviousCount(c.previous);
+        const AutomaticPicture picture = RenderStagesNow(automatic, 2);
+        EXPECT_GE(picture.passes, c.lowest);
+        EXPECT_LE(picture.passes, c.highest);
+        DeepSetup fixed = c.setup;
+        fixed.Limit = picture.passes;
+        const auto never = std::make_shared<std::atomic<bool>>(false);
+        EXPECT_EQ(picture.image, RenderPlaneNow(DeepPlaneJob(fixed, never, 1))) << "at " << picture.passes << " passes";
+        AutomaticPasses single(c.setup, c.setup.Julia ? JuliaPassLimit : MandelbrotPassLimit);
+        single.SetPreviousCount(c.previous);
+        EXPECT_EQ(RenderStagesNow(single, 1).image, picture.image) << "on one thread";
+    }
 }
 
 // The maximum bounds the climb: a picture that would go on stops there and is the picture at it.
@@ -223,6 +316,17 @@ TEST(AutomaticPasses, StopFlagEndsAStage)
     const IndexImage image = RenderPlaneNow(automatic.StageJob());
     EXPECT_EQ(Black(image), Side * Side);
     EXPECT_FALSE(automatic.Advance());
+
+    // A deep view's stage neither builds its planes (a reference orbit of a million passes) nor counts.
+    const DeepNumber half = DeepNumber::FromText("5e-21");
+    AutomaticPasses deep({.AReal = {},
+                          .AImag = {},
+                          .View = DeepRangeAround(DeepNumber(SeahorseRe), DeepNumber(SeahorseIm), half, half),
+                          .Width = 48,
+                          .Height = 48},
+                         MaxPasses, stop);
+    EXPECT_EQ(Black(RenderPlaneNow(deep.StageJob())), 48 * 48);
+    EXPECT_FALSE(deep.Advance());
 }
 
 // Colours stay 1 + (n mod 15) at any count a drawing can reach (worked out by hand).

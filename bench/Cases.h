@@ -39,6 +39,8 @@ void RunSurfaceCases(const char* filter);
 void RunPlaneCases(const char* filter);
 void RunSubdivisionCases(const char* filter);
 void RunDeepCases(const char* filter);
+// The wheel walk into the seahorse valley with Automatic passes (a report of counts and times).
+void RunWalkCases(const char* filter);
 // Only where Qt's test module is found (the random user sends its keys and clicks through it).
 void RunMemoryCases(const char* filter);
 

@@ -37,6 +37,7 @@ int main(int argc, char* argv[])
     morvanes::bench::RunPlaneCases(filter);
     morvanes::bench::RunSubdivisionCases(filter);
     morvanes::bench::RunDeepCases(filter);
+    morvanes::bench::RunWalkCases(filter);
 #ifdef MORVANES_BENCH_RANDOM_STARTS
     morvanes::bench::RunMemoryCases(filter);
 #endif

@@ -468,15 +468,15 @@ std::optional<QImage> RenderPlane(const RenderRequest& request, const std::atomi
     auto stop = std::make_shared<std::atomic<bool>>(false);
     PlaneJob job{.grid = PlaneGridFor(range, request.width, request.height),
                  .evaluate = KernelColumnEvaluator(setup, stop)};
+    const DeepSetup deepSetup{.Julia = request.figure == RenderFigure::Julia,
+                              .AReal = exact("AReal"),
+                              .AImag = exact("AImag"),
+                              .View = exactRange,
+                              .Width = request.width,
+                              .Height = request.height,
+                              .Limit = request.passes};
     if (deep)
-        job = DeepPlaneJob({.Julia = request.figure == RenderFigure::Julia,
-                            .AReal = exact("AReal"),
-                            .AImag = exact("AImag"),
-                            .View = exactRange,
-                            .Width = request.width,
-                            .Height = request.height,
-                            .Limit = request.passes},
-                           stop);
+        job = DeepPlaneJob(deepSetup, stop);
 
     // The workers report bands; this thread waits for them, passes the count on and watches for a
     // cancellation in between. Gives the finished picture, or nothing when cancelled.
@@ -517,9 +517,10 @@ std::optional<QImage> RenderPlane(const RenderRequest& request, const std::atomi
 
     std::shared_ptr<const IndexImage> picture;
     int passes = request.passes;
-    if (request.automaticPasses && !deep) {
+    if (request.automaticPasses) {
         // Stage after stage, each counting again only the points that stayed.
-        AutomaticPasses automatic(job.grid, setup, request.passes, stop);
+        AutomaticPasses automatic = deep ? AutomaticPasses(deepSetup, request.passes, stop)
+                                         : AutomaticPasses(job.grid, setup, request.passes, stop);
         do {
             picture = run(automatic.StageJob());
             if (!picture)

@@ -266,8 +266,12 @@ void PlaneWindow::Draw()
 
     stop_ = std::make_shared<std::atomic<bool>>(false);
     PlaneJob job = drewDeep_ ? DeepJob() : Job();
-    if (params_.Passes == AutomaticPassChoice && !drewDeep_) {
-        automatic_ = std::make_unique<AutomaticPasses>(job.grid, RuleOf(kind_, params_), StandardPasses(), stop_);
+    if (params_.Passes == AutomaticPassChoice) {
+        if (drewDeep_)
+            automatic_ = std::make_unique<AutomaticPasses>(DeepSetupOf(), StandardPasses(), stop_);
+        else
+            automatic_ = std::make_unique<AutomaticPasses>(job.grid, RuleOf(kind_, params_), StandardPasses(), stop_);
+        automatic_->SetPreviousCount(previousAutomaticPasses_);
         job = automatic_->StageJob();
         drawnPasses_ = automatic_->Passes();
         SetDrawnValue("Passes", std::nullopt);
@@ -339,18 +343,19 @@ PlaneJob PlaneWindow::Job() const
             .evaluate = KernelColumnEvaluator(RuleOf(kind_, params_), stop_)};
 }
 
-PlaneJob PlaneWindow::DeepJob() const
+DeepSetup PlaneWindow::DeepSetupOf() const
 {
     const Raster& picture = Surface().Picture();
-    DeepSetup setup{.Julia = kind_ == PlaneKind::Julia,
-                    .AReal = exact_.AReal,
-                    .AImag = exact_.AImag,
-                    .View = exact_.Range,
-                    .Width = picture.Width(),
-                    .Height = picture.Height(),
-                    .Limit = RuleOf(kind_, params_).Limit};
-    return DeepPlaneJob(setup, stop_);
+    return {.Julia = kind_ == PlaneKind::Julia,
+            .AReal = exact_.AReal,
+            .AImag = exact_.AImag,
+            .View = exact_.Range,
+            .Width = picture.Width(),
+            .Height = picture.Height(),
+            .Limit = RuleOf(kind_, params_).Limit};
 }
+
+PlaneJob PlaneWindow::DeepJob() const { return DeepPlaneJob(DeepSetupOf(), stop_); }
 
 bool PlaneWindow::IsDeep(const ExactView& view) const
 {
@@ -435,6 +440,7 @@ void PlaneWindow::FinishDrawing()
 {
     if (automatic_) {
         drawnPasses_ = automatic_->Passes();
+        previousAutomaticPasses_ = drawnPasses_;
         SetDrawnValue("Passes", drawnPasses_ == StandardPasses() ? std::nullopt : std::optional<double>(drawnPasses_));
     }
     render_.reset();
@@ -454,6 +460,9 @@ void PlaneWindow::CancelDrawing()
         return;
     render_->Cancel();
     stop_->store(true, std::memory_order_relaxed);
+    // A drawing cancelled after it climbed (a wheel turned on): its view needed at least that count.
+    if (automatic_ && automatic_->Stage() > 0)
+        previousAutomaticPasses_ = std::max(previousAutomaticPasses_, automatic_->Passes());
     stopping_.push_back(std::move(render_));
     feed_.reset();
     stop_.reset();

@@ -149,6 +149,7 @@ private:
     PlaneJob Job() const;
     // The job of a deep drawing: DeepPlane counting the exact values, one point per pixel.
     PlaneJob DeepJob() const;
+    DeepSetup DeepSetupOf() const;
     // Whether `view` is drawn with DeepPlane on this window.
     bool IsDeep(const ExactView& view) const;
     // The exact value a field (by its index in Fields()) stores.
@@ -212,6 +213,9 @@ private:
     // The count of the picture shown, and whether Automatic chose it.
     int drawnPasses_ = 0;
     bool drawnAutomatically_ = false;
+    // The count the last automatic drawing ended at (or the highest stage a cancelled one reached):
+    // the next automatic drawing probes up to twice it, so that the count follows a zoom. 0: none.
+    int previousAutomaticPasses_ = 0;
     // Cancelled renders whose workers may still be in the middle of a piece of work: dropped once
     // they have ended, so that cancelling never waits for them.
     std::vector<std::unique_ptr<PlaneRender>> stopping_;

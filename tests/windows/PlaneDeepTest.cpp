@@ -234,6 +234,45 @@ private slots:
         QVERIFY(window.DrewDeep());
     }
 
+    // Automatic on deep views: the stages count with the deep counting and the picture is the deep
+    // picture at the count they end at. The filled Julia set of A = 0.252 (just past the cusp) escapes
+    // everywhere near 0 after 67 to 70 passes: 30, 60, then 120 passes; around i at 2.5e-30 the
+    // Mandelbrot window's count is whatever the stages say, the picture that of the count.
+    void automaticOnDeepViews_data()
+    {
+        QTest::addColumn<bool>("julia");
+        QTest::addColumn<QStringList>("bounds");
+        QTest::addColumn<int>("lowest");
+        QTest::addColumn<int>("highest");
+        QTest::newRow("Julia set of 0.252 around 0.1")
+            << true
+            << QStringList{"0.099999999999999999999999999999", "0.100000000000000000000000000001", "-1e-30", "1e-30"}
+            << 120 << 120;
+        QTest::newRow("Mandelbrot set around i") << false << TypedNearI << 100 << MaxAutomaticPasses;
+    }
+    void automaticOnDeepViews()
+    {
+        QFETCH(bool, julia);
+        QFETCH(QStringList, bounds);
+        QFETCH(int, lowest);
+        QFETCH(int, highest);
+        Shown shown(julia ? PlaneKind::Julia : PlaneKind::Mandelbrot, AutomaticPassChoice);
+        PlaneWindow& window = shown.window;
+        if (julia) {
+            Type(window, "AReal", QStringLiteral("0.252"));
+            Type(window, "AImag", QStringLiteral("0"));
+        }
+        shown.DrawTyped(bounds);
+        QVERIFY(window.DrewDeep());
+        const int passes = window.DrawnPasses();
+        QVERIFY2(passes >= lowest && passes <= highest, qPrintable(QString::number(passes)));
+        const QImage automatic = window.Surface().Image();
+        window.SetPasses(passes);
+        window.Start();
+        shown.WaitForDrawing();
+        QCOMPARE(window.Surface().Image(), automatic);
+    }
+
     // "Back" restores the digits of earlier deep views; a saved picture carries them.
     void backAndSavingKeepEveryDigit()
     {

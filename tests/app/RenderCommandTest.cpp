@@ -318,8 +318,9 @@ void RenderCommandTest::drawsTheFigure()
 }
 
 // Passes=auto: the file is the picture at the count it records, which is more than the standard
-// count where the picture needs more (the Mandelbrot full view, and a Julia set just past the cusp
-// whose points all escape after 67 to 70 passes), at the window's size and at another.
+// count where the picture needs more (the Mandelbrot full view, a Julia set just past the cusp
+// whose points all escape after 67 to 70 passes, and a deep view just past the Mandelbrot set's
+// cusp, drawn by the deep counting), at the window's size and at others.
 void RenderCommandTest::automaticPassesRecordTheCountTheyDrewAt()
 {
     struct Case {
@@ -328,6 +329,13 @@ void RenderCommandTest::automaticPassesRecordTheCountTheyDrewAt()
         std::function<Raster(int)> expected;
     };
     const PlaneRange ghost{-0.3, 0.3, -0.3, 0.3};
+    // A deep view 2e-30 wide at 0.2501, just past the cusp: every point escapes after about 300 passes.
+    const QStringList pastCusp{"0.250099999999999999999999999999", "0.250100000000000000000000000001", "-1e-30",
+                               "1e-30"};
+    const auto DeepNamed = [](const QStringList& bounds) {
+        return QStringList{"RealMin=" + bounds[0], "RealMax=" + bounds[1], "ImagMin=" + bounds[2],
+                           "ImagMax=" + bounds[3]};
+    };
     const Case cases[] = {
         {{"mandelbrot", "Passes=auto"},
          200,
@@ -340,6 +348,8 @@ void RenderCommandTest::automaticPassesRecordTheCountTheyDrewAt()
          [=](int passes) {
              return PointPerPixel(ghost, JuliaPointRule{0.252, 0, passes}, 150, 100);
          }},
+        {QStringList{"mandelbrot", "Passes=auto", "--size", "60x40"} + DeepNamed(pastCusp), 400,
+         [=](int passes) { return Deep(pastCusp, passes, 60, 40); }},
     };
     for (const Case& c : cases) {
         QTemporaryDir folder;

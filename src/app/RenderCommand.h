@@ -23,36 +23,14 @@
 // prints one line "morvanes render: …" on stderr and exits with status 2; Ctrl+C exits with 130.
 // Neither leaves a file behind.
 
-#include "core/vector/VectorCanvas.h"
+#include "ui/PictureRender.h"
 
-#include <QImage>
-
-#include <atomic>
-#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace morvanes {
-
-enum class RenderFigure { Mandelbrot, Julia, Newton, Koch, Dragon, Circles, Automaton };
-
-// What to draw, with every value filled in.
-struct RenderRequest {
-    RenderFigure figure = RenderFigure::Mandelbrot;
-    // Every value the picture is drawn from, by the names and in the order its window gives them.
-    std::vector<std::pair<std::string, double>> values;
-    // The plane figures' pass limit (the window's standard count unless Passes= was given); 0 for
-    // the line figures.
-    int passes = 0;
-    int width = 0;
-    int height = 0;
-    std::string output;
-
-    // The value named `name`; NaN when there is none.
-    double Value(const char* name) const;
-};
 
 // The command line after "render": the request, or help, or the one-line reason it was refused.
 struct RenderArguments {
@@ -78,38 +56,10 @@ RenderArguments ParseRenderArguments(const std::vector<std::string>& arguments);
 std::optional<std::vector<std::string>> ExpandFromPicture(const std::vector<std::string>& arguments,
                                                           std::string* error);
 
-// The largest picture side the command draws.
-constexpr int MaxRenderSide = 32768;
-
 // Texts for the command line: the program's usage, the render command's and the version line.
 std::string ProgramUsage();
 std::string RenderUsage();
 std::string VersionLine();
-
-// The picture's text chunks: Software, Title (the window's caption), then every value by name as
-// its shortest round-trip text, and Passes when it is not the window's standard count.
-std::vector<std::pair<QString, QString>> RenderTexts(const RenderRequest& request);
-
-// Draws the picture of `request`: a plane figure as an 8-bit indexed image on the 16-colour
-// palette (one byte a pixel, no copy of the rendered picture), a line figure as RGB32 on the
-// window's background. Polls `cancelled` while a plane figure renders; returns nothing when it said
-// yes. `progress(done, total)` is called on the calling thread as bands complete. A picture too
-// large to allocate throws std::bad_alloc.
-std::optional<QImage> RenderImage(const RenderRequest& request, const std::atomic<bool>* cancelled = nullptr,
-                                  const std::function<void(int, int)>& progress = {});
-
-// Whether the output names an SVG drawing: it ends in ".svg", in any case. The other names get a PNG.
-bool OutputIsSvg(const std::string& output);
-
-// The line figure of `request` as shapes (see core/vector/VectorCanvas.h), at the picture's size and
-// on its window's background; nothing for a plane figure, or for a figure of more than
-// VectorElementLimit elements (found out as soon as the drawing passes it).
-std::optional<VectorPicture> RenderVector(const RenderRequest& request);
-
-// Draws `request` and writes its file; what the command does after reading its arguments. Returns
-// the exit status (0, 2 or 130) and, on an error, the reason in `reason`.
-int RenderToFile(const RenderRequest& request, const std::atomic<bool>* cancelled,
-                 const std::function<void(int, int)>& progress, std::string* reason);
 
 // The whole command: `arguments` are those after "render". Returns the exit status.
 int RunRenderCommand(const std::vector<std::string>& arguments);

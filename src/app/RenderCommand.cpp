@@ -280,7 +280,7 @@ std::string ProgramUsage()
 
 std::string RenderUsage()
 {
-    return "Usage: morvanes render FIGURE [NAME=VALUE ...] [--size WxH] [--antialias N] -o FILE.png|FILE.svg\n"
+    return "Usage: morvanes render FIGURE [NAME=VALUE ...] [--size WxH] -o FILE.png|FILE.svg\n"
            "\n"
            "       morvanes render --from SAVED.png [NAME=VALUE ...] [--size WxH] [--antialias N] -o "
            "FILE.png|FILE.svg\n"

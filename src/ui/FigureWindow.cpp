@@ -237,6 +237,8 @@ void FigureWindow::SaveImage()
     dialog->setObjectName(QStringLiteral("SaveImageDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
+    // Qt's own dialog, which takes the size and antialiasing widgets below.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setDefaultSuffix(QStringLiteral("png"));
     dialog->selectFile(windowTitle() + QStringLiteral(".png"));
     // A name typed without an extension takes the chosen filter's.

@@ -11,7 +11,7 @@
 #include "Bench.h"
 #include "Cases.h"
 
-#include "ui/PictureRender.h"
+#include "app/RenderCommand.h"
 #include "core/plane/PassKernels.h"
 #include "core/plane/ScanPlane.h"
 #include "core/render/PlaneRender.h"

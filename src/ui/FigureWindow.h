@@ -16,7 +16,8 @@
 // the text box that has the focus, and Ctrl+C (and the other copy keys) copy a text box's selected
 // text; with nothing selected they copy the picture. Saving writes a PNG of the
 // picture at its own size, with text chunks that name the program, the window and the stored values
-// the picture was drawn from. Neither touches the picture, the stored values, the fields or the
+// the picture was drawn from; the dialog also offers other sizes (and antialiasing for a plane
+// picture), drawn again by ui/PictureRender on a thread of its own (SaveImageAt). Neither touches the picture, the stored values, the fields or the
 // timing display.
 
 #include "core/vector/VectorCanvas.h"

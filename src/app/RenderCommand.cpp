@@ -1,119 +1,21 @@
 #include "app/RenderCommand.h"
 
-#include "core/automaton/CellularAutomaton.h"
-#include "core/plane/DeepView.h"
-#include "core/plane/PassKernels.h"
-#include "core/plane/PlaneRange.h"
-#include "core/plane/PointRules.h"
-#include "core/raster/Palette.h"
-#include "core/raster/Raster.h"
-#include "core/render/AutomaticPasses.h"
-#include "core/render/DeepJob.h"
-#include "core/render/PlaneGrid.h"
-#include "core/render/PlaneRender.h"
-#include "core/subdivision/DragonCurve.h"
-#include "core/subdivision/KochCurve.h"
-#include "core/subdivision/RecursiveCircles.h"
-#include "core/text/ShortestText.h"
 #include "core/text/ValueText.h"
-#include "core/vector/VectorCanvas.h"
 #include "ui/PictureFile.h"
 #include "ui/Program.h"
-
-#include <QSaveFile>
 
 #include <unistd.h>
 
 #include <charconv>
-#include <chrono>
-#include <cmath>
-#include <condition_variable>
 #include <csignal>
 #include <cstdio>
-#include <memory>
-#include <mutex>
-#include <new>
 #include <string_view>
 
 namespace morvanes {
 
 namespace {
 
-// The grey the line figures' windows show as their background: the window colour of Qt's standard
-// palette, which a window without a desktop theme (and the offscreen platform) has.
-constexpr Colour LineFigureBackground = MakeColour(0xEF, 0xEF, 0xEF);
-
 constexpr int MaxPasses = 100'000'000;
-
-struct FigureInfo {
-    const char* name; // on the command line
-    RenderFigure figure;
-    const char* title; // the window's caption
-    int width;         // the window's picture
-    int height;
-    int passes; // the window's standard pass limit; 0 for a line figure
-    // The values by name and in the window's order, as the README's pictures have them.
-    std::vector<std::pair<const char*, double>> defaults;
-};
-
-const std::vector<FigureInfo>& Figures()
-{
-    static const std::vector<FigureInfo> figures = {
-        {"mandelbrot",
-         RenderFigure::Mandelbrot,
-         "Mandelbrot Set",
-         405,
-         405,
-         MandelbrotPassLimit,
-         {{"RealMin", -2.0}, {"RealMax", 1.0}, {"ImagMin", -1.5}, {"ImagMax", 1.5}}},
-        {"julia",
-         RenderFigure::Julia,
-         "Complex Numbers",
-         405,
-         405,
-         JuliaPassLimit,
-         {{"RealMin", -1.6}, {"RealMax", 1.6}, {"ImagMin", -1.0}, {"ImagMax", 1.0}, {"AReal", -0.8}, {"AImag", 0.156}}},
-        {"newton",
-         RenderFigure::Newton,
-         "Julia Set",
-         405,
-         405,
-         NewtonPassLimit,
-         {{"RealMin", -2.0}, {"RealMax", 2.0}, {"ImagMin", -2.0}, {"ImagMax", 2.0}}},
-        {"koch", RenderFigure::Koch, "Koch Curve", 385, 385, 0, {{"Level", 4.0}}},
-        {"dragon", RenderFigure::Dragon, "Dragon Curve", 385, 385, 0, {{"Level", 12.0}}},
-        {"circles",
-         RenderFigure::Circles,
-         "Recursive Figure",
-         385,
-         385,
-         0,
-         {{"RadiusRatio", 3.0}, {"InscribedCount", 6.0}, {"Level", 3.0}}},
-        {"automaton", RenderFigure::Automaton, "Cellular Automata", 533, 261, 0, {}},
-    };
-    return figures;
-}
-
-const FigureInfo* FindFigure(std::string_view name)
-{
-    for (const FigureInfo& info : Figures())
-        if (name == info.name)
-            return &info;
-    return nullptr;
-}
-
-const FigureInfo& InfoOf(RenderFigure figure)
-{
-    for (const FigureInfo& info : Figures())
-        if (info.figure == figure)
-            return info;
-    return Figures().front();
-}
-
-bool IsPlane(RenderFigure figure)
-{
-    return figure == RenderFigure::Mandelbrot || figure == RenderFigure::Julia || figure == RenderFigure::Newton;
-}
 
 // The whole text as a plain decimal in [low, high] (digits only after an optional '+').
 std::optional<long long> ParseWhole(std::string_view text, long long low, long long high)
@@ -229,27 +131,6 @@ bool ApplyValue(const FigureInfo& info, std::string_view assignment, RenderReque
 
 } // namespace
 
-bool OutputIsSvg(const std::string& output)
-{
-    return QString::fromStdString(output).endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive);
-}
-
-double RenderRequest::Value(const char* name) const
-{
-    for (const auto& [known, value] : values)
-        if (known == name)
-            return value;
-    return std::nan("");
-}
-
-std::string RenderRequest::Text(const char* name) const
-{
-    for (const auto& [known, text] : texts)
-        if (known == name)
-            return text;
-    return {};
-}
-
 RenderArguments ParseRenderArguments(const std::vector<std::string>& arguments)
 {
     RenderArguments result;
@@ -257,6 +138,7 @@ RenderArguments ParseRenderArguments(const std::vector<std::string>& arguments)
     std::vector<std::string> assignments;
     std::optional<std::pair<int, int>> size;
     bool outputGiven = false;
+    int antialias = 1;
     const auto fail = [&](std::string reason) {
         result.error = std::move(reason);
         return result;
@@ -267,10 +149,18 @@ RenderArguments ParseRenderArguments(const std::vector<std::string>& arguments)
             result.help = true;
             return result;
         }
-        if (argument == "-o" || argument == "--size") {
+        if (argument == "-o" || argument == "--size" || argument == "--antialias") {
             if (i + 1 == arguments.size() || arguments[i + 1].empty())
                 return fail(argument + " needs a value");
             const std::string& value = arguments[++i];
+            if (argument == "--antialias") {
+                const auto samples = ParseWhole(value, 1, MaxAntialias);
+                if (!samples)
+                    return fail("--antialias " + value +
+                                ": expected 1, 2, 3 or 4 (samples a side of each pixel; 1 is off)");
+                antialias = static_cast<int>(*samples);
+                continue;
+            }
             if (argument == "-o") {
                 result.request.output = value;
                 outputGiven = true;
@@ -316,9 +206,10 @@ RenderArguments ParseRenderArguments(const std::vector<std::string>& arguments)
     }
     request.width = size ? size->first : info->width;
     request.height = size ? size->second : info->height;
+    request.antialias = IsPlaneFigure(info->figure) ? antialias : 1;
     if (!outputGiven)
         return fail("no output file given (-o FILE.png)");
-    if (IsPlane(info->figure) && OutputIsSvg(request.output))
+    if (IsPlaneFigure(info->figure) && OutputIsSvg(request.output))
         return fail("-o " + request.output + ": plane pictures are PNG only (the " + info->name +
                     " picture is a grid of computed points, with no lines to draw); write a .png file");
     return result;
@@ -339,7 +230,7 @@ std::optional<std::vector<std::string>> ExpandFromPicture(const std::vector<std:
             path = arguments[++i];
         } else if (argument.starts_with("--from=")) {
             path = argument.substr(7);
-        } else if (argument == "-o" || argument == "--size") {
+        } else if (argument == "-o" || argument == "--size" || argument == "--antialias") {
             rest.push_back(argument);
             if (i + 1 < arguments.size())
                 rest.push_back(arguments[++i]);
@@ -398,7 +289,8 @@ std::string RenderUsage()
 {
     return "Usage: morvanes render FIGURE [NAME=VALUE ...] [--size WxH] -o FILE.png|FILE.svg\n"
            "\n"
-           "       morvanes render --from SAVED.png [NAME=VALUE ...] [--size WxH] -o FILE.png|FILE.svg\n"
+           "       morvanes render --from SAVED.png [NAME=VALUE ...] [--size WxH] [--antialias N] -o "
+           "FILE.png|FILE.svg\n"
            "\n"
            "Draws a figure to a PNG file, without a display. koch, dragon, circles and automaton\n"
            "can also be written as an SVG drawing: give -o a name ending in .svg. --from draws a\n"
@@ -418,6 +310,8 @@ std::string RenderUsage()
            "or auto: as many as the picture needs, chosen as the windows' Automatic does.\n"
            "--size defaults to the window's picture: 405x405 for the plane figures, 385x385 for\n"
            "koch, dragon and circles, 533x261 for automaton. At most 32768 pixels a side.\n"
+           "--antialias N (plane figures; 2, 3 or 4) makes every pixel the average colour of N x N\n"
+           "grid points; 1, the default, is off.\n"
            "\n"
            "Example: morvanes render mandelbrot RealMin=-0.75 RealMax=-0.74 ImagMin=0.1 ImagMax=0.11 \\\n"
            "             Passes=1000 --size 1000x1000 -o seahorse.png\n";
@@ -425,180 +319,7 @@ std::string RenderUsage()
 
 std::string VersionLine() { return std::string(ProgramName) + " " + ProgramVersion + "\n"; }
 
-std::vector<std::pair<QString, QString>> RenderTexts(const RenderRequest& request)
-{
-    const FigureInfo& info = InfoOf(request.figure);
-    std::vector<std::pair<QString, QString>> texts{{QStringLiteral("Software"), PictureSoftwareText()},
-                                                   {QStringLiteral("Title"), QString::fromLatin1(info.title)}};
-    for (const auto& [name, value] : request.values) {
-        const std::string given = request.Text(name.c_str());
-        texts.emplace_back(QString::fromStdString(name),
-                           QString::fromStdString(given.empty() ? ShortestText(value)
-                                                                : ExactText(DeepNumber::FromText(given), value)));
-    }
-    if (info.passes > 0 && request.passes != info.passes)
-        texts.emplace_back(QStringLiteral("Passes"), QString::number(request.passes));
-    return texts;
-}
-
 namespace {
-
-std::optional<QImage> RenderPlane(const RenderRequest& request, const std::atomic<bool>* cancelled,
-                                  const std::function<void(int, int)>& progress, int* passesUsed)
-{
-    const PlaneRange range{request.Value("RealMin"), request.Value("RealMax"), request.Value("ImagMin"),
-                           request.Value("ImagMax")};
-    RuleSetup setup{.Rule = PlaneRule::Mandelbrot, .Limit = request.passes};
-    if (request.figure == RenderFigure::Julia)
-        setup = {.Rule = PlaneRule::Julia,
-                 .Limit = request.passes,
-                 .AReal = request.Value("AReal"),
-                 .AImag = request.Value("AImag")};
-    else if (request.figure == RenderFigure::Newton)
-        setup.Rule = PlaneRule::Newton;
-
-    // The exact values: the texts given, or the doubles.
-    const auto exact = [&](const char* name) {
-        const std::string given = request.Text(name);
-        return given.empty() ? DeepNumber(request.Value(name)) : DeepNumber::FromText(given);
-    };
-    const DeepRange exactRange{exact("RealMin"), exact("RealMax"), exact("ImagMin"), exact("ImagMax")};
-    const bool deep =
-        request.figure != RenderFigure::Newton && DeepScannable(exactRange) && !DrawsInDoubles({range, exactRange});
-    auto stop = std::make_shared<std::atomic<bool>>(false);
-    PlaneJob job{.grid = PlaneGridFor(range, request.width, request.height),
-                 .evaluate = KernelColumnEvaluator(setup, stop)};
-    const DeepSetup deepSetup{.Julia = request.figure == RenderFigure::Julia,
-                              .AReal = exact("AReal"),
-                              .AImag = exact("AImag"),
-                              .View = exactRange,
-                              .Width = request.width,
-                              .Height = request.height,
-                              .Limit = request.passes};
-    if (deep)
-        job = DeepPlaneJob(deepSetup, stop);
-
-    // The workers report bands; this thread waits for them, passes the count on and watches for a
-    // cancellation in between. Gives the finished picture, or nothing when cancelled.
-    const auto run = [&](PlaneJob stageJob) -> std::shared_ptr<const IndexImage> {
-        std::mutex lock;
-        std::condition_variable reported;
-        int done = 0;
-        int total = 0;
-        PlaneRender render(std::move(stageJob), [&](const BandReport& report) {
-            {
-                const std::lock_guard guard(lock);
-                done = report.bandsDone;
-                total = report.bandsTotal;
-            }
-            reported.notify_one();
-        });
-        int shown = -1;
-        while (!render.Finished()) {
-            std::unique_lock guard(lock);
-            reported.wait_for(guard, std::chrono::milliseconds(50));
-            const int now = done;
-            const int bands = total;
-            guard.unlock();
-            if (cancelled && cancelled->load()) {
-                render.Cancel();
-                stop->store(true, std::memory_order_relaxed);
-                render.Wait();
-                return nullptr;
-            }
-            if (progress && now != shown) {
-                progress(now, bands);
-                shown = now;
-            }
-        }
-        render.Wait();
-        return render.Image();
-    };
-
-    std::shared_ptr<const IndexImage> picture;
-    int passes = request.passes;
-    if (request.automaticPasses) {
-        // Stage after stage, each counting again only the points that stayed.
-        AutomaticPasses automatic = deep ? AutomaticPasses(deepSetup, request.passes, stop)
-                                         : AutomaticPasses(job.grid, setup, request.passes, stop);
-        do {
-            picture = run(automatic.StageJob());
-            if (!picture)
-                return std::nullopt;
-        } while (automatic.Advance());
-        passes = automatic.Passes();
-    } else {
-        picture = run(std::move(job));
-        if (!picture)
-            return std::nullopt;
-    }
-    if (passesUsed)
-        *passesUsed = passes;
-
-    // The finished picture is handed to the image as it is, one byte a pixel: nothing writes it any
-    // more, and the image (which only reads it) keeps the picture alive.
-    auto* keeper = new std::shared_ptr<const IndexImage>(picture);
-    QImage image(
-        const_cast<uchar*>(picture->Data()), picture->Width(), picture->Height(), picture->Width(),
-        QImage::Format_Indexed8, [](void* held) { delete static_cast<std::shared_ptr<const IndexImage>*>(held); },
-        keeper);
-    if (image.isNull()) {
-        delete keeper;
-        throw std::bad_alloc();
-    }
-    QList<QRgb> colours;
-    for (int index = 0; index < 16; ++index)
-        colours.push_back(PaletteColour(index));
-    image.setColorTable(colours);
-    return image;
-}
-
-// The background of a line figure's picture: the automaton's window is black.
-Colour LineBackground(const RenderRequest& request)
-{
-    return request.figure == RenderFigure::Automaton ? PaletteColour(0) : LineFigureBackground;
-}
-
-// The line figure of `request` on `canvas`, as its window draws it.
-template <class Surface>
-void DrawLineFigure(Surface& canvas, const RenderRequest& request)
-{
-    switch (request.figure) {
-    case RenderFigure::Koch:
-        Draw(canvas, KochParams{.Level = static_cast<int>(request.Value("Level"))});
-        break;
-    case RenderFigure::Dragon:
-        Draw(canvas, DragonParams{.Level = request.Value("Level")});
-        break;
-    case RenderFigure::Circles:
-        Draw(canvas,
-             CircleParams{.RadiusRatio = request.Value("RadiusRatio"),
-                          .InscribedCount = request.Value("InscribedCount"),
-                          .Level = request.Value("Level")});
-        break;
-    default:
-        CellularAutomaton().Start(canvas);
-        break;
-    }
-}
-
-// The line figure of `request` on a bare raster of the picture's size.
-QImage RenderLines(const RenderRequest& request)
-{
-    auto raster = std::make_unique<Raster>(request.width, request.height, LineBackground(request));
-    DrawLineFigure(*raster, request);
-    // The raster's pixels are already RGB32; the image reads them where they are.
-    Raster* held = raster.release();
-    QImage image(
-        reinterpret_cast<const uchar*>(held->Data()), held->Width(), held->Height(),
-        static_cast<qsizetype>(held->Width()) * 4, QImage::Format_RGB32,
-        [](void* owned) { delete static_cast<Raster*>(owned); }, held);
-    if (image.isNull()) {
-        delete held;
-        throw std::bad_alloc();
-    }
-    return image;
-}
 
 // Set by Ctrl+C; the render polls it.
 std::atomic<bool> g_interrupted{false};
@@ -606,74 +327,6 @@ std::atomic<bool> g_interrupted{false};
 extern "C" void OnInterrupt(int) { g_interrupted.store(true); }
 
 } // namespace
-
-std::optional<QImage> RenderImage(const RenderRequest& request, const std::atomic<bool>* cancelled,
-                                  const std::function<void(int, int)>& progress, int* passes)
-{
-    if (IsPlane(request.figure))
-        return RenderPlane(request, cancelled, progress, passes);
-    QImage image = RenderLines(request);
-    if (cancelled && cancelled->load())
-        return std::nullopt;
-    return image;
-}
-
-std::optional<VectorPicture> RenderVector(const RenderRequest& request)
-{
-    if (IsPlane(request.figure))
-        return std::nullopt;
-    VectorCanvas canvas(request.width, request.height, LineBackground(request));
-    if (!DrawVector(canvas, [&](VectorCanvas& on) { DrawLineFigure(on, request); }))
-        return std::nullopt;
-    return canvas.TakePicture();
-}
-
-int RenderToFile(const RenderRequest& request, const std::atomic<bool>* cancelled,
-                 const std::function<void(int, int)>& progress, std::string* reason)
-{
-    const auto fail = [&](const std::string& why) {
-        if (reason)
-            *reason = why;
-        return 2;
-    };
-    if (OutputIsSvg(request.output)) {
-        if (IsPlane(request.figure))
-            return fail(request.output + ": plane pictures are PNG only; write a .png file");
-        QSaveFile file(QString::fromStdString(request.output));
-        if (!file.open(QIODevice::WriteOnly))
-            return fail("cannot write " + request.output + ": " + file.errorString().toStdString());
-        const std::optional<VectorPicture> vector = RenderVector(request);
-        if (!vector)
-            return fail("the drawing has more than " + std::to_string(VectorElementLimit) +
-                        " shapes, too many for an SVG drawing; write a PNG instead (-o FILE.png)");
-        QString why;
-        const auto keep = [cancelled] { return !(cancelled && cancelled->load()); };
-        if (!WriteVectorPicture(file, *vector, RenderTexts(request), &why, keep))
-            return keep() ? fail("cannot write " + request.output + ": " + why.toStdString()) : 130;
-        return 0;
-    }
-    // The file is opened first, so that an output that cannot be written is named before the work;
-    // it is renamed onto the path only at the end (an uncommitted QSaveFile removes its temporary).
-    const QString path = QString::fromStdString(request.output);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail("cannot write " + request.output + ": " + file.errorString().toStdString());
-    std::optional<QImage> image;
-    RenderRequest drawn = request; // with the count the picture was drawn at
-    try {
-        image = RenderImage(request, cancelled, progress, &drawn.passes);
-    } catch (const std::bad_alloc&) {
-        return fail("not enough memory for a picture of " + std::to_string(request.width) + "x" +
-                    std::to_string(request.height) + " pixels");
-    }
-    if (!image)
-        return 130;
-    QString why;
-    const auto keep = [cancelled] { return !(cancelled && cancelled->load()); };
-    if (!WritePicture(file, *image, RenderTexts(drawn), &why, keep))
-        return keep() ? fail("cannot write " + request.output + ": " + why.toStdString()) : 130;
-    return 0;
-}
 
 int RunRenderCommand(const std::vector<std::string>& arguments)
 {

@@ -3,25 +3,35 @@
 #include "core/text/ShortestText.h"
 #include "ui/Fonts.h"
 #include "ui/PictureFile.h"
+#include "ui/PictureRender.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QSaveFile>
 #include <QShortcut>
+#include <QSpinBox>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <cmath>
+#include <memory>
 #include <string_view>
 
 #include <algorithm>
@@ -250,6 +260,15 @@ QImage FigureWindow::PictureImage() const
     return image;
 }
 
+FigureWindow::~FigureWindow()
+{
+    if (export_) {
+        exportCancel_->store(true);
+        export_->wait();
+        delete export_;
+    }
+}
+
 void FigureWindow::SaveImage()
 {
     const QString png = QStringLiteral("PNG image (*.png)");
@@ -259,14 +278,158 @@ void FigureWindow::SaveImage()
     dialog->setObjectName(QStringLiteral("SaveImageDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
+    // Qt's own dialog, which takes the size and antialiasing widgets below.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setDefaultSuffix(QStringLiteral("png"));
     dialog->selectFile(windowTitle() + QStringLiteral(".png"));
     // A name typed without an extension takes the chosen filter's.
     connect(dialog, &QFileDialog::filterSelected, dialog, [dialog, svg](const QString& filter) {
         dialog->setDefaultSuffix(filter == svg ? QStringLiteral("svg") : QStringLiteral("png"));
     });
-    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) { SaveImageTo(path); });
+
+    // The size and antialiasing, below the file type: the window's picture unless another is chosen.
+    const QSize own = picture_->Image().size();
+    auto* sizes = new QComboBox(dialog);
+    sizes->setObjectName(QStringLiteral("ExportSize"));
+    sizes->addItem(QStringLiteral("Window's picture (%1 × %2)").arg(own.width()).arg(own.height()), 1);
+    for (const int times : {2, 4, 8})
+        sizes->addItem(QStringLiteral("%1× (%2 × %3)").arg(times).arg(own.width() * times).arg(own.height() * times),
+                       times);
+    sizes->addItem(QStringLiteral("Other size:"), 0);
+    auto* width = new QSpinBox(dialog);
+    auto* height = new QSpinBox(dialog);
+    width->setObjectName(QStringLiteral("ExportWidth"));
+    height->setObjectName(QStringLiteral("ExportHeight"));
+    for (QSpinBox* side : {width, height}) {
+        side->setRange(1, MaxRenderSide);
+        side->setEnabled(false);
+    }
+    width->setValue(own.width());
+    height->setValue(own.height());
+    connect(sizes, &QComboBox::currentIndexChanged, dialog, [sizes, width, height, own] {
+        const int times = sizes->currentData().toInt();
+        width->setEnabled(times == 0);
+        height->setEnabled(times == 0);
+        if (times > 0) {
+            width->setValue(own.width() * times);
+            height->setValue(own.height() * times);
+        }
+    });
+    auto* antialias = new QComboBox(dialog);
+    antialias->setObjectName(QStringLiteral("ExportAntialias"));
+    antialias->addItem(QStringLiteral("Off"), 1);
+    for (const int n : {2, 3, 4})
+        antialias->addItem(QStringLiteral("%1 × %1 samples a pixel").arg(n), n);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout())) {
+        auto* sizeRow = new QHBoxLayout;
+        sizeRow->addWidget(sizes);
+        sizeRow->addWidget(width);
+        sizeRow->addWidget(new QLabel(QStringLiteral("×"), dialog));
+        sizeRow->addWidget(height);
+        const int row = grid->rowCount();
+        grid->addWidget(new QLabel(QStringLiteral("Size:"), dialog), row, 0);
+        grid->addLayout(sizeRow, row, 1, 1, grid->columnCount() - 1);
+        if (HasVectorForm()) {
+            antialias->hide();
+        } else {
+            grid->addWidget(new QLabel(QStringLiteral("Antialiasing:"), dialog), row + 1, 0);
+            grid->addWidget(antialias, row + 1, 1);
+        }
+    }
+    connect(dialog, &QFileDialog::fileSelected, this, [this, width, height, antialias, own](const QString& path) {
+        const QSize size(width->value(), height->value());
+        const int samples = antialias->currentData().toInt();
+        if (size == own && samples <= 1)
+            SaveImageTo(path);
+        else
+            SaveImageAt(path, size, samples);
+    });
     dialog->open();
+}
+
+bool FigureWindow::SaveImageAt(QString path, QSize size, int antialias)
+{
+    const bool svg = IsSvgPath(path);
+    if (!svg && !path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+        path += QStringLiteral(".png");
+    std::optional<RenderRequest> request;
+    if (drawnValues_ && drawnTexts_)
+        request = RequestForPicture(windowTitle(), *drawnValues_, *drawnTexts_, size.width(), size.height(), antialias);
+    if (!request || export_) {
+        ShowSaveFailure(path,
+                        !request ? QStringLiteral("Only a drawn picture can be saved at another size.")
+                                 : QStringLiteral("Another picture is being saved; wait until it is done."));
+        return false;
+    }
+    request->output = path.toStdString();
+    const std::string memory = svg ? std::string() : PictureMemoryProblem(*request);
+    if (!memory.empty()) {
+        ShowSaveFailure(path, QString::fromStdString(memory).replace(0, 1, QStringLiteral("A")) + QLatin1Char('.'));
+        return false;
+    }
+
+    // The drawing and the writing run on a thread of their own; the window stays usable, and a
+    // progress dialog with Cancel appears when the export takes more than half a second.
+    struct Export {
+        std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
+        std::atomic<int> done{0};
+        std::atomic<int> total{0};
+        int status = 0;
+        std::string reason;
+    };
+    const auto state = std::make_shared<Export>();
+    auto* progress = new QProgressDialog(QStringLiteral("Saving “%1”…").arg(QFileInfo(path).fileName()),
+                                         QStringLiteral("Cancel"), 0, 1000, this);
+    progress->setObjectName(QStringLiteral("SaveImageProgress"));
+    progress->setWindowModality(Qt::NonModal);
+    progress->setMinimumDuration(500);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->setValue(0);
+    connect(progress, &QProgressDialog::canceled, progress, [state] { state->cancel->store(true); });
+    auto* ticker = new QTimer(progress);
+    connect(ticker, &QTimer::timeout, progress, [progress, state] {
+        const int total = state->total.load();
+        if (total > 0)
+            progress->setValue(static_cast<int>(999LL * state->done.load() / total));
+    });
+    ticker->start(100);
+    QThread* worker = QThread::create([state, request = *request] {
+        state->status = RenderToFile(
+            request, state->cancel.get(),
+            [state](int done, int total) {
+                state->done.store(done);
+                state->total.store(total);
+            },
+            &state->reason);
+    });
+    export_ = worker;
+    exportCancel_ = state->cancel;
+    connect(worker, &QThread::finished, this, [this, worker, progress, state, path] {
+        export_ = nullptr;
+        exportCancel_.reset();
+        worker->deleteLater();
+        progress->deleteLater();
+        if (state->status == 0)
+            LastSaveFolder() = QFileInfo(path).absolutePath();
+        else if (state->status == 2)
+            ShowSaveFailure(path, QString::fromStdString(state->reason));
+        emit ExportFinished(state->status == 0);
+    });
+    worker->start();
+    return true;
+}
+
+void FigureWindow::ShowSaveFailure(const QString& path, const QString& reason)
+{
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, QStringLiteral("Save Image"),
+                        QStringLiteral("The picture could not be saved to “%1”.").arg(QDir::toNativeSeparators(path)),
+                        QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("SaveImageFailed"));
+    box->setInformativeText(reason);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 double FigureWindow::DrawnValue(const char* name) const
@@ -345,14 +508,7 @@ bool FigureWindow::SaveImageTo(QString path)
         return false;
     }
 
-    auto* box =
-        new QMessageBox(QMessageBox::Warning, QStringLiteral("Save Image"),
-                        QStringLiteral("The picture could not be saved to “%1”.").arg(QDir::toNativeSeparators(path)),
-                        QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("SaveImageFailed"));
-    box->setInformativeText(reason);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    ShowSaveFailure(path, reason);
     return false;
 }
 

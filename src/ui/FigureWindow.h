@@ -16,7 +16,8 @@
 // the text box that has the focus, and Ctrl+C (and the other copy keys) copy a text box's selected
 // text; with nothing selected they copy the picture. Saving writes a PNG of the
 // picture at its own size, with text chunks that name the program, the window and the stored values
-// the picture was drawn from. Neither touches the picture, the stored values, the fields or the
+// the picture was drawn from; the dialog also offers other sizes (and antialiasing for a plane
+// picture), drawn again by ui/PictureRender on a thread of its own (SaveImageAt). Neither touches the picture, the stored values, the fields or the
 // timing display.
 
 #include "core/vector/VectorCanvas.h"
@@ -30,14 +31,19 @@
 #include <QMimeData>
 #include <QPoint>
 #include <QPushButton>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+class QThread;
 
 namespace morvanes {
 
@@ -71,6 +77,9 @@ class FigureWindow : public QWidget {
     Q_OBJECT
 
 public:
+    // Cancels an export under way and waits for its thread.
+    ~FigureWindow() override;
+
     DrawingSurface& Surface() { return *picture_; }
     const DrawingSurface& Surface() const { return *picture_; }
 
@@ -102,6 +111,16 @@ public:
     // message box names the file and the reason; a figure too large for an SVG drawing offers to
     // save a PNG beside it instead. Returns whether it was written.
     bool SaveImageTo(QString path);
+    // Saves the drawn picture at `size` (see ui/PictureRender.h: a plane picture is the grid of
+    // `morvanes render --size`, antialiased with `antialias` samples a side when more than 1; a line
+    // figure drawn again at that size), as the dialog does when another size or antialiasing is
+    // chosen. The drawing runs on a thread of its own; a progress dialog (object name
+    // "SaveImageProgress") with Cancel appears after half a second, and a cancelled export leaves no
+    // file. ExportFinished tells when it is over. A blank picture, an export while another runs, or
+    // a picture too large to keep is refused at once with a message. Returns whether it started.
+    bool SaveImageAt(QString path, QSize size, int antialias = 1);
+    // Whether an export started by SaveImageAt is still under way.
+    bool Exporting() const { return export_ != nullptr; }
     // Whether the window's pictures have a vector form (the line figures and the automaton).
     virtual bool HasVectorForm() const { return false; }
     // The picture as shapes: the figure of the drawn values drawn again on a vector canvas of the
@@ -128,6 +147,10 @@ public:
     // title. Without one (a window on its own), a window shows a recipe of its own figure and
     // refuses any other with a message.
     static void SetRecipeOpener(std::function<bool(const PictureRecipe&, QWidget* asker)> opener);
+
+signals:
+    // An export started by SaveImageAt is over: written, or not (failed or cancelled).
+    void ExportFinished(bool written);
 
 protected:
     // `showMenu` brings the menu window forward; the window stays open behind it.
@@ -193,6 +216,8 @@ private:
     bool SaveVectorTo(const QString& path, QString* reason, bool* tooLarge);
     // The message that a figure is too large for an SVG drawing, offering a PNG at `pngPath` instead.
     void OfferPngInstead(const QString& svgPath, const QString& pngPath);
+    // The window-modal message that the picture could not be saved to `path`, and why.
+    void ShowSaveFailure(const QString& path, const QString& reason);
 
     std::function<void()> showMenu_;
     DrawingSurface* picture_ = nullptr;
@@ -203,6 +228,8 @@ private:
     std::optional<NamedValues> drawnValues_;
     std::optional<NamedTexts> drawnTexts_;
     bool watchingTextBoxes_ = false;
+    QThread* export_ = nullptr; // the export under way, if any, and its cancel flag
+    std::shared_ptr<std::atomic<bool>> exportCancel_;
 };
 
 // The one local PNG file a drag carries; an empty text for anything else.

@@ -161,6 +161,28 @@ TEST(RenderArguments, HelpWinsOverEverythingElse)
     EXPECT_FALSE(ParseRenderArguments({"--bogus", "--help"}).help);
 }
 
+// --antialias: the samples a side for a plane figure (1, the default, is off); a line figure has none
+// to average, and --from keeps it beside the picture's recipe.
+TEST(RenderArguments, AntialiasIsKeptForPlaneFiguresOnly)
+{
+    const std::vector<std::pair<Args, int>> table = {
+        {{"mandelbrot", "-o", "m.png"}, 1},
+        {{"julia", "--antialias", "3", "-o", "j.png"}, 3},
+        {{"newton", "--antialias", "+4", "--antialias", "2", "-o", "n.png"}, 2},
+        {{"mandelbrot", "--antialias", "1", "-o", "m.png"}, 1},
+        {{"koch", "--antialias", "4", "-o", "k.png"}, 1},
+    };
+    for (const auto& [args, samples] : table) {
+        const RenderArguments parsed = ParseRenderArguments(args);
+        ASSERT_EQ(parsed.error, "") << testing::PrintToString(args);
+        EXPECT_EQ(parsed.request.antialias, samples) << testing::PrintToString(args);
+    }
+    for (const char* bad : {"0", "5", "2x2", "-1", ""}) {
+        const RenderArguments parsed = ParseRenderArguments({"mandelbrot", "--antialias", bad, "-o", "m.png"});
+        EXPECT_NE(parsed.error, "") << bad;
+    }
+}
+
 struct Refused {
     Args args;
     std::string reason; // words the reason holds

@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 using namespace morvanes;
@@ -183,6 +184,8 @@ private slots:
     void fromDrawsTheSavedPictureAgain();
     void automaticPassesRecordTheCountTheyDrewAt();
     void keepsAnOldFileWhenTheWriteFails();
+    void antialiasedPixelIsTheAverageOfItsSamples_data();
+    void antialiasedPixelIsTheAverageOfItsSamples();
     void interruptLeavesNoFile();
 };
 
@@ -397,6 +400,13 @@ void RenderCommandTest::refusesWithOneLine_data()
                                        << "--from takes the figure";
     QTest::newRow("from twice") << QStringList{"--from", "OUT", "--from=OUT", "-o", "OUT"} << "--from given twice";
     QTest::newRow("from without a file") << QStringList{"-o", "OUT", "--from"} << "--from needs a file";
+    QTest::newRow("antialias 5") << QStringList{"mandelbrot", "--antialias", "5", "-o", "OUT"} << "--antialias 5";
+    QTest::newRow("antialias not a number")
+        << QStringList{"julia", "--antialias", "2x2", "-o", "OUT"} << "--antialias 2x2";
+    // 32,768 × 32,768 RGB pixels take 3 GB, more than a picture may take: refused before any work.
+    QTest::newRow("too large to keep") << QStringList{"newton", "--size", "32768x32768", "--antialias",
+                                                      "4",      "-o",     "OUT"}
+                                       << "more than the 1024 MB a picture may take";
     QTest::newRow("plane as svg") << QStringList{"julia", "-o", "OUT.svg"} << "plane pictures are PNG only";
     // Four million segments of some six pixels each: none is settled, and the count passes the
     // limit halfway through.
@@ -535,6 +545,65 @@ void RenderCommandTest::keepsAnOldFileWhenTheWriteFails()
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("old picture"));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"picture.png"});
+}
+
+void RenderCommandTest::antialiasedPixelIsTheAverageOfItsSamples_data()
+{
+    QTest::addColumn<QStringList>("figure");
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("mandelbrot 2") << QStringList{"mandelbrot", "RealMin=-0.8", "RealMax=-0.7", "ImagMin=0.05",
+                                                 "ImagMax=0.15"}
+                                  << 2 << QSize(48, 31);
+    QTest::newRow("julia 3") << QStringList{"julia", "Passes=60"} << 3 << QSize(37, 20);
+    QTest::newRow("newton 4") << QStringList{"newton"} << 4 << QSize(23, 29);
+}
+
+void RenderCommandTest::antialiasedPixelIsTheAverageOfItsSamples()
+{
+    QFETCH(QStringList, figure);
+    QFETCH(int, samples);
+    QFETCH(QSize, size);
+    QTemporaryDir folder;
+    const QString smooth = folder.filePath(QStringLiteral("smooth.png"));
+    const QString fine = folder.filePath(QStringLiteral("fine.png"));
+    const auto sizeText = [](QSize s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()); };
+    QCOMPARE(Run(QStringList{"render"} + figure +
+                 QStringList{"--size", sizeText(size), "--antialias", QString::number(samples), "-o", smooth})
+                 .status,
+             0);
+    QCOMPARE(Run(QStringList{"render"} + figure + QStringList{"--size", sizeText(size * samples), "-o", fine}).status,
+             0);
+    const QImage averaged = QImage(smooth).convertToFormat(QImage::Format_RGB32);
+    const QImage sub = QImage(fine).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(averaged.size(), size);
+    QCOMPARE(sub.size(), size * samples);
+    const int count = samples * samples;
+    std::set<QRgb> colours;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            int red = 0;
+            int green = 0;
+            int blue = 0;
+            for (int dy = 0; dy < samples; ++dy)
+                for (int dx = 0; dx < samples; ++dx) {
+                    const QRgb colour = sub.pixel(x * samples + dx, y * samples + dy);
+                    red += qRed(colour);
+                    green += qGreen(colour);
+                    blue += qBlue(colour);
+                }
+            const QRgb expected =
+                qRgb((red + count / 2) / count, (green + count / 2) / count, (blue + count / 2) / count);
+            if (averaged.pixel(x, y) != expected)
+                QFAIL(qPrintable(QStringLiteral("(%1, %2) is %3, expected %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(averaged.pixel(x, y), 8, 16)
+                                     .arg(expected, 8, 16)));
+            colours.insert(expected);
+        }
+    // The picture is more than its palette: some pixels mix colours.
+    QVERIFY(colours.size() > 16);
 }
 
 void RenderCommandTest::interruptLeavesNoFile()

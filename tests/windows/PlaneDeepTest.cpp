@@ -128,6 +128,15 @@ const QStringList TypedNearI{"-1.2345678901234567890123456789e-30", "1.234567890
                              "0.99999999999999999999999999999876543210987654321",
                              "1.00000000000000000000000000000123456789012345678"};
 
+long long Black(const QImage& picture)
+{
+    long long count = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            count += picture.pixel(x, y) == PaletteColour(0);
+    return count;
+}
+
 QString Text(const DeepNumber& value) { return QString::fromStdString(value.ToText()); }
 
 } // namespace
@@ -267,6 +276,41 @@ private slots:
         const int passes = window.DrawnPasses();
         QVERIFY2(passes >= lowest && passes <= highest, qPrintable(QString::number(passes)));
         const QImage automatic = window.Surface().Image();
+        window.SetPasses(passes);
+        window.Start();
+        shown.WaitForDrawing();
+        QCOMPARE(window.Surface().Image(), automatic);
+    }
+
+    // The count follows the zoom: a view of the seahorse valley 1e-11 wide is black on a fresh window
+    // with Automatic (none of the first probe's points escape by 1,600 passes), but after a drawing
+    // of the view four times as wide, which climbs, its probe reaches twice that count and it climbs
+    // too, to the same picture as at that fixed count.
+    void automaticFollowsTheZoom()
+    {
+        const auto around = [](const char* half) {
+            const DeepNumber h = DeepNumber::FromText(half);
+            const DeepRange range = DeepRangeAround(DeepNumber::FromText("-0.7436438870371587"),
+                                                    DeepNumber::FromText("0.1318259042053119"), h, h);
+            return QStringList{Text(range.RealMin), Text(range.RealMax), Text(range.ImagMin), Text(range.ImagMax)};
+        };
+        const long long pixels = 405LL * 405;
+        {
+            Shown fresh(PlaneKind::Mandelbrot, AutomaticPassChoice);
+            fresh.DrawTyped(around("5e-12"));
+            QCOMPARE(fresh.window.DrawnPasses(), 100);
+            QCOMPARE(Black(fresh.window.Surface().Image()), pixels);
+        }
+        Shown shown(PlaneKind::Mandelbrot, AutomaticPassChoice);
+        PlaneWindow& window = shown.window;
+        shown.DrawTyped(around("2e-11"));
+        const int wider = window.DrawnPasses();
+        QVERIFY2(wider >= 1600, qPrintable(QString::number(wider)));
+        shown.DrawTyped(around("5e-12"));
+        const int passes = window.DrawnPasses();
+        QVERIFY2(passes >= 1600, qPrintable(QString::number(passes)));
+        const QImage automatic = window.Surface().Image();
+        QVERIFY(Black(automatic) * 100 < pixels * 95);
         window.SetPasses(passes);
         window.Start();
         shown.WaitForDrawing();

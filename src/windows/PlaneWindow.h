@@ -48,7 +48,8 @@
 // The picture's menu also has "Passes": the standard count (the default), "Automatic", 1,000,
 // 10,000, 100,000 or "Other…" (any count from 1 to MaxPasses). Choosing one redraws the picture
 // shown, if any, at that count. Automatic draws in stages (see core/render/AutomaticPasses.h), each
-// shown as it comes, and ends on the picture at the count it chose. The picture's tooltip names the
+// shown as it comes, and ends on the picture at the count it chose; deep views too. Its probe reaches
+// twice the count the window's last automatic drawing ended at, so that the count follows the wheel. The picture's tooltip names the
 // count in use ("100 passes", "Automatic: 3,200 passes"), and a saved picture records it as Passes
 // when it is not the standard count. A drawing at a fixed count that leaves 95 % or more of the
 // picture black says, in a tooltip, that more passes may show more and where to choose them; a

@@ -94,8 +94,13 @@ bool WriteSvg(const VectorPicture& picture, const SvgTexts& texts, const std::fu
         if (name == "Title")
             out += "<title>" + EscapeXml(text) + "</title>\n";
     out += "<desc>";
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        out += (i ? "\n" : "") + EscapeXml(texts[i].first) + ": " + EscapeXml(texts[i].second);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0)
+            out += '\n';
+        out += EscapeXml(texts[i].first);
+        out += ": ";
+        out += EscapeXml(texts[i].second);
+    }
     out += "</desc>\n<metadata>\n<values xmlns=\"https://morvanes.org/picture\">\n";
     for (const auto& [name, text] : texts)
         out += "<value name=\"" + EscapeXml(name) + "\">" + EscapeXml(text) + "</value>\n";

@@ -90,7 +90,9 @@ bool DrawsDeep(const RenderRequest& request)
     if (request.figure != RenderFigure::Mandelbrot && request.figure != RenderFigure::Julia)
         return false;
     const DeepRange exact = ExactRange(request);
-    return DeepScannable(exact) && !DrawsInDoubles({DoubleRange(request), exact});
+    const PlaneRange range = DoubleRange(request);
+    return DeepScannable(exact) &&
+        !DrawsInDoubles({range, exact}, CoversEveryPixel(PlaneGridFor(range, request.width, request.height)));
 }
 
 } // namespace

@@ -359,7 +359,10 @@ PlaneJob PlaneWindow::DeepJob() const { return DeepPlaneJob(DeepSetupOf(), stop_
 
 bool PlaneWindow::IsDeep(const ExactView& view) const
 {
-    return kind_ != PlaneKind::Newton && DeepScannable(view.Exact) && !DrawsInDoubles(view);
+    if (kind_ == PlaneKind::Newton || !DeepScannable(view.Exact))
+        return false;
+    const Raster& picture = Surface().Picture();
+    return !DrawsInDoubles(view, CoversEveryPixel(ScanPlaneGrid(view.Doubles, picture.Width(), picture.Height())));
 }
 
 DeepNumber& PlaneWindow::ExactValue(std::size_t field)

@@ -80,11 +80,27 @@ PlaneRange DoublesOf(const DeepRange& exact)
     return {exact.RealMin.ToDouble(), exact.RealMax.ToDouble(), exact.ImagMin.ToDouble(), exact.ImagMax.ToDouble()};
 }
 
-bool DrawsInDoubles(const ExactView& view)
+namespace {
+
+// Whether an axis of the view spans less than DriftSpan of its larger bound's magnitude: where the
+// counting loop's steps can drift by a pixel (wider views with a pixel line left out, as the filled
+// Julia set's standard view leaves its top row, are drawn as they always were).
+bool NearResolutionLimit(const PlaneRange& range)
+{
+    constexpr double DriftSpan = 1e-10;
+    const auto near = [](double min, double max) {
+        return std::abs(max - min) < DriftSpan * std::max(std::abs(min), std::abs(max));
+    };
+    return near(range.RealMin, range.RealMax) || near(range.ImagMin, range.ImagMax);
+}
+
+} // namespace
+
+bool DrawsInDoubles(const ExactView& view, bool doublesCoverEveryPixel)
 {
     if (AnyTooLarge(view.Exact))
         return true;
-    if (!IsResolvable(view.Doubles))
+    if (!IsResolvable(view.Doubles) || (!doublesCoverEveryPixel && NearResolutionLimit(view.Doubles)))
         return false;
     return AxisNearDoubles(view.Exact.RealMin, view.Exact.RealMax, view.Doubles.RealMin, view.Doubles.RealMax) &&
         AxisNearDoubles(view.Exact.ImagMin, view.Exact.ImagMax, view.Doubles.ImagMin, view.Doubles.ImagMax);

@@ -49,10 +49,13 @@ constexpr double DoubleBoundTolerance = 1.0 / 1024.0;
 // deep drawing is for exploring them, not for views far out (or beyond the range of doubles).
 constexpr int DeepBoundExponent = 16;
 
-// Whether the doubles draw the view: they are IsResolvable and every exact bound lies within
-// DoubleBoundTolerance of a pixel (of the picture's GridSteps) of its double, or some bound is too
-// large for a deep view (see DeepBoundExponent).
-bool DrawsInDoubles(const ExactView& view);
+// Whether the doubles draw the view: they are IsResolvable, the counting loop over them gives every
+// pixel column and row a point where the view is narrower than 1e-10 of its coordinates
+// (`doublesCoverEveryPixel`: near the end of double precision its steps drift off the pixels and
+// leave lines of pixels without one), and every exact bound lies
+// within DoubleBoundTolerance of a pixel (of the picture's GridSteps) of its double; or some bound is
+// too large for a deep view (see DeepBoundExponent).
+bool DrawsInDoubles(const ExactView& view, bool doublesCoverEveryPixel = true);
 
 // Whether DeepPlane can give every pixel of a width × height picture of `range` a point of its own:
 // the bounds differ on both axes, lie below 2^DeepBoundExponent, and the precision DeepPlane needs

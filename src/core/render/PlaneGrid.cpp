@@ -83,4 +83,16 @@ PlaneGrid PlaneGridFor(const PlaneRange& range, int width, int height)
     return SizedPlaneGrid(range, width, height);
 }
 
+bool CoversEveryPixel(const PlaneGrid& grid)
+{
+    const auto covers = [](const std::vector<int>& pixels, int size) {
+        std::vector<bool> seen(static_cast<std::size_t>(std::max(size, 0)));
+        for (int pixel : pixels)
+            if (pixel >= 0 && pixel < size)
+                seen[static_cast<std::size_t>(pixel)] = true;
+        return std::all_of(seen.begin(), seen.end(), [](bool s) { return s; });
+    };
+    return covers(grid.column, grid.width) && covers(grid.row, grid.height);
+}
+
 } // namespace morvanes

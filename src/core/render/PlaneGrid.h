@@ -43,4 +43,7 @@ PlaneGrid SizedPlaneGrid(const PlaneRange& range, int width, int height);
 // The scan's grid for the window's own picture size, the sized grid for any other.
 PlaneGrid PlaneGridFor(const PlaneRange& range, int width, int height);
 
+// Whether every pixel column and every pixel row of the grid's picture has a grid point of its own.
+bool CoversEveryPixel(const PlaneGrid& grid);
+
 } // namespace morvanes

@@ -243,6 +243,34 @@ TEST(PlaneBands, CutOnlyBetweenSeparatePixelColumns)
     EXPECT_TRUE(PlaneBands(grid, 1).empty());
 }
 
+// Near the end of double precision the scan's steps drift off the pixels and leave whole pixel
+// columns or rows without a point (lines of background across the picture): CoversEveryPixel says
+// so exactly where the scan, painting every point, leaves a pixel unpainted.
+TEST(PlaneGrid, CoversEveryPixelExactlyWhereTheScanPaintsEveryPixel)
+{
+    constexpr double Left = -0.7436438870371587;
+    constexpr double Bottom = 0.1318259042053120;
+    const PlaneRange views[] = {MandelbrotView,
+                                JuliaView,
+                                {Left, Left + 1e-9, Bottom, Bottom + 1e-9},
+                                {Left, Left + 9.3e-13, Bottom, Bottom + 9.3e-13},
+                                {Left, Left + 4e-13, Bottom, Bottom + 4e-13}};
+    int uncovered = 0;
+    for (const PlaneRange& view : views) {
+        SCOPED_TRACE(::testing::Message() << "width " << view.RealMax - view.RealMin);
+        Raster painted(405, 405, PaletteColour(0));
+        ScanPlane(
+            view, [](double, double) { return 1; }, painted);
+        const Colour* pixels = painted.Data();
+        const bool everyPixel =
+            std::none_of(pixels, pixels + 405 * 405, [](Colour c) { return c == PaletteColour(0); });
+        EXPECT_EQ(CoversEveryPixel(ScanPlaneGrid(view, 405, 405)), everyPixel);
+        uncovered += !everyPixel;
+        EXPECT_TRUE(CoversEveryPixel(SizedPlaneGrid(view, 405, 405)));
+    }
+    EXPECT_GT(uncovered, 0); // the deepest views do leave lines
+}
+
 // One grid point per pixel for pictures of another size, against the grid worked out here.
 TEST(PlaneRender, SizedPictureHasOnePointPerPixel)
 {

@@ -30,6 +30,26 @@ constexpr int FastestCompression = 80;
 
 } // namespace
 
+namespace {
+
+// Ends a write whose content failed with `why` (empty: it succeeded): commits the file unless the
+// content failed or `keep` says no, otherwise drops it and gives the reason.
+bool FinishWriting(QSaveFile& file, QString why, const std::function<bool()>& keep, QString* reason)
+{
+    if (why.isEmpty() && keep && !keep())
+        why = QStringLiteral("cancelled");
+    if (why.isEmpty() && !file.commit())
+        why = file.errorString();
+    if (why.isEmpty())
+        return true;
+    file.cancelWriting();
+    if (reason)
+        *reason = why;
+    return false;
+}
+
+} // namespace
+
 bool WritePicture(QSaveFile& file, const QImage& image, const PictureTexts& texts, QString* reason,
                   const std::function<bool()>& keep)
 {
@@ -43,16 +63,7 @@ bool WritePicture(QSaveFile& file, const QImage& image, const PictureTexts& text
         writer.setText(name, text);
     if (!writer.write(image))
         why = writer.errorString();
-    else if (keep && !keep())
-        why = QStringLiteral("cancelled");
-    else if (!file.commit())
-        why = file.errorString();
-    if (why.isEmpty())
-        return true;
-    file.cancelWriting();
-    if (reason)
-        *reason = why;
-    return false;
+    return FinishWriting(file, why, keep, reason);
 }
 
 bool WriteVectorPicture(QSaveFile& file, const VectorPicture& picture, const PictureTexts& texts, QString* reason,
@@ -67,16 +78,7 @@ bool WriteVectorPicture(QSaveFile& file, const VectorPicture& picture, const Pic
     });
     if (!written)
         why = file.errorString();
-    else if (keep && !keep())
-        why = QStringLiteral("cancelled");
-    else if (!file.commit())
-        why = file.errorString();
-    if (why.isEmpty())
-        return true;
-    file.cancelWriting();
-    if (reason)
-        *reason = why;
-    return false;
+    return FinishWriting(file, why, keep, reason);
 }
 
 bool IsSvgPath(const QString& path) { return path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive); }

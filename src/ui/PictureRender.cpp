@@ -225,10 +225,7 @@ std::optional<RenderRequest> RequestForPicture(const QString& title,
                 request.texts.emplace_back(name, text);
     return request;
 }
-bool OutputIsSvg(const std::string& output)
-{
-    return QString::fromStdString(output).endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive);
-}
+bool OutputIsSvg(const std::string& output) { return IsSvgPath(QString::fromStdString(output)); }
 
 double RenderRequest::Value(const char* name) const
 {

@@ -236,18 +236,23 @@ PlaneWindow::PlaneWindow(PlaneKind kind, std::function<void()> showMenu, const C
     connect(zoom_, &PictureZoom::wheeled, this, [this](QPoint at, int steps) { ZoomAround(ToPixel(at), steps); });
     connect(zoom_, &PictureZoom::backPressed, this, &PlaneWindow::Back);
     connect(new QShortcut(BackKeys(), this), &QShortcut::activated, this, &PlaneWindow::Back);
+    bandTimer_.setInterval(FlushTicker::Interval);
+    connect(&bandTimer_, &QTimer::timeout, this, [this] {
+        if (render_)
+            ShowReportedBands();
+    });
 }
 
 PlaneWindow::~PlaneWindow() { CancelDrawing(); }
 
 // The reports of one drawing's workers, handed from them to the window's thread: "start" waits on
-// `finished` within its budget, showing what came every flush interval; after that a queued call
-// shows what came.
+// `finished` within its budget, showing what came every flush interval; after that the window's
+// band timer shows what came at the same interval. The workers never call into Qt: the hand-off is
+// this lock alone.
 struct PlaneWindow::BandFeed {
     std::mutex lock;
     std::condition_variable finished;
     std::deque<BandReport> reports;
-    bool showPosted = false;
     bool lastReported = false;
 };
 
@@ -314,24 +319,15 @@ void PlaneWindow::StartRender(PlaneJob job)
 {
     auto feed = std::make_shared<BandFeed>();
     feed_ = feed;
-    render_ = std::make_unique<PlaneRender>(std::move(job), [this, feed](const BandReport& report) {
-        // On a worker thread: keep the report and make sure the window's thread will look at it.
+    bandTimer_.start();
+    render_ = std::make_unique<PlaneRender>(std::move(job), [feed](const BandReport& report) {
+        // On a worker thread: keep the report for the window's thread.
         const std::lock_guard hold(feed->lock);
         feed->reports.push_back(report);
         // Only the last band wakes "start": a wake-up per band would take a core from the workers.
         if (report.bandsDone == report.bandsTotal) {
             feed->lastReported = true;
             feed->finished.notify_one();
-        }
-        if (!feed->showPosted) {
-            feed->showPosted = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this, feed] {
-                    if (feed == feed_)
-                        ShowReportedBands();
-                },
-                Qt::QueuedConnection);
         }
     });
 }
@@ -389,7 +385,6 @@ void PlaneWindow::ShowReportedBands()
     {
         const std::lock_guard hold(feed_->lock);
         reports.swap(feed_->reports);
-        feed_->showPosted = false;
     }
     // Bands side by side are shown as one run of columns: a whole short drawing in one pass over
     // the rows.
@@ -450,6 +445,7 @@ void PlaneWindow::FinishDrawing()
     feed_.reset();
     stop_.reset();
     automatic_.reset();
+    bandTimer_.stop();
     ShowPassesTip();
     finishTime_ = clock_.TimeOfDayNow();
     elapsedTime_ = ElapsedTimeOfDay(startTime_, finishTime_);
@@ -470,6 +466,7 @@ void PlaneWindow::CancelDrawing()
     feed_.reset();
     stop_.reset();
     automatic_.reset();
+    bandTimer_.stop();
 }
 
 bool PlaneWindow::ApplyRecipeValue(const QString& name, const QString& text)

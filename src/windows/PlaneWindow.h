@@ -63,6 +63,7 @@
 #include "core/text/Clock.h"
 #include "ui/FigureWindow.h"
 #include "ui/TimingPanel.h"
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -209,6 +210,8 @@ private:
     std::shared_ptr<BandFeed> feed_;
     std::shared_ptr<std::atomic<bool>> stop_;
     std::unique_ptr<PlaneRender> render_;
+    // Shows the bands reported so far every flush interval while a drawing runs on.
+    QTimer bandTimer_;
     // The stages of an automatic drawing under way.
     std::unique_ptr<AutomaticPasses> automatic_;
     // The count of the picture shown, and whether Automatic chose it.

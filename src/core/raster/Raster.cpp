@@ -1,6 +1,7 @@
 #include "core/raster/Raster.h"
 
 #include "core/raster/CirclePixels.h"
+#include "core/raster/IndexedRow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,15 +53,11 @@ void Raster::PutIndexed(const std::uint8_t* indices, std::size_t stride, int row
     for (int row = 0; row < rows; ++row) {
         const std::uint8_t* from = indices + static_cast<std::size_t>(row) * stride;
         Colour* to = pixels_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(width_);
-        // Without a branch per pixel: the background and the coloured points alternate too often
-        // for one to be predicted.
-        int painted = 0;
-        for (int column = first; column < end; ++column) {
-            const std::uint8_t index = from[column];
-            to[column] = index != 0 ? colours[index] : to[column];
-            painted += index != 0;
+        if (first < end) {
+            const std::size_t painted =
+                PutIndexedRow(from + first, to + first, static_cast<std::size_t>(end - first), colours);
+            operations_ += static_cast<std::uint64_t>(painted);
         }
-        operations_ += static_cast<std::uint64_t>(painted);
     }
 }
 

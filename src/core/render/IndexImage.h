@@ -3,6 +3,8 @@
 // background), row by row from the top-left pixel. The plane render writes it from its worker
 // threads, each into its own pixel columns; PaletteColour turns an index into the colour shown.
 
+#include "core/render/LargePages.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -48,7 +50,7 @@ private:
 
     int width_ = 0;
     int height_ = 0;
-    std::vector<std::uint8_t> pixels_;
+    std::vector<std::uint8_t, LargePageAllocator<std::uint8_t>> pixels_;
 };
 
 } // namespace morvanes

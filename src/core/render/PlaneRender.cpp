@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <utility>
 
@@ -130,10 +131,13 @@ void PlaneRender::State::CountBands(const std::chrono::steady_clock::time_point*
     const auto width = static_cast<std::size_t>(picture.Width());
     std::vector<int> passes(rowIm.size());
     const std::span<const double> ims(rowIm);
-    // A band is drawn column by column into a tile of its own (one pixel column after the other),
-    // then copied into the picture row by row: written straight into the picture, every point of a
-    // column would land on a row, a cache line and on a large picture a memory page of its own.
+    // A band is drawn into a tile of its own, row by row as the picture is but only the band's
+    // columns wide, then copied into the picture a row at a time: written straight into the picture,
+    // every point of a column would land on a row, a cache line and on a large picture a memory page
+    // of its own. The tile's offset of each grid row is worked out once a band.
     std::vector<std::uint8_t> tile;
+    std::vector<std::size_t> rowOffset(rowPixel.size());
+    std::vector<std::uint8_t> indices(rowPixel.size());
     for (;;) {
         if (cancelled.load(std::memory_order_relaxed))
             return;
@@ -148,6 +152,8 @@ void PlaneRender::State::CountBands(const std::chrono::steady_clock::time_point*
         const auto firstColumn = static_cast<std::size_t>(band.firstColumn);
         const auto columns = static_cast<std::size_t>(band.endColumn - band.firstColumn);
         tile.assign(columns * height, std::uint8_t{0});
+        for (std::size_t k = 0; k < rowPixel.size(); ++k)
+            rowOffset[k] = static_cast<std::size_t>(rowPixel[k]) * columns;
         for (int g = band.firstGridColumn; g < band.endGridColumn; ++g) {
             if (cancelled.load(std::memory_order_relaxed))
                 return;
@@ -158,17 +164,18 @@ void PlaneRender::State::CountBands(const std::chrono::steady_clock::time_point*
                 job.evaluateGridColumn(static_cast<std::size_t>(g), grid.re[static_cast<std::size_t>(g)], ims, passes);
             else
                 job.evaluate(grid.re[static_cast<std::size_t>(g)], ims, passes);
-            std::uint8_t* const pixels = tile.data() + (static_cast<std::size_t>(column) - firstColumn) * height;
+            // The colours first, in a loop the compiler turns into vector instructions, then placed.
             for (std::size_t k = 0; k < passes.size(); ++k)
-                if (passes[k] >= 1)
-                    pixels[rowPixel[k]] = static_cast<std::uint8_t>(PassPaletteIndex(passes[k]));
+                indices[k] = passes[k] >= 1 ? static_cast<std::uint8_t>(PassPaletteIndex(passes[k])) : std::uint8_t{0};
+            std::uint8_t* const pixels = tile.data() + (static_cast<std::size_t>(column) - firstColumn);
+            // Where grid rows share a pixel the last coloured one shows.
+            for (std::size_t k = 0; k < passes.size(); ++k)
+                if (indices[k] != 0)
+                    pixels[rowOffset[k]] = indices[k];
         }
         // The band's pixel columns belong to it alone and were blank: copied whole, background too.
-        for (std::size_t row = 0; row < height; ++row) {
-            std::uint8_t* const line = picture.Data() + row * width + firstColumn;
-            for (std::size_t c = 0; c < columns; ++c)
-                line[c] = tile[c * height + row];
-        }
+        for (std::size_t row = 0; row < height; ++row)
+            std::memcpy(picture.Data() + row * width + firstColumn, tile.data() + row * columns, columns);
         Report(band);
     }
 }

@@ -491,5 +491,43 @@ TEST(Raster, PutIndexedPaintsTheIndexedColoursOfItsColumns)
     }
 }
 
+// The vector row mapper against the rule written out pixel by pixel, on rows of every length up to
+// a few vectors of the widest instruction set (so every split into whole vectors and a rest), with
+// indices of every value, 0 and 255 included, starting at every offset within a row.
+TEST(Raster, PutIndexedOnLongRowsEqualsThePixelByPixelRule)
+{
+    Colour colours[256];
+    for (int i = 0; i < 256; ++i)
+        colours[i] = MakeColour(i, (i * 7) & 255, 255 - i);
+    constexpr int Width = 80;
+    constexpr int Rows = 3;
+    std::vector<std::uint8_t> indices(Width * Rows);
+    std::uint32_t seed = 12345;
+    for (std::uint8_t& index : indices) {
+        seed = seed * 1664525u + 1013904223u;
+        const std::uint32_t draw = seed >> 24;
+        index = draw < 96 ? std::uint8_t{0} : static_cast<std::uint8_t>(draw); // many blanks, 255 too
+    }
+    for (int first = 0; first < 3; ++first) {
+        for (int end = first; end <= Width; ++end) {
+            SCOPED_TRACE(::testing::Message() << "columns " << first << " to " << end);
+            const Colour background = MakeColour(1, 2, 3);
+            Raster raster(Width, Rows, background);
+            std::vector<Colour> expected(Width * Rows, background);
+            std::uint64_t painted = 0;
+            for (int row = 0; row < Rows; ++row)
+                for (int column = first; column < end; ++column)
+                    if (const std::uint8_t index = indices[row * Width + column]; index != 0) {
+                        expected[row * Width + column] = colours[index];
+                        ++painted;
+                    }
+            const std::uint64_t before = raster.Operations();
+            raster.PutIndexed(indices.data(), Width, Rows, first, end, colours);
+            ASSERT_EQ(std::vector<Colour>(raster.Data(), raster.Data() + Width * Rows), expected);
+            EXPECT_EQ(raster.Operations() - before, painted);
+        }
+    }
+}
+
 } // namespace
 } // namespace morvanes

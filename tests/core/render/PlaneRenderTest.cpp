@@ -279,7 +279,9 @@ TEST(PlaneRender, SizedPictureHasOnePointPerPixel)
         int width;
         int height;
     };
-    const SizedCase cases[] = {{MandelbrotView, 120, 80}, {{1.0, -2.0, 1.5, -1.5}, 33, 47}, {JuliaView, 1, 1}};
+    // The last picture holds more than 4 MiB, so its pixels are kept on large pages.
+    const SizedCase cases[] = {
+        {MandelbrotView, 120, 80}, {{1.0, -2.0, 1.5, -1.5}, 33, 47}, {JuliaView, 1, 1}, {MandelbrotView, 2500, 1700}};
     for (const SizedCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
         const PlaneRange& r = c.range;

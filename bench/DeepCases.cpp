@@ -8,12 +8,15 @@
 
 #include "core/plane/DeepPlane.h"
 #include "core/render/DeepJob.h"
+#include "core/render/PlaneRender.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,6 +106,41 @@ void DeepJobCase(const char* filter, const char* name, const DeepSetup& setup, i
     std::fflush(stdout);
 }
 
+// What a wheel turn into a deep view shows first: the time from the start of the window's drawing
+// (reference orbits included) until its first band of columns is reported, when the window shows it;
+// the drawing is then cancelled, as the next turn of the wheel would.
+void DeepFirstBandCase(const char* filter, const char* name, const DeepSetup& setup, int rounds)
+{
+    if (!Selected(name, filter))
+        return;
+    std::vector<double> firsts;
+    for (int round = 0; round < rounds; ++round) {
+        const auto stop = std::make_shared<std::atomic<bool>>(false);
+        std::mutex lock;
+        std::condition_variable reported;
+        bool first = false;
+        const auto start = std::chrono::steady_clock::now();
+        PlaneRender render(DeepPlaneJob(setup, stop), [&](const BandReport&) {
+            {
+                const std::lock_guard hold(lock);
+                first = true;
+            }
+            reported.notify_one();
+        });
+        {
+            std::unique_lock hold(lock);
+            reported.wait(hold, [&] { return first; });
+        }
+        firsts.push_back(MsSince(start));
+        render.Cancel();
+        stop->store(true);
+        render.Wait();
+    }
+    std::sort(firsts.begin(), firsts.end());
+    std::printf("%s first_band_ms=%.1f\n", name, firsts[firsts.size() / 2]);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 void RunDeepCases(const char* filter)
@@ -124,6 +162,11 @@ void RunDeepCases(const char* filter)
                 Square(false, DeepNumber::FromText("-0.743643887037158704752191506114774"),
                        DeepNumber::FromText("0.131825904205311970493132056385139"), "5e-51", 2000),
                 1);
+    DeepFirstBandCase(filter, "deep_wheel_seahorse_1e-20",
+                      Square(false, DeepNumber::FromText("-0.743643887037158704752191506114774"),
+                             DeepNumber::FromText("0.131825904205311970493132056385139"), "5e-21", 12000),
+                      5);
+    DeepFirstBandCase(filter, "deep_wheel_mandelbrot_1e-300", Square(false, zero, one, "5e-301", 3000), 5);
 }
 
 } // namespace morvanes::bench

@@ -239,6 +239,8 @@ PlaneJob AutomaticPasses::StageJob(int threads)
     PlaneJob job;
     job.grid = s.grid;
     job.threads = threads;
+    if (s.deep)
+        job.bandColumns = DeepBandColumns;
     job.evaluateGridColumn = [shared = shared_, stage = s.deepStage](
                                  std::size_t gridColumn, double re, std::span<const double> im, std::span<int> counts) {
         shared->Evaluate(gridColumn, re, im, counts, stage.get());

@@ -55,6 +55,7 @@ PlaneJob DeepPlaneJob(const DeepSetup& setup, std::shared_ptr<const std::atomic<
 {
     PlaneJob job;
     job.threads = threads;
+    job.bandColumns = DeepBandColumns;
     job.grid = DeepPlaneGrid(setup.Width, setup.Height);
     auto work = std::make_shared<DeepWork>();
     work->setup = setup;

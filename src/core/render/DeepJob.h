@@ -16,6 +16,10 @@
 
 namespace morvanes {
 
+// A deep column takes milliseconds, and a wheel turn should show something within a tenth of a
+// second: a deep drawing's band is one column, reported as soon as it is counted.
+constexpr int DeepBandColumns = 1;
+
 // The grid of a deep picture of width × height pixels: grid column i has "re" i, row j "im" j.
 PlaneGrid DeepPlaneGrid(int width, int height);
 

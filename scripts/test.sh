@@ -40,7 +40,7 @@ run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DMORVANES_SANITIZE=ON -DMORVANES_
 
 echo "== ThreadSanitizer build (tests labelled threads) =="
 # Test programs whose tests draw on worker threads; each labels those tests `threads`.
-tsan_targets=(render_test plane_drawing_test)
+tsan_targets=(render_test plane_drawing_test random_starts_test)
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANES_SANITIZE=thread -DMORVANES_WERROR=ON >/dev/null
 cmake --build build-tsan -j"$jobs" --target "${tsan_targets[@]}"

@@ -33,8 +33,11 @@ std::optional<long long> ParseWhole(std::string_view text, long long low, long l
 std::string NamesOf(const FigureInfo& info)
 {
     std::string names;
-    for (const auto& [name, value] : info.defaults)
-        names += (names.empty() ? "" : " ") + std::string(name);
+    for (const auto& [name, value] : info.defaults) {
+        if (!names.empty())
+            names += ' ';
+        names += name;
+    }
     if (info.passes > 0)
         names += " Passes";
     return names.empty() ? "none" : names;

@@ -66,6 +66,9 @@ struct DeepSetup {
     int Width = 0; // pixels, 1 … MaxDeepPictureSide
     int Height = 0;
     int Limit = 0; // passes, >= 0
+    // Runs of passes taken at once by their linear part where that is guarded (see above); false counts
+    // every pass one by one (the same counts, more slowly: for comparison).
+    bool Skipping = true;
 };
 
 constexpr int MaxDeepPictureSide = 1 << 16;
@@ -77,6 +80,7 @@ struct DeepCounts {
     std::int64_t extendedPixels = 0;  // by the wide-exponent loop (after or instead of the double loop)
     std::int64_t exactPixels = 0;     // counted again by direct MPFR iteration (the bound could not decide)
     std::int64_t uncertainPixels = 0; // of those, undecided even at the direct iteration's largest precision
+    std::int64_t skippedPasses = 0;   // passes the double loop took within linear runs rather than one by one
 };
 
 // The repelling fixed point (1 + √(1 − 4A)) / 2 of z ← z² + A, at `bits` bits (clamped as

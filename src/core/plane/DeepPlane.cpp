@@ -1,6 +1,7 @@
 #include "core/plane/DeepPlane.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -322,10 +323,14 @@ struct LinearRuns {
 // Room for the rounding of the bounds' own arithmetic: a few hundred roundings of relative size 2^-53
 // at most between two uses.
 constexpr double BoundSlack = 1.0 + 0x1p-44;
-// A single pass from Z_k is taken as linear for |dz| up to RunTolerance·|Z_k|: its dropped square is
-// then a RunTolerance / 2 part of the linear step. Longer runs shrink the radius so that each of their
+// A single pass from Z_k is taken as linear for |dz| up to tolerance·|Z_k|: its dropped square is
+// then a tolerance / 2 part of the linear step. Longer runs shrink the radius so that each of their
 // halves stays within its own.
-constexpr double RunTolerance = 0x1p-24;
+// A pixel is counted with the runs of the widest tolerance first: they take the most passes, and
+// drop the most. One whose error then leaves a pass undecided goes again with the next, and after the
+// last pass by pass.
+constexpr int RunTiers = 3;
+constexpr std::array<double, RunTiers> RunTolerances = {0x1p-20, 0x1p-32, 0x1p-48};
 // Rounding below the normal doubles (2^-1074 a step), far above it.
 constexpr double SubnormalRoom = 0x1p-1000;
 
@@ -418,7 +423,7 @@ RunCheck CheckRun(const std::vector<DoubleComplex>& z, const std::vector<double>
 // − dc_exact| + |e| + the rounding of A~·dz + B~·dc (within 4.01·2^-53 of |A~|_1·|dz|_1 + |B~|_1·|dc|_1 for
 // the few operations of each coordinate). A~ and B~ are built pairwise in doubles, each product and
 // sum bounded with 4·2^-53 of the magnitudes involved; a stored Z is within 2^-53 of the MPFR one.
-LinearRuns BuildRuns(const std::vector<DoubleComplex>& z, bool julia, double dcMax, double dcSize1,
+LinearRuns BuildRuns(const std::vector<DoubleComplex>& z, double tolerance, bool julia, double dcMax, double dcSize1,
                      double referenceUnit, double aSize, const std::atomic<bool>* cancel)
 {
     LinearRuns runs;
@@ -437,7 +442,7 @@ LinearRuns BuildRuns(const std::vector<DoubleComplex>& z, bool julia, double dcM
         part.aError = 4.0 * Unit * Size1(z[k].re, z[k].im);
         part.aMagnitude = 2.0 * modulus[k];
         part.bMagnitude = 1.0;
-        part.radius = RunTolerance * modulus[k];
+        part.radius = tolerance * modulus[k];
     }
     runs.levels.emplace_back();
     for (std::size_t span = 2; span <= steps; span *= 2) {
@@ -528,7 +533,7 @@ struct DeepPlane::Data {
     bool resolved = true;
     bool cancelled = false;
     bool doubleDeltas = true;
-    bool skipping = false; // linear runs were built
+    bool skipping = false; // linear runs were built (the tiers' tables, RunTolerances)
 
     std::unique_ptr<Mp> realMin, realSpan, imagMax, imagSpan, aReal, aImag, refReal, refImag;
     // The setup's own numbers, rounded afresh at each precision of the direct iteration.
@@ -549,8 +554,8 @@ struct DeepPlane::Data {
     Orbit reference; // from the reference point
     Orbit critical;  // Julia only: from 0
     // The linear runs along each orbit (empty when skipping is off).
-    LinearRuns referenceRuns;
-    LinearRuns criticalRuns;
+    std::array<LinearRuns, RunTiers> referenceRuns;
+    std::array<LinearRuns, RunTiers> criticalRuns;
 
     void GridReal(int column, mpfr_ptr out) const
     {
@@ -602,7 +607,7 @@ struct DeepPlane::Data {
     // (the most a pass can stretch a difference) and adds a bound on the pass's own rounding and on
     // the reference orbit's. A pass decides only when x² + y² lies beyond 4 by more than the error
     // can reach; otherwise the pixel goes to direct iteration.
-    PixelResult NarrowLoop(double dzRe, double dzIm, double dcRe, double dcIm, bool skip,
+    PixelResult NarrowLoop(double dzRe, double dzIm, double dcRe, double dcIm, int tier,
                            const std::atomic<bool>& cancel) const
     {
         const Orbit& restart = julia ? critical : reference;
@@ -620,7 +625,7 @@ struct DeepPlane::Data {
                 return {Outcome::Wider, 0};
         }
         const double size = std::sqrt(xRe * xRe + xIm * xIm);
-        const NarrowState state{1, z != reference.narrow.data(), 0, dzRe, dzIm, error, size, skip};
+        const NarrowState state{1, z != reference.narrow.data(), 0, dzRe, dzIm, error, size, tier};
         return NarrowRun(state, dcRe, dcIm, cancel);
     }
 
@@ -634,17 +639,19 @@ struct DeepPlane::Data {
         double dzIm = 0.0;
         double error = 0.0;
         double size = 0.0;
-        bool skip = true; // take linear runs where they hold
+        int tier = RunTiers; // whose linear runs to take (RunTiers: none)
     };
 
     PixelResult NarrowRun(const NarrowState& state, double dcRe, double dcIm, const std::atomic<bool>& cancel) const
     {
         const Orbit& restart = julia ? critical : reference;
         const LinearRuns none;
-        const LinearRuns& restartRuns = !state.skip ? none : julia ? criticalRuns : referenceRuns;
+        const bool skip = state.tier < RunTiers;
+        const auto tier = static_cast<std::size_t>(std::min(state.tier, RunTiers - 1));
+        const LinearRuns& restartRuns = !skip ? none : julia ? criticalRuns[tier] : referenceRuns[tier];
         const Orbit& current = state.restarted ? restart : reference;
         const DoubleComplex* z = current.narrow.data();
-        const LinearRuns* runs = state.restarted || !state.skip ? &restartRuns : &referenceRuns;
+        const LinearRuns* runs = state.restarted || !skip ? &restartRuns : &referenceRuns[tier];
         std::size_t length = current.narrow.size();
         std::size_t m = state.m;
         double dzRe = state.dzRe;
@@ -812,7 +819,7 @@ struct DeepPlane::Data {
     // The pixel by the same loop on wide-exponent numbers, its error bound wide as well.
     // With `handOver`, a pixel whose difference has grown into the double range (and whose dc is a
     // normal double or 0, given as dcRe, dcIm) goes on in the double loop.
-    PixelResult WideLoop(WideComplex dz, WideComplex dc, bool handOver, double dcRe, double dcIm, bool skip,
+    PixelResult WideLoop(WideComplex dz, WideComplex dc, bool handOver, double dcRe, double dcIm, int tier,
                          const std::atomic<bool>& cancel) const
     {
         const Orbit& restart = julia ? critical : reference;
@@ -876,7 +883,7 @@ struct DeepPlane::Data {
             if (handOver && dz.exp >= HandOverExponent && dz.exp <= 4) {
                 const double scale = Power2(dz.exp);
                 const NarrowState state{pass + 1,      restarted,       m,    dz.re * scale,
-                                        dz.im * scale, ToDouble(error), size, skip};
+                                        dz.im * scale, ToDouble(error), size, tier};
                 return NarrowRun(state, dcRe, dcIm, cancel);
             }
         }
@@ -1015,11 +1022,9 @@ struct DeepPlane::Data {
             const double dRe = columnNarrow[c];
             const double dIm = rowNarrow[r];
             // With linear runs first; a pixel their error leaves undecided goes again pass by pass.
-            for (const bool skip : {true, false}) {
-                if (skip && !skipping)
-                    continue;
+            for (int tier = skipping ? 0 : RunTiers; tier <= RunTiers; ++tier) {
                 result =
-                    julia ? NarrowLoop(dRe, dIm, 0.0, 0.0, skip, cancel) : NarrowLoop(0.0, 0.0, dRe, dIm, skip, cancel);
+                    julia ? NarrowLoop(dRe, dIm, 0.0, 0.0, tier, cancel) : NarrowLoop(0.0, 0.0, dRe, dIm, tier, cancel);
                 counts.skippedPasses += result.skipped;
                 if (result.outcome != Outcome::Exact)
                     break;
@@ -1041,18 +1046,16 @@ struct DeepPlane::Data {
             const double dRe = columnNarrow[c];
             const double dIm = rowNarrow[r];
             const bool handOver = julia || (normal(dRe) && normal(dIm));
-            for (const bool skip : {true, false}) {
-                if (skip && !skipping)
-                    continue;
-                result = julia ? WideLoop(d, WideComplex{}, true, 0.0, 0.0, skip, cancel)
-                               : WideLoop(WideComplex{}, d, handOver, dRe, dIm, skip, cancel);
+            for (int tier = skipping ? 0 : RunTiers; tier <= RunTiers; ++tier) {
+                result = julia ? WideLoop(d, WideComplex{}, true, 0.0, 0.0, tier, cancel)
+                               : WideLoop(WideComplex{}, d, handOver, dRe, dIm, tier, cancel);
                 counts.skippedPasses += result.skipped;
                 if (result.outcome != Outcome::Exact)
                     break;
             }
             if (result.outcome == Outcome::Wider) // back below the double range after the hand-over
-                result = julia ? WideLoop(d, WideComplex{}, false, 0.0, 0.0, false, cancel)
-                               : WideLoop(WideComplex{}, d, false, 0.0, 0.0, false, cancel);
+                result = julia ? WideLoop(d, WideComplex{}, false, 0.0, 0.0, RunTiers, cancel)
+                               : WideLoop(WideComplex{}, d, false, 0.0, 0.0, RunTiers, cancel);
             if (result.outcome == Outcome::Counted)
                 ++counts.extendedPixels;
         }
@@ -1201,13 +1204,17 @@ DeepPlane::DeepPlane(const DeepSetup& setup, const std::atomic<bool>* cancel) : 
             dcMax = Modulus(re, im);
             dcSize1 = (re + im) * BoundSlack;
         }
-        d.referenceRuns =
-            BuildRuns(d.reference.narrow, d.julia, dcMax, dcSize1, d.referenceUnitNarrow, d.aSize, cancel);
-        if (d.julia)
-            d.criticalRuns =
-                BuildRuns(d.critical.narrow, d.julia, dcMax, dcSize1, d.referenceUnitNarrow, d.aSize, cancel);
+        for (std::size_t tier = 0; tier < RunTiers; ++tier) {
+            const double tolerance = RunTolerances[tier];
+            d.referenceRuns[tier] = BuildRuns(d.reference.narrow, tolerance, d.julia, dcMax, dcSize1,
+                                              d.referenceUnitNarrow, d.aSize, cancel);
+            if (d.julia)
+                d.criticalRuns[tier] = BuildRuns(d.critical.narrow, tolerance, d.julia, dcMax, dcSize1,
+                                                 d.referenceUnitNarrow, d.aSize, cancel);
+            d.skipping =
+                d.skipping || d.referenceRuns[tier].levels.size() > 1 || d.criticalRuns[tier].levels.size() > 1;
+        }
         d.cancelled = cancel && cancel->load();
-        d.skipping = d.referenceRuns.levels.size() > 1 || d.criticalRuns.levels.size() > 1;
     }
 }
 

@@ -1021,14 +1021,15 @@ struct DeepPlane::Data {
         if (doubleDeltas) {
             const double dRe = columnNarrow[c];
             const double dIm = rowNarrow[r];
-            // With linear runs first; a pixel their error leaves undecided goes again pass by pass.
+            // With the widest linear runs first; a pixel their error leaves undecided goes again with
+            // the narrower ones, and then pass by pass.
             for (int tier = skipping ? 0 : RunTiers; tier <= RunTiers; ++tier) {
                 result =
                     julia ? NarrowLoop(dRe, dIm, 0.0, 0.0, tier, cancel) : NarrowLoop(0.0, 0.0, dRe, dIm, tier, cancel);
-                counts.skippedPasses += result.skipped;
-                if (result.outcome != Outcome::Exact)
-                    break;
+                if (result.outcome != Outcome::Exact || result.skipped == 0)
+                    break; // decided, or undecided without a run: pass by pass would go the same way
             }
+            counts.skippedPasses += result.skipped; // by the try that decided
             if (result.outcome == Outcome::Counted)
                 ++counts.doublePixels;
             if (result.outcome == Outcome::Exact) {
@@ -1049,11 +1050,11 @@ struct DeepPlane::Data {
             for (int tier = skipping ? 0 : RunTiers; tier <= RunTiers; ++tier) {
                 result = julia ? WideLoop(d, WideComplex{}, true, 0.0, 0.0, tier, cancel)
                                : WideLoop(WideComplex{}, d, handOver, dRe, dIm, tier, cancel);
-                counts.skippedPasses += result.skipped;
-                if (result.outcome != Outcome::Exact)
-                    break;
+                if (result.outcome != Outcome::Exact || result.skipped == 0)
+                    break; // decided, or undecided without a run: pass by pass would go the same way
             }
-            if (result.outcome == Outcome::Wider) // back below the double range after the hand-over
+            counts.skippedPasses += result.skipped; // by the try that decided
+            if (result.outcome == Outcome::Wider)   // back below the double range after the hand-over
                 result = julia ? WideLoop(d, WideComplex{}, false, 0.0, 0.0, RunTiers, cancel)
                                : WideLoop(WideComplex{}, d, false, 0.0, 0.0, RunTiers, cancel);
             if (result.outcome == Outcome::Counted)

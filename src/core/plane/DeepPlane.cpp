@@ -197,6 +197,8 @@ inline WideReal Magnitude(const WideComplex& z)
 
 inline double Size1(double re, double im) { return std::fabs(re) + std::fabs(im); }
 
+inline double LargerMagnitude(double re, double im) { return std::max(std::fabs(re), std::fabs(im)); }
+
 // The unit roundoff of a double.
 constexpr double Unit = 0x1p-53;
 
@@ -334,7 +336,14 @@ constexpr std::array<double, RunTiers> RunTolerances = {0x1p-20, 0x1p-32, 0x1p-4
 // Rounding below the normal doubles (2^-1074 a step), far above it.
 constexpr double SubnormalRoom = 0x1p-1000;
 
-inline double Modulus(double re, double im) { return std::sqrt(re * re + im * im) * BoundSlack; }
+// An upper bound on |re + i·im|: rounded up, and |re| + |im| where the squares could fall below the
+// normal doubles.
+inline double Modulus(double re, double im)
+{
+    if (LargerMagnitude(re, im) < 0x1p-500)
+        return Size1(re, im);
+    return std::sqrt(re * re + im * im) * BoundSlack;
+}
 
 // What the runs of one level know while the next is built: A and B as doubles with bounds on their
 // distance from the exact products on the MPFR orbit, bounds on |A| and |B|, and the radius.
@@ -520,8 +529,6 @@ struct PixelResult {
     std::int64_t skipped = 0; // passes within linear runs
 };
 
-inline double LargerMagnitude(double re, double im) { return std::max(std::fabs(re), std::fabs(im)); }
-
 } // namespace
 
 struct DeepPlane::Data {
@@ -672,7 +679,7 @@ struct DeepPlane::Data {
             std::size_t span = 1;
             double dzBound = 0.0;
             if ((m & 1) == 0 && runs->levels.size() > 1) {
-                dzBound = std::sqrt(dzRe * dzRe + dzIm * dzIm) * BoundSlack;
+                dzBound = Modulus(dzRe, dzIm);
                 const double reach = dzBound + error;
                 for (std::size_t j = 1; j < runs->levels.size() && (m & ((std::size_t{1} << j) - 1)) == 0; ++j) {
                     const std::vector<LinearRun>& level = runs->levels[j];

@@ -2,7 +2,7 @@
 // by perturbation around MPFR reference orbits, on two threads over the two halves of the columns.
 // Each line gives the median wall time of the whole picture (reference orbits included) over a few
 // rounds, its processor time (both threads), the reference orbits' share of the wall time, and how
-// the pixels were counted.
+// the pixels were counted (with the share of passes taken within linear runs).
 
 #include "Cases.h"
 
@@ -51,9 +51,9 @@ void DeepCase(const char* filter, const char* name, const DeepSetup& setup, int 
         other.join();
         totals.push_back(MsSince(start));
         cpus.push_back(1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
-        counts = {left.doublePixels + right.doublePixels, left.doubledPixels + right.doubledPixels,
-                  left.extendedPixels + right.extendedPixels, left.exactPixels + right.exactPixels,
-                  left.uncertainPixels + right.uncertainPixels};
+        counts = {left.doublePixels + right.doublePixels,       left.doubledPixels + right.doubledPixels,
+                  left.extendedPixels + right.extendedPixels,   left.exactPixels + right.exactPixels,
+                  left.uncertainPixels + right.uncertainPixels, left.skippedPasses + right.skippedPasses};
         bits = plane.PrecisionBits();
         g_sink = static_cast<std::uint32_t>(passes[passes.size() / 2]);
     }
@@ -66,11 +66,12 @@ void DeepCase(const char* filter, const char* name, const DeepSetup& setup, int 
     const double total = totals[totals.size() / 2];
     const double reference = references[references.size() / 2];
     std::printf("%s case_ms=%.1f cpu_ms=%.1f reference_ms=%.1f reference_share=%.3f bits=%d double=%lld "
-                "double_double=%lld extended=%lld exact=%lld uncertain=%lld mean_passes=%.0f\n",
+                "double_double=%lld extended=%lld exact=%lld uncertain=%lld mean_passes=%.0f skipped_share=%.3f\n",
                 name, total, cpus[cpus.size() / 2], reference, reference / total, bits,
                 static_cast<long long>(counts.doublePixels), static_cast<long long>(counts.doubledPixels),
                 static_cast<long long>(counts.extendedPixels), static_cast<long long>(counts.exactPixels),
-                static_cast<long long>(counts.uncertainPixels), iterations / static_cast<double>(passes.size()));
+                static_cast<long long>(counts.uncertainPixels), iterations / static_cast<double>(passes.size()),
+                static_cast<double>(counts.skippedPasses) / iterations);
     std::fflush(stdout);
 }
 

@@ -1,6 +1,7 @@
 #include "core/plane/DeepPlane.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -196,6 +197,8 @@ inline WideReal Magnitude(const WideComplex& z)
 
 inline double Size1(double re, double im) { return std::fabs(re) + std::fabs(im); }
 
+inline double LargerMagnitude(double re, double im) { return std::max(std::fabs(re), std::fabs(im)); }
+
 // The unit roundoff of a double.
 constexpr double Unit = 0x1p-53;
 
@@ -296,14 +299,235 @@ struct Orbit {
     }
 };
 
+// A run of 2^level passes of the double loop taken at once from reference index m: dz ← A·dz + B·dc,
+// with A and B the linear part of the passes (A = Π 2Z_k, B_{k+1} = 2Z_k·B_k + 1) on the stored orbit.
+// It holds for a pixel whose reach p = |dz| + error is at most `radius` (negative: for none), and then
+// its error becomes aBound·error + aRound·|dz| + constant + linear·p + quadratic·p² (see BuildRuns).
+struct LinearRun {
+    double aRe = 0.0;
+    double aIm = 0.0;
+    double bRe = 0.0;
+    double bIm = 0.0;
+    double radius = -1.0;
+    double aBound = 0.0;
+    double aRound = 0.0;
+    double constant = 0.0;
+    double linear = 0.0;
+    double quadratic = 0.0;
+};
+
+// levels[j][i] is the run of 2^j passes from reference index i·2^j (levels[0] stays empty: single
+// passes go by the loop itself).
+struct LinearRuns {
+    std::vector<std::vector<LinearRun>> levels;
+};
+
+// Room for the rounding of the bounds' own arithmetic: a few hundred roundings of relative size 2^-53
+// at most between two uses.
+constexpr double BoundSlack = 1.0 + 0x1p-44;
+// A single pass from Z_k is taken as linear for |dz| up to tolerance·|Z_k|: its dropped square is
+// then a tolerance / 2 part of the linear step. Longer runs shrink the radius so that each of their
+// halves stays within its own.
+// A pixel is counted with the runs of the widest tolerance first: they take the most passes, and
+// drop the most. One whose error then leaves a pass undecided goes again with the next, and after the
+// last pass by pass.
+constexpr int RunTiers = 3;
+constexpr std::array<double, RunTiers> RunTolerances = {0x1p-20, 0x1p-32, 0x1p-48};
+// Rounding below the normal doubles (2^-1074 a step), far above it.
+constexpr double SubnormalRoom = 0x1p-1000;
+
+// An upper bound on |re + i·im|: rounded up, and |re| + |im| where the squares could fall below the
+// normal doubles.
+inline double Modulus(double re, double im)
+{
+    if (LargerMagnitude(re, im) < 0x1p-500)
+        return Size1(re, im);
+    return std::sqrt(re * re + im * im) * BoundSlack;
+}
+
+// What the runs of one level know while the next is built: A and B as doubles with bounds on their
+// distance from the exact products on the MPFR orbit, bounds on |A| and |B|, and the radius.
+struct RunPart {
+    double aRe = 0.0;
+    double aIm = 0.0;
+    double bRe = 0.0;
+    double bIm = 0.0;
+    double aError = 0.0;
+    double bError = 0.0;
+    double aMagnitude = 0.0;
+    double bMagnitude = 0.0;
+    double radius = -1.0;
+};
+
+// The bound of a run of `length` passes from index m for an incoming difference of at most `radius`
+// (the true orbit's, error included): the pixel's true difference δ from the MPFR orbit Zm follows
+// δ ← 2Zm·δ + δ² + dc − ρ (ρ the orbit's own rounding), so δ_k = A_k·δ_m + B_k·dc + e_k with
+// e_{k+1} = 2Zm_k·e_k + δ_k² − ρ_k and |δ_k| <= Δ_k = |A_k|·radius + |B_k|·dcMax + |e_k|. Every pass
+// inside the run must be one the loop would pass over: |Z_k| + Δ_k below 2 (no escape) and Δ_k at most
+// |Z_k| / 4 (the true point stays nearer the orbit than 0: no rebase). Returns the bounds on |A| and |B|
+// and the bound on |e| after the run as a polynomial in the incoming difference p <= radius, with
+// non-negative coefficients (each Δ and e is one): e0 + e1·p + e2·p², where e0 and e1 are its value
+// and slope at 0 and e2 takes up all higher terms (p^n <= radius^(n−2)·p² for n >= 2). Nothing
+// (`valid` false) when a pass inside fails.
+struct RunCheck {
+    bool valid = false;
+    double e0 = 0.0;
+    double e1 = 0.0;
+    double e2 = 0.0;
+    double a = 0.0;
+    double b = 0.0;
+};
+
+RunCheck CheckRun(const std::vector<DoubleComplex>& z, const std::vector<double>& modulus,
+                  const std::vector<double>& reference, std::size_t m, std::size_t length, double radius, double dcMax)
+{
+    double a = 1.0;
+    // |B_k| by B_k itself in doubles (B's terms often cancel) and a bound on that one's error: the
+    // stored Z's 2^-53 and 4·2^-53 for each product and sum.
+    double bRe = 0.0;
+    double bIm = 0.0;
+    double bError = 0.0;
+    double b = 0.0;
+    double e = 0.0;  // at p = radius
+    double e0 = 0.0; // at p = 0
+    double e1 = 0.0; // the slope at p = 0
+    for (std::size_t k = m; k < m + length; ++k) {
+        const double delta = (a * radius + b * dcMax + e) * BoundSlack;
+        if (k > m && !(modulus[k] + delta < 2.0 && 4.0 * delta <= modulus[k]))
+            return {};
+        const double delta0 = (b * dcMax + e0) * BoundSlack;
+        const double delta1 = (a + e1) * BoundSlack;
+        const double stretch = 2.0 * modulus[k];
+        e = (stretch * e + delta * delta + reference[k]) * BoundSlack;
+        e0 = (stretch * e0 + delta0 * delta0 + reference[k]) * BoundSlack;
+        e1 = (stretch * e1 + 2.0 * delta0 * delta1) * BoundSlack;
+        a = stretch * a * BoundSlack;
+        const double zRe = 2.0 * z[k].re;
+        const double zIm = 2.0 * z[k].im;
+        const double nextRe = (zRe * bRe - zIm * bIm) + 1.0;
+        const double nextIm = zRe * bIm + zIm * bRe;
+        bError = (stretch * bError + 4.0 * Unit * (2.0 * Size1(zRe, zIm) * Size1(bRe, bIm) + 1.0)) * BoundSlack;
+        bRe = nextRe;
+        bIm = nextIm;
+        b = (Modulus(bRe, bIm) + bError) * BoundSlack;
+    }
+    if (!std::isfinite(e) || !std::isfinite(a) || !std::isfinite(b))
+        return {};
+    // The doubles' own rounding of these few hundred operations is far within 2^-30 of each.
+    constexpr double Up = 1.0 + 0x1p-30;
+    constexpr double Down = 1.0 - 0x1p-30;
+    const double rest = e * Up - (e0 + e1 * radius) * Down;
+    const double e2 = radius > 0.0 ? std::max(rest, 0.0) / (radius * radius) * Up : 0.0;
+    if (!std::isfinite(e2))
+        return {};
+    return {true, e0 * Up, e1 * Up, e2, a, b};
+}
+
+// The runs along one orbit, for a picture whose dc never exceeds dcMax (Euclidean) and dcSize1
+// (|re| + |im|); both 0 for Julia. `modulus` and `reference` per index: |Z| (rounded up) and the bound
+// on the MPFR orbit's rounding in the pass from it, as the loop uses.
+//
+// After a run the pixel's computed difference A~·dz + B~·dc differs from the true one, A·δ_m + B·dc_exact
+// + e, by at most |A|·|δ_m − dz| (the incoming error, stretched) + |A − A~|·|dz| + |B − B~|·|dc| + |B|·|dc
+// − dc_exact| + |e| + the rounding of A~·dz + B~·dc (within 4.01·2^-53 of |A~|_1·|dz|_1 + |B~|_1·|dc|_1 for
+// the few operations of each coordinate). A~ and B~ are built pairwise in doubles, each product and
+// sum bounded with 4·2^-53 of the magnitudes involved; a stored Z is within 2^-53 of the MPFR one.
+LinearRuns BuildRuns(const std::vector<DoubleComplex>& z, double tolerance, bool julia, double dcMax, double dcSize1,
+                     double referenceUnit, double aSize, const std::atomic<bool>* cancel)
+{
+    LinearRuns runs;
+    if (z.size() < 3)
+        return runs;
+    const std::size_t steps = z.size() - 1;
+    std::vector<double> modulus(steps), reference(steps);
+    std::vector<RunPart> parts(steps);
+    for (std::size_t k = 0; k < steps; ++k) {
+        modulus[k] = Modulus(z[k].re, z[k].im);
+        reference[k] = referenceUnit * (2.0 + aSize + Size1(z[k].re, z[k].im)) * BoundSlack;
+        RunPart& part = parts[k];
+        part.aRe = 2.0 * z[k].re;
+        part.aIm = 2.0 * z[k].im;
+        part.bRe = julia ? 0.0 : 1.0;
+        part.aError = 4.0 * Unit * Size1(z[k].re, z[k].im);
+        part.aMagnitude = 2.0 * modulus[k];
+        part.bMagnitude = 1.0;
+        part.radius = tolerance * modulus[k];
+    }
+    runs.levels.emplace_back();
+    for (std::size_t span = 2; span <= steps; span *= 2) {
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            return {};
+        std::vector<RunPart> next(parts.size() / 2);
+        std::vector<LinearRun> level(next.size());
+        for (std::size_t i = 0; i < next.size(); ++i) {
+            const RunPart& x = parts[2 * i];
+            const RunPart& y = parts[2 * i + 1];
+            RunPart& part = next[i];
+            if (x.radius < 0.0 || y.radius < 0.0)
+                continue; // a part that cannot be taken at once leaves the whole run to the loop
+            // A = A_y·A_x, B = A_y·B_x + B_y.
+            part.aRe = x.aRe * y.aRe - x.aIm * y.aIm;
+            part.aIm = x.aRe * y.aIm + x.aIm * y.aRe;
+            part.bRe = (y.aRe * x.bRe - y.aIm * x.bIm) + y.bRe;
+            part.bIm = (y.aRe * x.bIm + y.aIm * x.bRe) + y.bIm;
+            const double ax = Size1(x.aRe, x.aIm);
+            const double ay = Size1(y.aRe, y.aIm);
+            const double bx = Size1(x.bRe, x.bIm);
+            const double by = Size1(y.bRe, y.bIm);
+            part.aError = (y.aError * (ax + x.aError) + ay * x.aError + 4.0 * Unit * ay * ax) * BoundSlack;
+            part.bError = (y.aError * (bx + x.bError) + ay * x.bError + y.bError + 4.0 * Unit * (2.0 * ay * bx + by)) *
+                BoundSlack;
+            // The radius: the first half's, and what keeps the second half's incoming difference within its own.
+            double radius = x.radius;
+            const double room = y.radius - x.bMagnitude * dcMax;
+            if (!(room >= 0.0))
+                continue;
+            if (x.aMagnitude > 0.0)
+                radius = std::min(radius, room / x.aMagnitude);
+            // A run whose radius is too wide for the bound gets two narrower tries.
+            RunCheck check = CheckRun(z, modulus, reference, i * span, span, radius, dcMax);
+            for (int attempt = 1; attempt < 3 && !check.valid; ++attempt) {
+                radius *= 0x1p-4;
+                check = CheckRun(z, modulus, reference, i * span, span, radius, dcMax);
+            }
+            if (!check.valid)
+                continue;
+            part.aMagnitude = check.a;
+            part.bMagnitude = check.b;
+            part.radius = radius;
+            LinearRun& run = level[i];
+            run.aRe = part.aRe;
+            run.aIm = part.aIm;
+            run.bRe = part.bRe;
+            run.bIm = part.bIm;
+            run.aBound = check.a;
+            // |A − A~| per unit of |dz|, and the rounding of A~·dz: 4.01·2^-53·|A~|_1·|dz|_1 <= 8·2^-53·|A~|_1·|dz|.
+            run.aRound = (part.aError + 8.0 * Unit * Size1(part.aRe, part.aIm)) * BoundSlack;
+            const double b1 = Size1(part.bRe, part.bIm);
+            run.linear = check.e1;
+            run.quadratic = check.e2;
+            run.constant = (check.e0 + part.bError * dcMax + (b1 + part.bError) * 2.0 * Unit * dcSize1 +
+                            8.0 * Unit * b1 * dcSize1) *
+                    BoundSlack +
+                SubnormalRoom;
+            run.radius = radius;
+            if (!std::isfinite(run.aRound) || !std::isfinite(run.constant) || !std::isfinite(b1) ||
+                !std::isfinite(Size1(part.aRe, part.aIm)))
+                run.radius = part.radius = -1.0;
+        }
+        runs.levels.push_back(std::move(level));
+        parts = std::move(next);
+    }
+    return runs;
+}
+
 enum class Outcome { Counted, Wider, Exact, Cancelled };
 
 struct PixelResult {
     Outcome outcome = Outcome::Counted;
     int passes = 0;
+    std::int64_t skipped = 0; // passes within linear runs
 };
-
-inline double LargerMagnitude(double re, double im) { return std::max(std::fabs(re), std::fabs(im)); }
 
 } // namespace
 
@@ -316,6 +540,7 @@ struct DeepPlane::Data {
     bool resolved = true;
     bool cancelled = false;
     bool doubleDeltas = true;
+    bool skipping = false; // linear runs were built (the tiers' tables, RunTolerances)
 
     std::unique_ptr<Mp> realMin, realSpan, imagMax, imagSpan, aReal, aImag, refReal, refImag;
     // The setup's own numbers, rounded afresh at each precision of the direct iteration.
@@ -335,6 +560,9 @@ struct DeepPlane::Data {
     std::vector<Wide> columnWide, rowWide;
     Orbit reference; // from the reference point
     Orbit critical;  // Julia only: from 0
+    // The linear runs along each orbit (empty when skipping is off).
+    std::array<LinearRuns, RunTiers> referenceRuns;
+    std::array<LinearRuns, RunTiers> criticalRuns;
 
     void GridReal(int column, mpfr_ptr out) const
     {
@@ -386,7 +614,8 @@ struct DeepPlane::Data {
     // (the most a pass can stretch a difference) and adds a bound on the pass's own rounding and on
     // the reference orbit's. A pass decides only when x² + y² lies beyond 4 by more than the error
     // can reach; otherwise the pixel goes to direct iteration.
-    PixelResult NarrowLoop(double dzRe, double dzIm, double dcRe, double dcIm, const std::atomic<bool>& cancel) const
+    PixelResult NarrowLoop(double dzRe, double dzIm, double dcRe, double dcIm, int tier,
+                           const std::atomic<bool>& cancel) const
     {
         const Orbit& restart = julia ? critical : reference;
         const DoubleComplex* z = reference.narrow.data();
@@ -403,7 +632,7 @@ struct DeepPlane::Data {
                 return {Outcome::Wider, 0};
         }
         const double size = std::sqrt(xRe * xRe + xIm * xIm);
-        const NarrowState state{1, z != reference.narrow.data(), 0, dzRe, dzIm, error, size};
+        const NarrowState state{1, z != reference.narrow.data(), 0, dzRe, dzIm, error, size, tier};
         return NarrowRun(state, dcRe, dcIm, cancel);
     }
 
@@ -417,13 +646,19 @@ struct DeepPlane::Data {
         double dzIm = 0.0;
         double error = 0.0;
         double size = 0.0;
+        int tier = RunTiers; // whose linear runs to take (RunTiers: none)
     };
 
     PixelResult NarrowRun(const NarrowState& state, double dcRe, double dcIm, const std::atomic<bool>& cancel) const
     {
         const Orbit& restart = julia ? critical : reference;
+        const LinearRuns none;
+        const bool skip = state.tier < RunTiers;
+        const auto tier = static_cast<std::size_t>(std::min(state.tier, RunTiers - 1));
+        const LinearRuns& restartRuns = !skip ? none : julia ? criticalRuns[tier] : referenceRuns[tier];
         const Orbit& current = state.restarted ? restart : reference;
         const DoubleComplex* z = current.narrow.data();
+        const LinearRuns* runs = state.restarted || !skip ? &restartRuns : &referenceRuns[tier];
         std::size_t length = current.narrow.size();
         std::size_t m = state.m;
         double dzRe = state.dzRe;
@@ -432,24 +667,59 @@ struct DeepPlane::Data {
         double size = state.size;
         const double dcSize = Size1(dcRe, dcIm);
         const double referenceUnit = referenceUnitNarrow;
-        for (int pass = state.pass; pass <= limit; ++pass) {
-            if ((pass & CancelCheckMask) == 0 && cancel.load(std::memory_order_relaxed))
-                return {Outcome::Cancelled, 0};
-            // dz ← (2Z + dz)·dz + dc
-            const double zRe = z[m].re;
-            const double zIm = z[m].im;
-            const double tRe = 2.0 * zRe + dzRe;
-            const double tIm = 2.0 * zIm + dzIm;
-            const double nextRe = (tRe * dzRe - tIm * dzIm) + dcRe;
-            const double nextIm = (tRe * dzIm + tIm * dzRe) + dcIm;
-            const double local = Unit *
-                    (4.0 * (Size1(tRe, tIm) + 2.0 * Size1(zRe, zIm)) * Size1(dzRe, dzIm) + 2.0 * dcSize +
-                     2.0 * Size1(nextRe, nextIm)) +
-                referenceUnit * (2.0 + aSize + Size1(zRe, zIm));
-            error = error * (2.0 * size + error) + local;
-            dzRe = nextRe;
-            dzIm = nextIm;
-            ++m;
+        std::int64_t skipped = 0;
+        int steps = 0;
+        for (int pass = state.pass; pass <= limit;) {
+            // A step is one pass or one linear run.
+            if ((++steps & CancelCheckMask) == 0 && cancel.load(std::memory_order_relaxed))
+                return {Outcome::Cancelled, 0, skipped};
+            // The longest run from m that holds for |dz| + error and ends by the limit. The runs from m
+            // nest (a longer one's radius is at most the shorter one's), so the first that fails ends the search.
+            const LinearRun* run = nullptr;
+            std::size_t span = 1;
+            double dzBound = 0.0;
+            if ((m & 1) == 0 && runs->levels.size() > 1) {
+                dzBound = Modulus(dzRe, dzIm);
+                const double reach = dzBound + error;
+                for (std::size_t j = 1; j < runs->levels.size() && (m & ((std::size_t{1} << j) - 1)) == 0; ++j) {
+                    const std::vector<LinearRun>& level = runs->levels[j];
+                    const std::size_t i = m >> j;
+                    if (i >= level.size() || !(reach <= level[i].radius) ||
+                        static_cast<std::int64_t>(pass) + (std::int64_t{1} << j) - 1 > limit)
+                        break;
+                    run = &level[i];
+                    span = std::size_t{1} << j;
+                }
+            }
+            if (run) {
+                // dz ← A·dz + B·dc; error ← |A|·error + (A's error and rounding)·|dz| + the rest.
+                const double nextRe = (run->aRe * dzRe - run->aIm * dzIm) + (run->bRe * dcRe - run->bIm * dcIm);
+                const double nextIm = (run->aRe * dzIm + run->aIm * dzRe) + (run->bRe * dcIm + run->bIm * dcRe);
+                const double reach = dzBound + error;
+                error = run->aBound * error + run->aRound * dzBound + run->constant +
+                    reach * (run->linear + run->quadratic * reach);
+                dzRe = nextRe;
+                dzIm = nextIm;
+                skipped += static_cast<std::int64_t>(span);
+            } else {
+                // dz ← (2Z + dz)·dz + dc
+                const double zRe = z[m].re;
+                const double zIm = z[m].im;
+                const double tRe = 2.0 * zRe + dzRe;
+                const double tIm = 2.0 * zIm + dzIm;
+                const double nextRe = (tRe * dzRe - tIm * dzIm) + dcRe;
+                const double nextIm = (tRe * dzIm + tIm * dzRe) + dcIm;
+                const double local = Unit *
+                        (4.0 * (Size1(tRe, tIm) + 2.0 * Size1(zRe, zIm)) * Size1(dzRe, dzIm) + 2.0 * dcSize +
+                         2.0 * Size1(nextRe, nextIm)) +
+                    referenceUnit * (2.0 + aSize + Size1(zRe, zIm));
+                error = error * (2.0 * size + error) + local;
+                dzRe = nextRe;
+                dzIm = nextIm;
+            }
+            m += span;
+            const int landed = pass + static_cast<int>(span) - 1; // the pass just done
+            pass = landed + 1;
             const double xRe = z[m].re + dzRe;
             const double xIm = z[m].im + dzIm;
             const double norm = xRe * xRe + xIm * xIm;
@@ -458,10 +728,10 @@ struct DeepPlane::Data {
             const double margin = zError * (2.0 * size + zError) + 2.0 * Unit * norm;
             if (!(norm + margin <= EscapeNorm)) [[unlikely]] {
                 if (!std::isfinite(norm))
-                    return {Outcome::Wider, 0};
+                    return {Outcome::Wider, 0, skipped};
                 if (norm - margin > EscapeNorm)
-                    return {Outcome::Counted, pass};
-                return {Outcome::Exact, 0};
+                    return {Outcome::Counted, landed, skipped};
+                return {Outcome::Exact, 0, skipped};
             }
             const double zSize = LargerMagnitude(xRe, xIm);
             double dzSize = LargerMagnitude(dzRe, dzIm);
@@ -471,13 +741,14 @@ struct DeepPlane::Data {
                 dzIm = xIm;
                 dzSize = zSize;
                 z = restart.narrow.data();
+                runs = &restartRuns;
                 length = restart.narrow.size();
                 m = 0;
             }
             if (dzSize < TinyDelta && dzSize != 0.0) [[unlikely]]
-                return {Outcome::Wider, 0};
+                return {Outcome::Wider, 0, skipped};
         }
-        return {Outcome::Counted, 0};
+        return {Outcome::Counted, 0, skipped};
     }
 
     // The pixel by the same loop in double-double arithmetic, for pixels the double loop could not
@@ -555,7 +826,7 @@ struct DeepPlane::Data {
     // The pixel by the same loop on wide-exponent numbers, its error bound wide as well.
     // With `handOver`, a pixel whose difference has grown into the double range (and whose dc is a
     // normal double or 0, given as dcRe, dcIm) goes on in the double loop.
-    PixelResult WideLoop(WideComplex dz, WideComplex dc, bool handOver, double dcRe, double dcIm,
+    PixelResult WideLoop(WideComplex dz, WideComplex dc, bool handOver, double dcRe, double dcIm, int tier,
                          const std::atomic<bool>& cancel) const
     {
         const Orbit& restart = julia ? critical : reference;
@@ -618,7 +889,8 @@ struct DeepPlane::Data {
             }
             if (handOver && dz.exp >= HandOverExponent && dz.exp <= 4) {
                 const double scale = Power2(dz.exp);
-                const NarrowState state{pass + 1, restarted, m, dz.re * scale, dz.im * scale, ToDouble(error), size};
+                const NarrowState state{pass + 1,      restarted,       m,    dz.re * scale,
+                                        dz.im * scale, ToDouble(error), size, tier};
                 return NarrowRun(state, dcRe, dcIm, cancel);
             }
         }
@@ -756,7 +1028,15 @@ struct DeepPlane::Data {
         if (doubleDeltas) {
             const double dRe = columnNarrow[c];
             const double dIm = rowNarrow[r];
-            result = julia ? NarrowLoop(dRe, dIm, 0.0, 0.0, cancel) : NarrowLoop(0.0, 0.0, dRe, dIm, cancel);
+            // With the widest linear runs first; a pixel their error leaves undecided goes again with
+            // the narrower ones, and then pass by pass.
+            for (int tier = skipping ? 0 : RunTiers; tier <= RunTiers; ++tier) {
+                result =
+                    julia ? NarrowLoop(dRe, dIm, 0.0, 0.0, tier, cancel) : NarrowLoop(0.0, 0.0, dRe, dIm, tier, cancel);
+                if (result.outcome != Outcome::Exact || result.skipped == 0)
+                    break; // decided, or undecided without a run: pass by pass would go the same way
+            }
+            counts.skippedPasses += result.skipped; // by the try that decided
             if (result.outcome == Outcome::Counted)
                 ++counts.doublePixels;
             if (result.outcome == Outcome::Exact) {
@@ -774,11 +1054,16 @@ struct DeepPlane::Data {
             const double dRe = columnNarrow[c];
             const double dIm = rowNarrow[r];
             const bool handOver = julia || (normal(dRe) && normal(dIm));
-            result = julia ? WideLoop(d, WideComplex{}, true, 0.0, 0.0, cancel)
-                           : WideLoop(WideComplex{}, d, handOver, dRe, dIm, cancel);
-            if (result.outcome == Outcome::Wider) // back below the double range after the hand-over
-                result = julia ? WideLoop(d, WideComplex{}, false, 0.0, 0.0, cancel)
-                               : WideLoop(WideComplex{}, d, false, 0.0, 0.0, cancel);
+            for (int tier = skipping ? 0 : RunTiers; tier <= RunTiers; ++tier) {
+                result = julia ? WideLoop(d, WideComplex{}, true, 0.0, 0.0, tier, cancel)
+                               : WideLoop(WideComplex{}, d, handOver, dRe, dIm, tier, cancel);
+                if (result.outcome != Outcome::Exact || result.skipped == 0)
+                    break; // decided, or undecided without a run: pass by pass would go the same way
+            }
+            counts.skippedPasses += result.skipped; // by the try that decided
+            if (result.outcome == Outcome::Wider)   // back below the double range after the hand-over
+                result = julia ? WideLoop(d, WideComplex{}, false, 0.0, 0.0, RunTiers, cancel)
+                               : WideLoop(WideComplex{}, d, false, 0.0, 0.0, RunTiers, cancel);
             if (result.outcome == Outcome::Counted)
                 ++counts.extendedPixels;
         }
@@ -913,6 +1198,32 @@ DeepPlane::DeepPlane(const DeepSetup& setup, const std::atomic<bool>* cancel) : 
         complete = d.ComputeOrbit(zero.get(), zero.get(), d.refReal->get(), d.refImag->get(), d.reference, cancel);
     }
     d.cancelled = !complete || (cancel && cancel->load());
+    if (!d.cancelled && setup.Skipping) {
+        // The largest dc of the picture (0 for Julia), rounded up.
+        double dcMax = 0.0;
+        double dcSize1 = 0.0;
+        if (!d.julia) {
+            double re = 0.0;
+            double im = 0.0;
+            for (const double v : d.columnNarrow)
+                re = std::max(re, std::fabs(v));
+            for (const double v : d.rowNarrow)
+                im = std::max(im, std::fabs(v));
+            dcMax = Modulus(re, im);
+            dcSize1 = (re + im) * BoundSlack;
+        }
+        for (std::size_t tier = 0; tier < RunTiers; ++tier) {
+            const double tolerance = RunTolerances[tier];
+            d.referenceRuns[tier] = BuildRuns(d.reference.narrow, tolerance, d.julia, dcMax, dcSize1,
+                                              d.referenceUnitNarrow, d.aSize, cancel);
+            if (d.julia)
+                d.criticalRuns[tier] = BuildRuns(d.critical.narrow, tolerance, d.julia, dcMax, dcSize1,
+                                                 d.referenceUnitNarrow, d.aSize, cancel);
+            d.skipping =
+                d.skipping || d.referenceRuns[tier].levels.size() > 1 || d.criticalRuns[tier].levels.size() > 1;
+        }
+        d.cancelled = cancel && cancel->load();
+    }
 }
 
 DeepPlane::~DeepPlane() = default;
@@ -986,6 +1297,7 @@ bool DeepPlane::CountColumns(int first, int last, std::span<int> passes, const s
         counts->doubledPixels += local.doubledPixels;
         counts->exactPixels += local.exactPixels;
         counts->uncertainPixels += local.uncertainPixels;
+        counts->skippedPasses += local.skippedPasses;
     }
     return complete;
 }

@@ -27,10 +27,32 @@
 // itself, for Julia the second one), from its start. Rebasing keeps |Z + dz| >= |dz|, so every
 // rounding error stays a small fraction of the distance between neighbouring grid points' orbits.
 //
+// Linear runs. While dz is tiny beside Z, the double loop takes runs of passes at once: over l passes
+// from orbit index m, dz_{m+l} = A·dz_m + B·dc + e with A = Π 2Z_k and B_{k+1} = 2Z_k·B_k + 1 (B_m = 0),
+// e the dropped squares. Each orbit holds a table of runs of 2, 4, 8, … passes starting at multiples of
+// their length, built pairwise from single passes (A = A2·A1, B = A2·B1 + B2), each with a radius r:
+// a pixel at index m whose |dz| + error is at most r takes the longest run from m that ends by Limit,
+// then tests its landing index as after any pass (escape, rebase). The radius starts at
+// t·|Z_k| for a single pass (the dropped square a t/2 part of the step) and shrinks pairwise so that
+// each half's incoming difference stays within the half's own radius. Three tables, t = 2^-20, 2^-32
+// and 2^-48: a pixel goes with the widest first (the most passes skipped, the most error added), and
+// one that its error leaves undecided goes again with the next, then pass by pass, then on as below.
+//
 // Guarding the answer. Every pixel carries, pass by pass, a bound on how far its computed z may lie
 // from the true orbit of its grid point: each pass multiplies the bound by |2z| + bound (the most a
 // pass can stretch a difference) and adds the pass's own rounding and the reference orbit's. A pass
-// counts only when x² + y² lies beyond 4 by more than the bound can reach. A pixel the double loop
+// counts only when x² + y² lies beyond 4 by more than the bound can reach. A linear run is guarded
+// as strictly: the true difference δ from the MPFR orbit starts within p = |dz| + error <= r, so after
+// the run it is A·δ + B·dc + e, and |e| is bounded by iterating e ← |2Z|·e + Δ² + (the orbit's
+// rounding) with Δ = |A_k|·p + |B_k|·(the picture's largest |dc|) + e over the run's passes, kept as
+// e0 + e1·p + e2·p² (its value and slope at p = 0, and all higher terms bounded at p = r). The run
+// exists only if every pass inside it has |Z_k| + Δ_k < 2 (no escape can happen there) and Δ_k <=
+// |Z_k| / 4 (no rebase is due). The pixel's error becomes |A|·error (the incoming error, stretched
+// exactly as the linear map stretches it) + |A − A~|·|dz| + |B − B~|·|dc| + |B|·(dc's rounding) + |e| +
+// the rounding of A~·dz + B~·dc, where A~, B~ are the doubles held (their distance from the products on
+// the MPFR orbit bounded at each pairwise step, with 4·2^-53 per product and sum where 2^-53 would do).
+// So no pass inside a run can escape or need a rebase, the landing pass is tested as any other, and
+// the bound stays a bound: a pixel's count with runs is the count without them. A pixel the double loop
 // cannot decide is counted again with double-double differences (about 106 bits, around a
 // double-double copy of the reference orbit); one that loop cannot decide either is iterated
 // directly from its grid point in MPFR, with its own rounding bound, at PrecisionBits() + 32 bits,
@@ -46,7 +68,7 @@
 // are worst-case bounds, with a factor 2 or more to spare on each rounding term.
 //
 // Memory: about 72 bytes per pass of Limit for each reference orbit (double, double-double and
-// wide copies), and 40 bytes per row and column.
+// wide copies), about 270 more for its three tables of runs, and 40 bytes per row and column.
 
 #include "core/plane/DeepNumber.h"
 
@@ -66,6 +88,9 @@ struct DeepSetup {
     int Width = 0; // pixels, 1 … MaxDeepPictureSide
     int Height = 0;
     int Limit = 0; // passes, >= 0
+    // Runs of passes taken at once by their linear part where that is guarded (see above); false counts
+    // every pass one by one (the same counts, more slowly: for comparison).
+    bool Skipping = true;
 };
 
 constexpr int MaxDeepPictureSide = 1 << 16;
@@ -77,6 +102,7 @@ struct DeepCounts {
     std::int64_t extendedPixels = 0;  // by the wide-exponent loop (after or instead of the double loop)
     std::int64_t exactPixels = 0;     // counted again by direct MPFR iteration (the bound could not decide)
     std::int64_t uncertainPixels = 0; // of those, undecided even at the direct iteration's largest precision
+    std::int64_t skippedPasses = 0;   // passes the double loop took within linear runs rather than one by one
 };
 
 // The repelling fixed point (1 + √(1 − 4A)) / 2 of z ← z² + A, at `bits` bits (clamped as
@@ -104,7 +130,8 @@ public:
     // Writes the pass counts of columns [first, last) into passes[column·Height + row]; `passes`
     // covers the whole picture (Width·Height entries). Safe to call from several threads at once on
     // disjoint column ranges (MPFR is built thread-safe on Debian). Returns false (leaving the range
-    // partly written) when `cancel` becomes true, which is checked at least every 4,096 passes, or
+    // partly written) when `cancel` becomes true, which is checked at least every 4,096 steps of a
+    // pixel's loop (a step is one pass or one linear run), or
     // when the plane is Cancelled(). `counts`, if given, has the pixels of this call added to it.
     bool CountColumns(int first, int last, std::span<int> passes, const std::atomic<bool>& cancel,
                       DeepCounts* counts = nullptr) const;

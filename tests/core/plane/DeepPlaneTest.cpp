@@ -181,6 +181,72 @@ INSTANTIATE_TEST_SUITE_P(
                       DeepCase{"julia_fixed_point_1e1000", [] { return JuliaAtFixedPoint("5e-1001", 4000); }, 40}),
     [](const ::testing::TestParamInfo<DeepCase>& param) { return std::string(param.param.name); });
 
+DeepSetup Seahorse(const char* halfWidth, int limit, int side)
+{
+    return Square(false, DeepNumber::FromText("-0.743643887037158704752191506114774"),
+                  DeepNumber::FromText("0.131825904205311970493132056385139"), halfWidth, limit, side);
+}
+
+// Every pass of the whole picture; `counts` gets the plane's report.
+std::vector<int> CountAll(const DeepPlane& plane, DeepCounts& counts)
+{
+    std::vector<int> passes(static_cast<std::size_t>(plane.Width()) * static_cast<std::size_t>(plane.Height()), -1);
+    const std::atomic<bool> cancel{false};
+    EXPECT_TRUE(plane.CountColumns(0, plane.Width(), passes, cancel, &counts));
+    return passes;
+}
+
+// Taking runs of passes at once by their linear part changes no count: whole small pictures, with
+// and without the runs, where the runs do take passes.
+TEST(DeepPlane, LinearRunsKeepEveryCount)
+{
+    struct Case {
+        const char* name;
+        DeepSetup setup;
+    };
+    const Case cases[] = {
+        {"seahorse_1e20", Seahorse("5e-21", 12000, 31)},
+        {"mandelbrot_i_1e30", Square(false, DeepNumber::FromText("0"), DeepNumber::FromText("1"), "5e-31", 1000, 41)},
+        {"julia_fixed_point_1e30",
+         [] {
+             DeepSetup s = JuliaAtFixedPoint("5e-31", 1500);
+             s.Width = s.Height = 41;
+             return s;
+         }()},
+    };
+    for (const Case& c : cases) {
+        DeepSetup setup = c.setup;
+        const DeepPlane skipping(setup);
+        setup.Skipping = false;
+        const DeepPlane stepping(setup);
+        DeepCounts skipped, stepped;
+        const std::vector<int> fast = CountAll(skipping, skipped);
+        const std::vector<int> slow = CountAll(stepping, stepped);
+        EXPECT_EQ(fast, slow) << c.name;
+        EXPECT_GT(skipped.skippedPasses, 0) << c.name;
+        EXPECT_EQ(stepped.skippedPasses, 0) << c.name;
+        EXPECT_GE(std::set<int>(slow.begin(), slow.end()).size(), 5u) << c.name;
+    }
+}
+
+// In the seahorse valley most passes go within runs, and sampled pixels still get the count of
+// direct MPFR iteration of their grid points.
+TEST(DeepPlane, MostlySkippedPicturesEqualDirectIteration)
+{
+    const DeepSetup setup = Seahorse("5e-21", 12000, 45);
+    const DeepPlane plane(setup);
+    DeepCounts counts;
+    const std::vector<int> passes = CountAll(plane, counts);
+    double total = 0.0;
+    for (const int n : passes)
+        total += n == 0 ? setup.Limit : n;
+    EXPECT_GT(static_cast<double>(counts.skippedPasses), 0.5 * total);
+    const long bits = DirectBits(setup.View, setup.Width, setup.Height);
+    for (const auto& [column, row] : SamplePixels(setup.Width, setup.Height, 24))
+        EXPECT_EQ(passes[static_cast<std::size_t>(column * setup.Height + row)], DirectCount(setup, column, row, bits))
+            << "pixel " << column << ", " << row;
+}
+
 // At the ordinary full views the perturbation agrees with the double rules of PointRules.h at the
 // same grid points, but for the few points whose double orbits round their way across radius 2.
 TEST(DeepPlane, OrdinaryViewsAgreeWithTheDoubleRules)

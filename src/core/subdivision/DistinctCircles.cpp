@@ -18,6 +18,11 @@ constexpr int Fine = DistinctCentreCells;
 constexpr int Stamp = 4;
 // The most distance checks against the open pixels' hull a level may take.
 constexpr double HullChecks = 2e7;
+// How far inside a circle the disc that holds the open pixels must lie, in pixels, for the circle
+// to be settled by it: every outline below the circle lies outside it and inks no pixel farther in
+// than a point of the outline rounded to its nearest pixel along a row or a column (under 0.75),
+// with a quarter of a pixel for the arithmetic. Such a circle passes the corner-by-corner test too.
+constexpr double HullDiscMargin = 1.0;
 // Beyond this many pixels from the area a centre's cell is not worth telling apart: only circles
 // the judge would pass over (beyond what double precision places to a pixel) get that far.
 constexpr double FarthestCell = 1e15;
@@ -431,6 +436,18 @@ DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<
                 return (p.column - c.column) * (p.column - c.column) + (p.row - c.row) * (p.row - c.row) < reach;
             });
         };
+        // The disc around the first circle's centre that holds every corner of the hull, and so
+        // every open pixel: a circle that holds that disc (by the sum of the distances) holds them
+        // all, however many circles there are to tell.
+        const double originC = grid.ToColumn(0);
+        const double originR = grid.ToRow(0);
+        double hullReach = 0;
+        for (const PixelCentre& p : openHull)
+            hullReach = std::max(hullReach, std::hypot(p.column - originC, p.row - originR));
+        const auto holdsOpenDisc = [&](const PixelCentre& c) {
+            return !openHull.empty() &&
+                std::hypot(c.column - originC, c.row - originR) + hullReach < radius - HullDiscMargin;
+        };
         const std::vector<std::pair<double, double>>& directions = directionsOf(static_cast<int>(k));
         std::size_t open = 0;
         for (std::size_t i = 0; i < kept.size(); ++i) {
@@ -439,7 +456,7 @@ DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<
                 (!centreOpen(c) &&
                  (distances.empty() ? Covered(picture, c.column, c.row, level.footprint)
                                     : CoveredBy(picture, distances, c.column, c.row, level.footprint))) ||
-                (hullPays && allOpenWithin(c));
+                (hullPays && allOpenWithin(c)) || holdsOpenDisc(c);
             if (!covered) {
                 pixels[open] = pixels[i];
                 kept[open++] = kept[i];

@@ -386,6 +386,9 @@ DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<
     std::vector<PixelCentre> near; // DrawLevel's
     CellSet cells;
     std::vector<std::uint64_t> lattice; // a bit a fine cell of the level's window
+    // The circles left after settling, on the level above, once only pixels inside the first circle
+    // are open.
+    std::size_t keptBefore = std::numeric_limits<std::size_t>::max();
     for (std::size_t k = 0; k < levels.size(); ++k) {
         const CircleLevel& level = levels[k];
         kept.clear();
@@ -400,7 +403,8 @@ DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<
         run.levels = static_cast<int>(k);
         run.circles += static_cast<std::int64_t>(kept.size());
         const double levelRadius = std::fabs(level.radius * grid.UnitX());
-        spent += LevelDrawCost(pixels, levelRadius, grid);
+        const double levelCost = LevelDrawCost(pixels, levelRadius, grid);
+        spent += levelCost;
         if (spent > budget.drawing) {
             run.complete = false;
             break;
@@ -466,6 +470,17 @@ DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<
         pixels.resize(open);
         if (kept.empty())
             break;
+        // Once every open pixel lies inside the first circle, which every circle below it encloses,
+        // what is left are the circles that hug its outline, and where they grow in number from one
+        // level to the next they do not die out: a budget that cannot draw the levels left at this
+        // level's cost is not enough, and the sweep gives up now rather than when it runs out.
+        const bool onlyInside = !openHull.empty() && hullReach < std::fabs(levels.front().radius * grid.UnitX());
+        const bool growing = onlyInside && kept.size() > keptBefore;
+        keptBefore = onlyInside ? kept.size() : std::numeric_limits<std::size_t>::max();
+        if (growing && spent + levelCost * static_cast<double>(levels.size() - 1 - k) > budget.drawing) {
+            run.complete = false;
+            break;
+        }
         if (directions.empty()) {
             run.complete = false; // the children are too many to place, and too spread to sample
             break;

@@ -64,8 +64,13 @@
 //   (0.9 / 1e9 / 99: a billion children a circle, each enclosing its parent and barely larger), or
 //   whose circles cross the picture too often to be found one by one while the pixels they leave
 //   open cannot all be inked (0.9 / 100 / 99: every circle below the outer one encloses it, so the
-//   pixels inside it stay open, and the search for open pixels does not complete outside it
-//   either). Nothing is drawn until that is settled, so this is the one drawing.
+//   pixels well inside it stay open and the search for the circles that fill the area is not
+//   begun; the sweep fills the area beyond it within a few levels, but the circles that hug the
+//   outer circle's outline, which may yet ink the open pixels just inside it, grow in number level
+//   by level, and the sweep gives up as soon as its bounds cannot draw the levels left). Between 0
+//   and 1 with dozens of children, or near 1, the sweep settles every circle that holds the open
+//   pixels well inside it once the area beyond the outer circle is full (0.95 / 40 / 99,
+//   0.99 / 6 / 99: whole). Nothing is drawn until that is settled, so this is the one drawing.
 // A fractional Level draws its whole part; 100 or more draws CircleMaxLevel levels. A circle whose
 // centre or radius is not a finite number is not drawn, and neither are the circles inside it.
 // Nothing but finite values reaches the canvas.

@@ -499,7 +499,47 @@ const std::vector<std::pair<int, int>>* OpenBeyond(const BitGrid& picture, const
     const double originR = grid.ToRow(0);
     for (int row = 0; row < picture.Height(); ++row)
         for (int column = 0; column < picture.Width(); ++column)
-            if (!picture.Test(column, row) && !(std::hypot(column - originC, row - originR) < inside)) {
+            if (!picture.Test(column, row) &&
+                !(inside > 0 &&
+                  (column - originC) * (column - originC) + (row - originR) * (row - originR) < inside * inside)) {
+                open.emplace_back(column, row);
+                if (open.size() > MostCandidates)
+                    return nullptr;
+            }
+    return &open;
+}
+
+// Whether no outline lying outside the circle centred at (centreC, centreR) of `radius` pixels can
+// ink pixel (column, row): the pixel lies inside it, more than OutlineReach from its outline along
+// the pixel's row and along its column. An outline inks a pixel only where a sample on the pixel's
+// row or column rounds to it, within half a pixel; a stamped outline is drawn from a centre moved
+// by under 0.18 pixel; the rest is for the arithmetic.
+bool OutOfOutlineReach(int column, int row, double centreC, double centreR, double radius)
+{
+    constexpr double OutlineReach = 0.75;
+    const double dx = std::fabs(column - centreC);
+    const double dy = std::fabs(row - centreR);
+    if (!(dx < radius && dy < radius))
+        return false;
+    return dx + OutlineReach < std::sqrt((radius - dy) * (radius + dy)) &&
+        dy + OutlineReach < std::sqrt((radius - dx) * (radius + dx));
+}
+
+// Where every outline below the first circle lies outside it, the open pixels such outlines can
+// still ink (all but those OutOfOutlineReach of the first circle); none where they are more than
+// MostCandidates.
+const std::vector<std::pair<int, int>>* EdgeOpen(const BitGrid& picture, const std::vector<CircleLevel>& levels,
+                                                 const PixelGrid& grid, std::vector<std::pair<int, int>>& open)
+{
+    open.clear();
+    if (!levels.front().outside)
+        return nullptr;
+    const double radius = std::fabs(levels.front().radius * grid.UnitX());
+    const double originC = grid.ToColumn(0);
+    const double originR = grid.ToRow(0);
+    for (int row = 0; row < picture.Height(); ++row)
+        for (int column = 0; column < picture.Width(); ++column)
+            if (!picture.Test(column, row) && !OutOfOutlineReach(column, row, originC, originR, radius)) {
                 open.emplace_back(column, row);
                 if (open.size() > MostCandidates)
                     return nullptr;
@@ -532,9 +572,11 @@ DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<
     CellSet cells;
     std::vector<std::uint64_t> lattice;          // a bit a fine cell of the level's window
     std::vector<std::pair<int, int>> candidates; // OpenBeyond's
+    std::vector<std::pair<int, int>> edges;      // EdgeOpen's
     // The circles left after settling, on the level above, once only pixels inside the first circle
     // are open.
     std::size_t keptBefore = std::numeric_limits<std::size_t>::max();
+    bool edgeSettling = false; // circles are settled by the open pixels they hold out of their outlines' reach
     for (std::size_t k = 0; k < levels.size(); ++k) {
         const CircleLevel& level = levels[k];
         kept.clear();
@@ -598,6 +640,15 @@ DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<
             return !openHull.empty() &&
                 std::hypot(c.column - originC, c.row - originR) + hullReach < radius - HullDiscMargin;
         };
+        // The open pixels an outline outside the first circle may yet ink, where they are few: a
+        // circle that holds each of them out of reach of every outline outside it is settled too.
+        const std::vector<std::pair<int, int>>* edgeOpen =
+            k >= 1 && level.outside && std::isfinite(radius) ? EdgeOpen(picture, levels, grid, edges) : nullptr;
+        const auto holdsEdgeOpen = [&](const PixelCentre& c) {
+            return edgeOpen != nullptr && std::all_of(edgeOpen->begin(), edgeOpen->end(), [&](const auto& p) {
+                       return OutOfOutlineReach(p.first, p.second, c.column, c.row, radius);
+                   });
+        };
         const std::vector<std::pair<double, double>>& directions = directionsOf(static_cast<int>(k));
         std::size_t open = 0;
         for (std::size_t i = 0; i < kept.size(); ++i) {
@@ -606,7 +657,7 @@ DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<
                 (!centreOpen(c) &&
                  (distances.empty() ? Covered(picture, c.column, c.row, level.footprint)
                                     : CoveredBy(picture, distances, c.column, c.row, level.footprint))) ||
-                (hullPays && allOpenWithin(c)) || holdsOpenDisc(c);
+                (hullPays && allOpenWithin(c)) || holdsOpenDisc(c) || (edgeSettling && holdsEdgeOpen(c));
             if (!covered) {
                 pixels[open] = pixels[i];
                 kept[open++] = kept[i];
@@ -621,9 +672,27 @@ DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<
         // level to the next they do not die out: a budget that cannot draw the levels left at this
         // level's cost is not enough, and the sweep gives up now rather than when it runs out.
         const bool onlyInside = !openHull.empty() && hullReach < std::fabs(levels.front().radius * grid.UnitX());
+        const double levelsLeft = static_cast<double>(levels.size() - 1 - k);
+        if (onlyInside && kept.size() > keptBefore && spent + levelCost * levelsLeft > budget.drawing &&
+            !edgeSettling && edgeOpen != nullptr) {
+            // Before giving up: the circles that hold every open pixel an outline outside the first
+            // circle may yet ink out of reach of their own outlines are settled, on this level and
+            // every level below.
+            edgeSettling = true;
+            std::size_t left = 0;
+            for (std::size_t i = 0; i < kept.size(); ++i)
+                if (!holdsEdgeOpen(pixels[i])) {
+                    pixels[left] = pixels[i];
+                    kept[left++] = kept[i];
+                }
+            kept.resize(left);
+            pixels.resize(left);
+            if (kept.empty())
+                break;
+        }
         const bool growing = onlyInside && kept.size() > keptBefore;
         keptBefore = onlyInside ? kept.size() : std::numeric_limits<std::size_t>::max();
-        if (growing && spent + levelCost * static_cast<double>(levels.size() - 1 - k) > budget.drawing) {
+        if (growing && spent + levelCost * levelsLeft > budget.drawing) {
             run.complete = false;
             break;
         }

@@ -371,7 +371,8 @@ TEST(DeepCircles, ABillionEnclosingChildrenFillTheAreaBeyondTheOuterCircle)
 
 // Between 0 and 1 every circle below the outer one encloses it, so no circle of the walk inks a
 // pixel well inside the outer circle: an area with such a pixel open is never filled, and the search
-// for the circles that would fill it is not begun.
+// for the circles that would fill it is not begun; the sweep tries only the other open pixels
+// against a level, and settles a circle that holds them all out of its outline's reach.
 TEST(DeepCircles, EnclosingCirclesInkNothingWellInsideTheOuterCircle)
 {
     Raster outline = FreshRaster();
@@ -384,9 +385,22 @@ TEST(DeepCircles, EnclosingCirclesInkNothingWellInsideTheOuterCircle)
         const Pixels walked = PixelsOf(FullWalk(f.ratio, f.count, f.level));
         EXPECT_GT(walked.size(), outer.size());
         int inside = 0;
-        for (const auto& [x, y] : walked)
-            inside += !outer.contains({x, y}) && std::hypot(x - centreC, y - centreR) < 200 * Unit - 1;
+        // Nor one that lies inside it more than three quarters of a pixel from its outline along its
+        // row and along its column: an outline inks a pixel only where a sample on the pixel's row
+        // or column rounds to it.
+        int offTheSamples = 0;
+        const double radius = 200 * Unit;
+        for (const auto& [x, y] : walked) {
+            if (outer.contains({x, y}))
+                continue;
+            inside += std::hypot(x - centreC, y - centreR) < radius - 1;
+            const double dx = std::fabs(x - centreC);
+            const double dy = std::fabs(y - centreR);
+            offTheSamples += dx < radius && dy < radius && dx + 0.75 < std::sqrt(radius * radius - dy * dy) &&
+                dy + 0.75 < std::sqrt(radius * radius - dx * dx);
+        }
         EXPECT_EQ(inside, 0);
+        EXPECT_EQ(offTheSamples, 0);
     }
 }
 
@@ -406,7 +420,7 @@ TEST(DeepCircles, EnclosingCirclesThatFillTheAreaBeyondTheOuterCircleAreWhole)
         for (int x = 0; x < Side; ++x)
             if (std::hypot(x - centreC, y - centreR) >= 200 * Unit)
                 beyond.insert({x, y});
-    for (const Figure& f : {Figure{0.95, 40, 99}, Figure{0.99, 6, 99}, Figure{0.95, 20, 99}}) {
+    for (const Figure& f : {Figure{0.9, 100, 99}, Figure{0.95, 40, 99}, Figure{0.99, 6, 99}, Figure{0.95, 20, 99}}) {
         SCOPED_TRACE(::testing::Message() << f.ratio << " / " << f.count << " / " << f.level);
         Raster drawn(Side, Side, Background);
         const CircleResult run =

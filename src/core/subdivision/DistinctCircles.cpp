@@ -514,9 +514,9 @@ const std::vector<std::pair<int, int>>* OpenBeyond(const BitGrid& picture, const
 // the pixel's row and along its column. An outline inks a pixel only where a sample on the pixel's
 // row or column rounds to it, within half a pixel; a stamped outline is drawn from a centre moved
 // by under 0.18 pixel; the rest is for the arithmetic.
+constexpr double OutlineReach = 0.75;
 bool OutOfOutlineReach(int column, int row, double centreC, double centreR, double radius)
 {
-    constexpr double OutlineReach = 0.75;
     const double dx = std::fabs(column - centreC);
     const double dy = std::fabs(row - centreR);
     if (!(dx < radius && dy < radius))
@@ -537,9 +537,14 @@ const std::vector<std::pair<int, int>>* EdgeOpen(const BitGrid& picture, const s
     const double radius = std::fabs(levels.front().radius * grid.UnitX());
     const double originC = grid.ToColumn(0);
     const double originR = grid.ToRow(0);
+    // A pixel more than OutlineReach inside the circle along the radius is that far inside along its
+    // row and its column too: the point of the outline on either is no nearer than the nearest one.
+    const double deep = std::max(0.0, radius - OutlineReach - 0.01);
     for (int row = 0; row < picture.Height(); ++row)
         for (int column = 0; column < picture.Width(); ++column)
-            if (!picture.Test(column, row) && !OutOfOutlineReach(column, row, originC, originR, radius)) {
+            if (!picture.Test(column, row) &&
+                !((column - originC) * (column - originC) + (row - originR) * (row - originR) < deep * deep) &&
+                !OutOfOutlineReach(column, row, originC, originR, radius)) {
                 open.emplace_back(column, row);
                 if (open.size() > MostCandidates)
                     return nullptr;
@@ -642,10 +647,20 @@ DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<
         };
         // The open pixels an outline outside the first circle may yet ink, where they are few: a
         // circle that holds each of them out of reach of every outline outside it is settled too.
-        const std::vector<std::pair<int, int>>* edgeOpen =
-            k >= 1 && level.outside && std::isfinite(radius) ? EdgeOpen(picture, levels, grid, edges) : nullptr;
+        // Looked for only where they are asked about.
+        const std::vector<std::pair<int, int>>* edgeOpen = nullptr;
+        bool edgeLooked = false;
+        const auto edgeOpenNow = [&] {
+            if (!edgeLooked) {
+                edgeLooked = true;
+                if (k >= 1 && level.outside && std::isfinite(radius))
+                    edgeOpen = EdgeOpen(picture, levels, grid, edges);
+            }
+            return edgeOpen;
+        };
         const auto holdsEdgeOpen = [&](const PixelCentre& c) {
-            return edgeOpen != nullptr && std::all_of(edgeOpen->begin(), edgeOpen->end(), [&](const auto& p) {
+            const std::vector<std::pair<int, int>>* edge = edgeOpenNow();
+            return edge != nullptr && std::all_of(edge->begin(), edge->end(), [&](const auto& p) {
                        return OutOfOutlineReach(p.first, p.second, c.column, c.row, radius);
                    });
         };
@@ -674,7 +689,7 @@ DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<
         const bool onlyInside = !openHull.empty() && hullReach < std::fabs(levels.front().radius * grid.UnitX());
         const double levelsLeft = static_cast<double>(levels.size() - 1 - k);
         if (onlyInside && kept.size() > keptBefore && spent + levelCost * levelsLeft > budget.drawing &&
-            !edgeSettling && edgeOpen != nullptr) {
+            !edgeSettling && edgeOpenNow() != nullptr) {
             // Before giving up: the circles that hold every open pixel an outline outside the first
             // circle may yet ink out of reach of their own outlines are settled, on this level and
             // every level below.

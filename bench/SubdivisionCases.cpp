@@ -149,6 +149,21 @@ void RunSubdivisionCases(const char* filter)
     // Growing circles that cross the area here and there: every one that can reach it, by its path.
     CirclesStart("circles_sparse_-0.1_6_99", "-0.1", "6", "99", filter);
     CirclesStart("circles_sparse_-0.5_3_99", "-0.5", "3", "99", filter);
+    // Every circle below the outer one encloses it, barely larger than its parent: the pixels inside
+    // the outer circle stay open, and with many children the circles outside it cross the picture
+    // everywhere.
+    CirclesStart("circles_enclosing_0.9_100_99", "0.9", "100", "99", filter);
+    CirclesStart("circles_enclosing_0.9_1e9_99", "0.9", "1000000000", "99", filter);
+    CirclesStart("circles_enclosing_0.95_40_99", "0.95", "40", "99", filter);
+    CirclesStart("circles_enclosing_0.99_6_99", "0.99", "6", "99", filter);
+    CirclesStart("circles_enclosing_0.9_6_99", "0.9", "6", "99", filter);
+    CirclesStart("circles_enclosing_0.5_547_4", "0.5", "547", "4", filter);
+    CirclesStart("circles_enclosing_0.8_100_99", "0.8", "100", "99", filter);
+    CirclesStart("circles_enclosing_0.9_20_99", "0.9", "20", "99", filter);
+    CirclesStart("circles_enclosing_0.95_100_99", "0.95", "100", "99", filter);
+    CirclesStart("circles_enclosing_0.9_300_99", "0.9", "300", "99", filter);
+    CirclesStart("circles_enclosing_0.5_547_6", "0.5", "547", "6", filter);
+    CirclesStart("circles_crowded_2_547_6", "2", "547", "6", filter);
 }
 
 } // namespace morvanes::bench

@@ -2,6 +2,7 @@
 
 #include "core/raster/BitGrid.h"
 #include "core/raster/CirclePixels.h"
+#include "core/subdivision/FigurePi.h"
 
 #include <algorithm>
 #include <bit>
@@ -18,6 +19,13 @@ constexpr int Fine = DistinctCentreCells;
 constexpr int Stamp = 4;
 // The most distance checks against the open pixels' hull a level may take.
 constexpr double HullChecks = 2e7;
+// How far inside a circle the disc that holds the open pixels must lie, in pixels, for the circle
+// to be settled by it: every outline below the circle lies outside it and inks no pixel farther in
+// than a point of the outline rounded to its nearest pixel along a row or a column (under 0.75),
+// with a quarter of a pixel for the arithmetic. Such a circle passes the corner-by-corner test too.
+constexpr double HullDiscMargin = 1.0;
+// The most open pixels a level is tried against instead of drawn.
+constexpr std::size_t MostCandidates = 4096;
 // Beyond this many pixels from the area a centre's cell is not worth telling apart: only circles
 // the judge would pass over (beyond what double precision places to a pixel) get that far.
 constexpr double FarthestCell = 1e15;
@@ -129,10 +137,122 @@ double LevelDrawCost(const std::vector<PixelCentre>& centres, double radius, con
     return std::min(each, StampCost(radius, highC - lowC + 2, highR - lowR + 2));
 }
 
+// Inks those of `candidates` (pixels not drawn yet) that an outline of the circles `near`, all of
+// `radius` pixels, inks as DrawLevel draws it (each on its own, or stamped: the stencil of the
+// centre's position within its pixel, moved to that pixel), when that costs less than `drawing`;
+// false, having done nothing, otherwise. The centres are sorted into square cells, and a pixel is
+// tried against the circles of the cells that the ring within InkSpread of its distance from them
+// crosses: an outline inks no pixel farther than that from it.
+bool TryCandidates(const std::vector<PixelCentre>& near, double radius, bool eachOnItsOwn, const PixelGrid& grid,
+                   const std::vector<std::pair<int, int>>& candidates, BitGrid& picture, double drawing)
+{
+    // Under 0.75 pixel from the outline to the pixel its point rounds to, and under 0.18 pixel from
+    // a centre to the position in its pixel its stencil is drawn from; the rest for the arithmetic.
+    constexpr double InkSpread = 1.5;
+    double lowC = std::numeric_limits<double>::infinity(), highC = -lowC, lowR = lowC, highR = -lowC;
+    for (const PixelCentre& c : near) {
+        lowC = std::min(lowC, c.column);
+        highC = std::max(highC, c.column);
+        lowR = std::min(lowR, c.row);
+        highR = std::max(highR, c.row);
+    }
+    const double extent = std::max(highC - lowC, highR - lowR) + 1;
+    const double side = std::max(1.0, extent / 1024);
+    const auto cellsC = static_cast<int>(std::floor((highC - lowC) / side)) + 1;
+    const auto cellsR = static_cast<int>(std::floor((highR - lowR) / side)) + 1;
+    // The ring crosses about 2π(radius + spread) / side cells of every row band twice over, never
+    // more than there are.
+    const double ringCells =
+        std::min(static_cast<double>(cellsC) * cellsR,
+                 2 * FigurePi * (radius + 2 * side) * 2 * (InkSpread + side) / (side * side) + 4.0 * cellsR);
+    const double cost = static_cast<double>(near.size()) * 2 + static_cast<double>(candidates.size()) * ringCells * 2;
+    if (!(cost < drawing))
+        return false;
+    // The circles by cell, as a counting sort.
+    std::vector<int> start(static_cast<std::size_t>(cellsC) * static_cast<std::size_t>(cellsR) + 1, 0);
+    const auto cellOf = [&](const PixelCentre& c) {
+        const auto column = std::min(cellsC - 1, static_cast<int>((c.column - lowC) / side));
+        const auto row = std::min(cellsR - 1, static_cast<int>((c.row - lowR) / side));
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(cellsC) + static_cast<std::size_t>(column);
+    };
+    for (const PixelCentre& c : near)
+        ++start[cellOf(c) + 1];
+    for (std::size_t i = 1; i < start.size(); ++i)
+        start[i] += start[i - 1];
+    std::vector<int> order(near.size());
+    {
+        std::vector<int> fill(start.begin(), start.end() - 1);
+        for (std::size_t i = 0; i < near.size(); ++i)
+            order[static_cast<std::size_t>(fill[cellOf(near[i])]++)] = static_cast<int>(i);
+    }
+    const int width = grid.Width();
+    const int height = grid.Height();
+    const int reach = static_cast<int>(std::ceil(radius)) + 2;
+    const int size = 2 * reach + 1;
+    const auto inks = [&](const PixelCentre& c, int column, int row) {
+        if (eachOnItsOwn)
+            return CircleInksPixel(c.column, c.row, radius, width, height, column, row);
+        const auto fineC = static_cast<std::int64_t>(std::floor((c.column + 0.5) * Stamp));
+        const auto fineR = static_cast<std::int64_t>(std::floor((c.row + 0.5) * Stamp));
+        const std::int64_t pixelC = FloorDiv(fineC, Stamp);
+        const std::int64_t pixelR = FloorDiv(fineR, Stamp);
+        const std::int64_t atC = column - pixelC + reach;
+        const std::int64_t atR = row - pixelR + reach;
+        if (atC < 0 || atC >= size || atR < 0 || atR >= size)
+            return false;
+        return CircleInksPixel(reach + (static_cast<double>(fineC - pixelC * Stamp) + 0.5) / Stamp - 0.5,
+                               reach + (static_cast<double>(fineR - pixelR * Stamp) + 0.5) / Stamp - 0.5, radius, size,
+                               size, static_cast<int>(atC), static_cast<int>(atR));
+    };
+    const double inner = std::max(0.0, radius - InkSpread);
+    const double outer = radius + InkSpread;
+    for (const auto& [column, row] : candidates) {
+        if (picture.Test(column, row))
+            continue;
+        bool inked = false;
+        // Each band of cells: the centres within `outer` of the pixel and not within `inner`.
+        for (int cr = 0; cr < cellsR && !inked; ++cr) {
+            const double top = lowR + cr * side - row;
+            const double bottom = top + side;
+            const double dyNear = top > 0 ? top : (bottom < 0 ? -bottom : 0.0);
+            const double dyFar = std::max(std::fabs(top), std::fabs(bottom));
+            if (dyNear > outer)
+                continue;
+            const double across = std::sqrt(outer * outer - dyNear * dyNear);
+            const double hole = dyFar < inner ? std::sqrt(inner * inner - dyFar * dyFar) : 0.0;
+            // The columns |dx| in [hole, across] on either side of the pixel, widened by a cell.
+            for (const double sign : {-1.0, 1.0}) {
+                const double from = sign < 0 ? column - across : column + hole;
+                const double to = sign < 0 ? column - hole : column + across;
+                // Clamped before the conversion: the ring of a huge outline reaches far beyond the cells.
+                const auto cellAt = [&](double c) {
+                    return static_cast<int>(std::clamp(std::floor((c - lowC) / side), -2.0, cellsC + 1.0));
+                };
+                const int first = std::max(0, cellAt(from) - 1);
+                const int last = std::min(cellsC - 1, cellAt(to) + 1);
+                for (int cc = first; cc <= last && !inked; ++cc) {
+                    const std::size_t cell =
+                        static_cast<std::size_t>(cr) * static_cast<std::size_t>(cellsC) + static_cast<std::size_t>(cc);
+                    for (int i = start[cell]; i < start[cell + 1]; ++i)
+                        if (inks(near[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])], column, row)) {
+                            inked = true;
+                            break;
+                        }
+                }
+            }
+        }
+        if (inked)
+            picture.Set(column, row);
+    }
+    return true;
+}
+
 // The outlines of one level, all of `radius` pixels, on `picture`; `near` is room to work in, kept
-// from level to level.
+// from level to level. `candidates`, where given, are the only pixels the level can ink that are
+// not drawn yet: where they are few, each is tried against the circles, outline by outline as the
+// level would be drawn (each on its own or stamped), instead of drawing every outline whole.
 void DrawLevel(const std::vector<PixelCentre>& centres, double radius, const PixelGrid& grid, BitGrid& picture,
-               std::vector<PixelCentre>& near)
+               std::vector<PixelCentre>& near, const std::vector<std::pair<int, int>>* candidates)
 {
     const int width = grid.Width();
     const int height = grid.Height();
@@ -158,7 +278,11 @@ void DrawLevel(const std::vector<PixelCentre>& centres, double radius, const Pix
         return;
     const double each = EachCost(static_cast<double>(near.size()), radius, grid);
     const double stamp = StampCost(radius, highC - lowC + 2, highR - lowR + 2);
-    if (each <= stamp || radius > 2.0 * std::max(width, height)) {
+    const bool eachOnItsOwn = each <= stamp || radius > 2.0 * std::max(width, height);
+    if (candidates != nullptr &&
+        TryCandidates(near, radius, eachOnItsOwn, grid, *candidates, picture, std::min(each, stamp)))
+        return;
+    if (eachOnItsOwn) {
         for (const PixelCentre& c : near)
             ForEachCirclePixel(c.column, c.row, radius, width, height,
                                [&](int column, int row) { picture.Set(column, row); });
@@ -357,6 +481,77 @@ std::vector<PixelCentre> OpenHull(const BitGrid& picture)
     return hull;
 }
 
+// Where every outline below the first circle lies outside it, the pixels a level below it can
+// ink that are not drawn yet: every open pixel but those well inside the first circle, which no
+// outline outside it comes near enough to ink (a point of an outline rounds to its nearest pixel
+// along a row or a column, under 0.75 pixel away; a quarter of a pixel more for the arithmetic).
+// None (draw the level whole) for the first level, where no outline is known to stay outside, and
+// where they are more than MostCandidates.
+const std::vector<std::pair<int, int>>* OpenBeyond(const BitGrid& picture, const std::vector<CircleLevel>& levels,
+                                                   std::size_t level, const PixelGrid& grid,
+                                                   std::vector<std::pair<int, int>>& open)
+{
+    open.clear();
+    if (level == 0 || !levels.front().outside)
+        return nullptr;
+    const double inside = std::fabs(levels.front().radius * grid.UnitX()) - 1;
+    const double originC = grid.ToColumn(0);
+    const double originR = grid.ToRow(0);
+    for (int row = 0; row < picture.Height(); ++row)
+        for (int column = 0; column < picture.Width(); ++column)
+            if (!picture.Test(column, row) &&
+                !(inside > 0 &&
+                  (column - originC) * (column - originC) + (row - originR) * (row - originR) < inside * inside)) {
+                open.emplace_back(column, row);
+                if (open.size() > MostCandidates)
+                    return nullptr;
+            }
+    return &open;
+}
+
+// Whether no outline lying outside the circle centred at (centreC, centreR) of `radius` pixels can
+// ink pixel (column, row): the pixel lies inside it, more than OutlineReach from its outline along
+// the pixel's row and along its column. An outline inks a pixel only where a sample on the pixel's
+// row or column rounds to it, within half a pixel; a stamped outline is drawn from a centre moved
+// by under 0.18 pixel; the rest is for the arithmetic.
+constexpr double OutlineReach = 0.75;
+bool OutOfOutlineReach(int column, int row, double centreC, double centreR, double radius)
+{
+    const double dx = std::fabs(column - centreC);
+    const double dy = std::fabs(row - centreR);
+    if (!(dx < radius && dy < radius))
+        return false;
+    return dx + OutlineReach < std::sqrt((radius - dy) * (radius + dy)) &&
+        dy + OutlineReach < std::sqrt((radius - dx) * (radius + dx));
+}
+
+// Where every outline below the first circle lies outside it, the open pixels such outlines can
+// still ink (all but those OutOfOutlineReach of the first circle); none where they are more than
+// MostCandidates.
+const std::vector<std::pair<int, int>>* EdgeOpen(const BitGrid& picture, const std::vector<CircleLevel>& levels,
+                                                 const PixelGrid& grid, std::vector<std::pair<int, int>>& open)
+{
+    open.clear();
+    if (!levels.front().outside)
+        return nullptr;
+    const double radius = std::fabs(levels.front().radius * grid.UnitX());
+    const double originC = grid.ToColumn(0);
+    const double originR = grid.ToRow(0);
+    // A pixel more than OutlineReach inside the circle along the radius is that far inside along its
+    // row and its column too: the point of the outline on either is no nearer than the nearest one.
+    const double deep = std::max(0.0, radius - OutlineReach - 0.01);
+    for (int row = 0; row < picture.Height(); ++row)
+        for (int column = 0; column < picture.Width(); ++column)
+            if (!picture.Test(column, row) &&
+                !((column - originC) * (column - originC) + (row - originR) * (row - originR) < deep * deep) &&
+                !OutOfOutlineReach(column, row, originC, originR, radius)) {
+                open.emplace_back(column, row);
+                if (open.size() > MostCandidates)
+                    return nullptr;
+            }
+    return &open;
+}
+
 } // namespace
 
 DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<CircleLevel>& levels,
@@ -380,7 +575,13 @@ DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<
     std::vector<PixelCentre> pixels;
     std::vector<PixelCentre> near; // DrawLevel's
     CellSet cells;
-    std::vector<std::uint64_t> lattice; // a bit a fine cell of the level's window
+    std::vector<std::uint64_t> lattice;          // a bit a fine cell of the level's window
+    std::vector<std::pair<int, int>> candidates; // OpenBeyond's
+    std::vector<std::pair<int, int>> edges;      // EdgeOpen's
+    // The circles left after settling, on the level above, once only pixels inside the first circle
+    // are open.
+    std::size_t keptBefore = std::numeric_limits<std::size_t>::max();
+    bool edgeSettling = false; // circles are settled by the open pixels they hold out of their outlines' reach
     for (std::size_t k = 0; k < levels.size(); ++k) {
         const CircleLevel& level = levels[k];
         kept.clear();
@@ -395,13 +596,14 @@ DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<
         run.levels = static_cast<int>(k);
         run.circles += static_cast<std::int64_t>(kept.size());
         const double levelRadius = std::fabs(level.radius * grid.UnitX());
-        spent += LevelDrawCost(pixels, levelRadius, grid);
+        const double levelCost = LevelDrawCost(pixels, levelRadius, grid);
+        spent += levelCost;
         if (spent > budget.drawing) {
             run.complete = false;
             break;
         }
         if (std::isfinite(levelRadius))
-            DrawLevel(pixels, levelRadius, grid, picture, near);
+            DrawLevel(pixels, levelRadius, grid, picture, near, OpenBeyond(picture, levels, k, grid, candidates));
         drawn = 0;
         for (const std::uint64_t word : picture.Bits())
             drawn += static_cast<std::uint64_t>(std::popcount(word));
@@ -431,6 +633,37 @@ DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<
                 return (p.column - c.column) * (p.column - c.column) + (p.row - c.row) * (p.row - c.row) < reach;
             });
         };
+        // The disc around the first circle's centre that holds every corner of the hull, and so
+        // every open pixel: a circle that holds that disc (by the sum of the distances) holds them
+        // all, however many circles there are to tell.
+        const double originC = grid.ToColumn(0);
+        const double originR = grid.ToRow(0);
+        double hullReach = 0;
+        for (const PixelCentre& p : openHull)
+            hullReach = std::max(hullReach, std::hypot(p.column - originC, p.row - originR));
+        const auto holdsOpenDisc = [&](const PixelCentre& c) {
+            return !openHull.empty() &&
+                std::hypot(c.column - originC, c.row - originR) + hullReach < radius - HullDiscMargin;
+        };
+        // The open pixels an outline outside the first circle may yet ink, where they are few: a
+        // circle that holds each of them out of reach of every outline outside it is settled too.
+        // Looked for only where they are asked about.
+        const std::vector<std::pair<int, int>>* edgeOpen = nullptr;
+        bool edgeLooked = false;
+        const auto edgeOpenNow = [&] {
+            if (!edgeLooked) {
+                edgeLooked = true;
+                if (k >= 1 && level.outside && std::isfinite(radius))
+                    edgeOpen = EdgeOpen(picture, levels, grid, edges);
+            }
+            return edgeOpen;
+        };
+        const auto holdsEdgeOpen = [&](const PixelCentre& c) {
+            const std::vector<std::pair<int, int>>* edge = edgeOpenNow();
+            return edge != nullptr && std::all_of(edge->begin(), edge->end(), [&](const auto& p) {
+                       return OutOfOutlineReach(p.first, p.second, c.column, c.row, radius);
+                   });
+        };
         const std::vector<std::pair<double, double>>& directions = directionsOf(static_cast<int>(k));
         std::size_t open = 0;
         for (std::size_t i = 0; i < kept.size(); ++i) {
@@ -439,7 +672,7 @@ DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<
                 (!centreOpen(c) &&
                  (distances.empty() ? Covered(picture, c.column, c.row, level.footprint)
                                     : CoveredBy(picture, distances, c.column, c.row, level.footprint))) ||
-                (hullPays && allOpenWithin(c));
+                (hullPays && allOpenWithin(c)) || holdsOpenDisc(c) || (edgeSettling && holdsEdgeOpen(c));
             if (!covered) {
                 pixels[open] = pixels[i];
                 kept[open++] = kept[i];
@@ -449,6 +682,35 @@ DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<
         pixels.resize(open);
         if (kept.empty())
             break;
+        // Once every open pixel lies inside the first circle, which every circle below it encloses,
+        // what is left are the circles that hug its outline, and where they grow in number from one
+        // level to the next they do not die out: a budget that cannot draw the levels left at this
+        // level's cost is not enough, and the sweep gives up now rather than when it runs out.
+        const bool onlyInside = !openHull.empty() && hullReach < std::fabs(levels.front().radius * grid.UnitX());
+        const double levelsLeft = static_cast<double>(levels.size() - 1 - k);
+        if (onlyInside && kept.size() > keptBefore && spent + levelCost * levelsLeft > budget.drawing &&
+            !edgeSettling && edgeOpenNow() != nullptr) {
+            // Before giving up: the circles that hold every open pixel an outline outside the first
+            // circle may yet ink out of reach of their own outlines are settled, on this level and
+            // every level below.
+            edgeSettling = true;
+            std::size_t left = 0;
+            for (std::size_t i = 0; i < kept.size(); ++i)
+                if (!holdsEdgeOpen(pixels[i])) {
+                    pixels[left] = pixels[i];
+                    kept[left++] = kept[i];
+                }
+            kept.resize(left);
+            pixels.resize(left);
+            if (kept.empty())
+                break;
+        }
+        const bool growing = onlyInside && kept.size() > keptBefore;
+        keptBefore = onlyInside ? kept.size() : std::numeric_limits<std::size_t>::max();
+        if (growing && spent + levelCost * levelsLeft > budget.drawing) {
+            run.complete = false;
+            break;
+        }
         if (directions.empty()) {
             run.complete = false; // the children are too many to place, and too spread to sample
             break;

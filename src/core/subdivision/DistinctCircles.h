@@ -26,8 +26,17 @@
 // its subtree is settled: so a figure whose deep levels fall on pixels its upper levels filled
 // (hundreds of children ringing every circle fill its disc) stops growing there. Where every
 // outline below a circle lies outside it (a level marked `outside`), a circle with every open
-// pixel inside it, half a pixel of rounding allowed, is settled too. When every pixel of the area
-// is drawn, the sweep stops.
+// pixel inside it, half a pixel of rounding allowed, is settled too; so is one, however many there
+// are, that holds the disc around the first circle's centre holding every open pixel, with a pixel
+// to spare: nothing below it can ink a pixel that far inside it (every open pixel of 0.95 / 40 / 99
+// lies inside the outer circle, which hundreds of thousands of circles a level enclose). Below a
+// first level marked `outside`, no outline comes near enough to ink a pixel that lies inside the
+// first circle more than three quarters of a pixel from its outline along its row and its column:
+// the few open pixels left beside those are tried against a level instead of drawing it whole, and
+// should the circles left grow in number from one level to the next once only pixels inside the
+// first circle are open, a circle that holds each of those few out of its own outline's reach the
+// same way is settled from then on; if they still grow and the budget cannot draw the levels left
+// at that rate, the sweep gives up at once. When every pixel of the area is drawn, the sweep stops.
 //
 // The children of a level are told apart on a bitmap of the window they fall in, a bit a fine
 // cell, where that window is small enough; else on a hash set of cells.

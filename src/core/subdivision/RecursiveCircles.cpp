@@ -331,6 +331,25 @@ bool JudgedWalkFits(const CircleParams& params, const CirclePlan& plan, const Ci
     return !exceeded;
 }
 
+// Whether a pixel left open lies well inside the outer circle. Between 0 and 1 every circle below
+// the outer one encloses it: its outline keeps at least the outer radius from the outer centre, and
+// a pixel it inks lies within InkReach of the outline (a point of the outline rounded to its
+// nearest pixel along a row or a column), so such a pixel stays open however deep the figure goes
+// and the area is never filled.
+bool OpenWellInsideOuterCircle(const PixelGrid& grid, const BitGrid& drawn)
+{
+    constexpr double InkReach = 0.75;
+    constexpr double Rounding = 0.25; // far beyond what the judge lets the arithmetic move an outline
+    const double inside = 200 * std::fabs(grid.UnitX()) - InkReach - Rounding;
+    const double c = grid.ToColumn(0);
+    const double r = grid.ToRow(0);
+    for (int row = 0; row < grid.Height(); ++row)
+        for (int column = 0; column < grid.Width(); ++column)
+            if (!drawn.Test(column, row) && std::hypot(column - c, row - r) < inside)
+                return true;
+    return false;
+}
+
 std::string NoWholePictureReason(double radiusRatio, int depth)
 {
     const std::string drawn = "Drawn " + std::to_string(depth) + " levels deep on every branch.";
@@ -498,6 +517,8 @@ std::optional<CircleResult> RecursiveCircles::DrawFilled(Canvas& canvas, const C
                                grid.Height(), [&](int column, int row) { drawn.Set(column, row); });
         },
         judge);
+    if (ratio > 0 && ratio < 1 && OpenWellInsideOuterCircle(grid, drawn))
+        return std::nullopt;
     const double area = static_cast<double>(grid.Width()) * grid.Height();
     const FillingRun fill = FillOpenPixels(
         grid, ratio, count, plan.depth, plan.levels, drawn,

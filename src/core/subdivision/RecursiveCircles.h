@@ -63,9 +63,16 @@
 //   more distinct circles than the sweep draws, with more children than the searches by path take
 //   (0.9 / 1e9 / 99: a billion children a circle, each enclosing its parent and barely larger), or
 //   whose circles cross the picture too often to be found one by one while the pixels they leave
-//   open cannot all be inked (0.9 / 100 / 99: every circle below the outer one encloses it, so the
-//   pixels inside it stay open, and the search for open pixels does not complete outside it
-//   either). Nothing is drawn until that is settled, so this is the one drawing.
+//   open cannot all be inked (0.9 / 300 / 99: tens of millions of distinct centres a level before
+//   the area beyond the outer circle is full). Between 0 and 1 every circle below the outer one
+//   encloses it, so the pixels well inside it stay open and the search for the circles that fill
+//   the area is not begun; once the sweep has filled the area beyond it, every circle that holds
+//   the open pixels well inside it is settled, and should the circles that hug the outer circle's
+//   outline, which may yet ink the open pixels just inside it, still grow in number, so is every
+//   circle that holds those out of its outline's reach along their rows and columns (0.9 / 100 / 99,
+//   0.95 / 40 / 99, 0.99 / 6 / 99: whole); where even those grow beyond the bounds, the sweep gives
+//   up as soon as its bounds cannot draw the levels left. Nothing is drawn until that is settled,
+//   so this is the one drawing.
 // A fractional Level draws its whole part; 100 or more draws CircleMaxLevel levels. A circle whose
 // centre or radius is not a finite number is not drawn, and neither are the circles inside it.
 // Nothing but finite values reaches the canvas.

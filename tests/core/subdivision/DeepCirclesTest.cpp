@@ -369,6 +369,77 @@ TEST(DeepCircles, ABillionEnclosingChildrenFillTheAreaBeyondTheOuterCircle)
     }
 }
 
+// Between 0 and 1 every circle below the outer one encloses it, so no circle of the walk inks a
+// pixel well inside the outer circle: an area with such a pixel open is never filled, and the search
+// for the circles that would fill it is not begun; the sweep tries only the other open pixels
+// against a level, and settles a circle that holds them all out of its outline's reach.
+TEST(DeepCircles, EnclosingCirclesInkNothingWellInsideTheOuterCircle)
+{
+    Raster outline = FreshRaster();
+    outline.DrawCircle(0, 0, 200, PaletteColour(0));
+    const Pixels outer = PixelsOf(outline);
+    const double centreC = outline.Grid().ToColumn(0);
+    const double centreR = outline.Grid().ToRow(0);
+    for (const Figure& f : {Figure{0.9, 6, 6}, Figure{0.5, 3, 9}, Figure{0.99, 20, 4}, Figure{0.7, 2, 14}}) {
+        SCOPED_TRACE(::testing::Message() << f.ratio << " / " << f.count << " / " << f.level);
+        const Pixels walked = PixelsOf(FullWalk(f.ratio, f.count, f.level));
+        EXPECT_GT(walked.size(), outer.size());
+        int inside = 0;
+        // Nor one that lies inside it more than three quarters of a pixel from its outline along its
+        // row and along its column: an outline inks a pixel only where a sample on the pixel's row
+        // or column rounds to it.
+        int offTheSamples = 0;
+        const double radius = 200 * Unit;
+        for (const auto& [x, y] : walked) {
+            if (outer.contains({x, y}))
+                continue;
+            inside += std::hypot(x - centreC, y - centreR) < radius - 1;
+            const double dx = std::fabs(x - centreC);
+            const double dy = std::fabs(y - centreR);
+            offTheSamples += dx < radius && dy < radius && dx + 0.75 < std::sqrt(radius * radius - dy * dy) &&
+                dy + 0.75 < std::sqrt(radius * radius - dx * dx);
+        }
+        EXPECT_EQ(inside, 0);
+        EXPECT_EQ(offTheSamples, 0);
+    }
+}
+
+// With dozens of children a circle, or a ratio near 1, the circles below the outer one ink the
+// whole area beyond it within a few levels, and nothing deeper reaches inside it: the figure is the
+// outer circle and everything of the area beyond it (as with a billion children at 0.5 above),
+// whole, and it holds the walk of its first two levels. Hundreds of thousands of circles a level
+// are left there, each holding every pixel still open well inside it.
+TEST(DeepCircles, EnclosingCirclesThatFillTheAreaBeyondTheOuterCircleAreWhole)
+{
+    Raster outline = FreshRaster();
+    outline.DrawCircle(0, 0, 200, PaletteColour(0));
+    Pixels beyond = PixelsOf(outline);
+    const double centreC = outline.Grid().ToColumn(0);
+    const double centreR = outline.Grid().ToRow(0);
+    for (int y = 0; y < Side; ++y)
+        for (int x = 0; x < Side; ++x)
+            if (std::hypot(x - centreC, y - centreR) >= 200 * Unit)
+                beyond.insert({x, y});
+    for (const Figure& f : {Figure{0.9, 100, 99}, Figure{0.95, 40, 99}, Figure{0.99, 6, 99}, Figure{0.95, 20, 99}}) {
+        SCOPED_TRACE(::testing::Message() << f.ratio << " / " << f.count << " / " << f.level);
+        Raster drawn(Side, Side, Background);
+        const CircleResult run =
+            RecursiveCircles().Draw(drawn, CircleParams{f.ratio, f.count, static_cast<double>(f.level)});
+        EXPECT_TRUE(run.whole) << run.reason;
+        EXPECT_EQ(run.levelsDrawn, f.level);
+        EXPECT_TRUE(run.reason.empty());
+        const Pixels ours = PixelsOf(drawn);
+        EXPECT_EQ(FartherThanOnePixel(ours, beyond), 0);
+        EXPECT_EQ(FartherThanOnePixel(beyond, ours), 0);
+        const Pixels shallow = PixelsOf(FullWalk(f.ratio, f.count, 2));
+        EXPECT_EQ(FartherThanOnePixel(shallow, ours), 0);
+        int inside = 0;
+        for (const auto& [x, y] : ours)
+            inside += std::hypot(x - centreC, y - centreR) < 200 * Unit - 1.5;
+        EXPECT_EQ(inside, 0);
+    }
+}
+
 // At −0.9 with three children the walk of twelve levels (above) already leaves no pixel of the area
 // empty; deeper levels only add circles, so the figure of 99 levels is the whole area.
 TEST(DeepCircles, GrowingCirclesThatFillTheAreaAtTwelveLevelsFillItAtNinetyNine)

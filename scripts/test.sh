@@ -36,7 +36,12 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
 export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DMORVANES_SANITIZE=ON -DMORVANES_WERROR=ON
+# Debug keeps every assertion; -O1 inlines the vector kernels' wrappers and the deep loops, without
+# which the window tests that draw thousands of passes run fifty times slower than in the normal
+# build. GCC 12 at -O1 under the sanitizers warns of uninitialised members inside <regex> and
+# <functional> that are initialised: that one warning is checked by the normal build alone.
+run_suite build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1 -Wno-maybe-uninitialized" \
+  -DMORVANES_SANITIZE=ON -DMORVANES_WERROR=ON
 
 echo "== ThreadSanitizer build (tests labelled threads) =="
 # Test programs whose tests draw on worker threads; each labels those tests `threads`.

@@ -24,6 +24,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -105,6 +106,8 @@ constexpr long long MostlyBlackPercent = 95;
 // How long "start" waits for a drawing with more than the standard passes before it lets the window
 // take input again: a drawing this short is still drawn, timed and shown within the click.
 constexpr std::chrono::milliseconds SynchronousBudget{40};
+// How long a short drawing's own thread looks for its workers' last bands before it sleeps.
+constexpr std::chrono::microseconds LastBandLook{1000};
 
 // The point rule of a window for its values (at the standard count for Automatic, whose stages set
 // their own).
@@ -303,8 +306,13 @@ void PlaneWindow::Draw()
         auto until = std::chrono::steady_clock::now() + FlushTicker::Interval;
         if (!standard)
             until = std::min(until, deadline);
-        else
-            render_->Help(until); // this thread would only wait: it counts bands too
+        else if (!render_->Help(until)) { // this thread would only wait: it counts bands too
+            // Every band is begun and the last ones are a worker's, moments from done: looking for
+            // them a short while costs less than being woken, 0.1 ms or more on a busy machine.
+            const auto look = std::min(until, std::chrono::steady_clock::now() + LastBandLook);
+            while (!render_->Finished() && std::chrono::steady_clock::now() < look)
+                std::this_thread::yield();
+        }
         {
             std::unique_lock hold(feed->lock);
             feed->finished.wait_until(hold, until, [&] { return feed->lastReported; });

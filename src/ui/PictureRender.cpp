@@ -341,8 +341,10 @@ std::shared_ptr<const IndexImage> RenderIndices(const RenderRequest& request, Pl
         if (deep)
             return RenderJob(DeepPlaneJob(DeepSetupOf(request, grid.width, grid.height), stop), stop, cancelled,
                              progress);
-        return RenderJob(PlaneJob{.grid = std::move(grid), .evaluate = KernelColumnEvaluator(setup, stop)}, stop,
-                         cancelled, progress);
+        return RenderJob(PlaneJob{.grid = std::move(grid),
+                                  .evaluate = KernelColumnEvaluator(setup, stop),
+                                  .bandColumns = WideBandColumns},
+                         stop, cancelled, progress);
     }
     // Stage after stage, each counting again only the points that stayed (with DeepPlane on a deep view).
     AutomaticPasses automatic = deep

@@ -288,6 +288,13 @@ void PlaneWindow::Draw()
     }
     drawnAutomatically_ = automatic_ != nullptr;
     ShowPassesTip();
+    // A drawing at the standard count is drawn whole within the click, as it always was; one with
+    // more passes, or a deep one, is waited for up to SynchronousBudget, then shown as it comes. Of
+    // an automatic drawing only the first stage is waited for: the later ones always come as they
+    // come. Meanwhile the bands reported so far are shown every flush interval, several at once.
+    const bool standard = params_.Passes == 0 && !drewDeep_;
+    if (standard)
+        job.bandColumns = WideBandColumns;
     StartRender(std::move(job));
     if (render_->Bands() == 0) {
         FinishDrawing();
@@ -295,11 +302,6 @@ void PlaneWindow::Draw()
             Tell(NothingToDraw(), {Surface().Picture().Width() / 2, Surface().Picture().Height() / 2});
         return;
     }
-    // A drawing at the standard count is drawn whole within the click, as it always was; one with
-    // more passes, or a deep one, is waited for up to SynchronousBudget, then shown as it comes. Of
-    // an automatic drawing only the first stage is waited for: the later ones always come as they
-    // come. Meanwhile the bands reported so far are shown every flush interval, several at once.
-    const bool standard = params_.Passes == 0 && !drewDeep_;
     const auto deadline = std::chrono::steady_clock::now() + SynchronousBudget;
     while (render_ && (!automatic_ || automatic_->Stage() == 0)) {
         const std::shared_ptr<BandFeed> feed = feed_;
@@ -434,7 +436,7 @@ void PlaneWindow::StageDone()
     if (!fixed || !picture || picture->Width() == 0 || picture->Height() == 0 || !isVisible())
         return;
     const long long pixels = static_cast<long long>(picture->Width()) * picture->Height();
-    const long long black = std::count(picture->Data(), picture->Data() + pixels, std::uint8_t{0});
+    const auto black = static_cast<long long>(BackgroundPixels(*picture));
     if (black * 100 >= pixels * MostlyBlackPercent)
         Tell(QStringLiteral("%1 % of the picture is black: more passes may show more (right-click the picture: "
                             "Passes).")

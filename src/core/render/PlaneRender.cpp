@@ -278,6 +278,26 @@ int PlaneRender::Bands() const { return static_cast<int>(state_->bands.size()); 
 
 std::shared_ptr<const IndexImage> PlaneRender::Image() const { return state_->image; }
 
+std::size_t BackgroundPixels(const IndexImage& image)
+{
+    // Counted in blocks whose sums fit a byte, in a loop the compiler turns into vector instructions:
+    // a byte at a time, a 405 × 405 picture took a tenth of a short drawing.
+    const std::uint8_t* pixels = image.Data();
+    const std::size_t size = static_cast<std::size_t>(image.Width()) * static_cast<std::size_t>(image.Height());
+    constexpr std::size_t Block = 255;
+    std::size_t count = 0;
+    std::size_t i = 0;
+    for (; i + Block <= size; i += Block) {
+        std::uint8_t block = 0;
+        for (std::size_t k = 0; k < Block; ++k)
+            block = static_cast<std::uint8_t>(block + (pixels[i + k] == 0 ? 1 : 0));
+        count += block;
+    }
+    for (; i < size; ++i)
+        count += pixels[i] == 0 ? 1 : 0;
+    return count;
+}
+
 IndexImage RenderPlaneNow(PlaneJob job)
 {
     PlaneRender render(std::move(job), {});

@@ -83,6 +83,11 @@ using GridColumnEvaluator =
 // Pixel columns a band spans at most (a band is cut at the first grid column past this many that
 // starts a pixel column of its own): narrow enough for the picture to grow visibly.
 constexpr int DefaultBandColumns = 8;
+// The same for a picture nobody watches grow: one drawn whole before it is shown, or a file. Each
+// band costs a few microseconds of its own (its tile, its report, a copy a row), and two bands
+// counted at once share the picture's cache lines where they meet; wider bands halve a short
+// drawing's overhead.
+constexpr int WideBandColumns = 32;
 
 struct PlaneJob {
     PlaneGrid grid;
@@ -156,6 +161,9 @@ private:
     struct State;
     std::shared_ptr<State> state_;
 };
+
+// How many pixels of `image` are the background (index 0): the black part of a plane picture.
+std::size_t BackgroundPixels(const IndexImage& image);
 
 // Renders `job` completely before returning (on `job.threads` workers) and gives the picture.
 IndexImage RenderPlaneNow(PlaneJob job);

@@ -24,7 +24,8 @@ int ParseThreadCount(const char* text, int fallback)
 
 int HardwareThreadCount()
 {
-    const unsigned n = std::thread::hardware_concurrency();
+    // Asking the system costs a read of /sys each time, a good part of a short drawing's start.
+    static const unsigned n = std::thread::hardware_concurrency();
     return static_cast<int>(std::clamp(n, 1u, static_cast<unsigned>(MaxRenderThreads)));
 }
 

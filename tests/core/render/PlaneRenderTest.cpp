@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace morvanes {
@@ -136,7 +137,7 @@ TEST(PlaneRender, EqualsTheScanPixelForPixel)
             ASSERT_GT(std::count_if(grid.column.begin(), grid.column.end(), [](int p) { return p >= 0; }), c.width);
         }
         for (int threads : {1, 2, 3, 8}) {
-            for (int bandColumns : {DefaultBandColumns, 1}) {
+            for (int bandColumns : {DefaultBandColumns, WideBandColumns, 1}) {
                 SCOPED_TRACE(::testing::Message() << threads << " threads, bands of " << bandColumns);
                 const IndexImage image = RenderPlaneNow({grid, EvaluatorOf(c.rule), threads, bandColumns});
                 EXPECT_EQ(Mismatches(expected, image), 0);
@@ -146,6 +147,28 @@ TEST(PlaneRender, EqualsTheScanPixelForPixel)
         const IndexImage image = RenderPlaneNow({grid, EvaluatorOf(c.rule), 2, DefaultBandColumns});
         EXPECT_GT(Coloured(image), c.height / 2);
     }
+}
+
+// The background count goes by blocks of 255 pixels: sizes on either side of a block's end, with
+// background and colour mixed so that a dropped or doubled block shows.
+TEST(PlaneRender, BackgroundPixelsCountsEveryBlackPixel)
+{
+    for (const auto& [width, height] :
+         {std::pair{0, 0}, {1, 1}, {254, 1}, {255, 1}, {256, 1}, {17, 15}, {51, 10}, {405, 405}, {1001, 3}}) {
+        SCOPED_TRACE(::testing::Message() << width << " x " << height);
+        IndexImage image(width, height);
+        long long expected = 0;
+        for (int row = 0; row < height; ++row) {
+            for (int column = 0; column < width; ++column) {
+                const int n = row * width + column;
+                const auto index = static_cast<std::uint8_t>(n % 7 == 0 || n % 11 == 3 ? 0 : 1 + n % 15);
+                image.Set(column, row, index);
+                expected += index == 0 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(static_cast<long long>(BackgroundPixels(image)), expected);
+    }
+    EXPECT_EQ(BackgroundPixels(IndexImage(300, 2)), 600U); // all background: a block sum of 255 fits its byte
 }
 
 // Ranges the scan does not walk leave the picture blank: no bands, no workers, no reports.

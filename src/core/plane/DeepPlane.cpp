@@ -248,12 +248,25 @@ inline Dd operator+(const Dd& a, const Dd& b)
 
 inline Dd operator-(const Dd& a) { return {-a.hi, -a.lo}; }
 
-inline Dd operator*(const Dd& a, const Dd& b)
+// The same product from a fused multiply-add, which gives the rounding error a·b − p exactly in one
+// instruction where Dekker's split takes seventeen operations: the same pair wherever the split's
+// partial products stay normal doubles. Only in code built for processors that have the instruction
+// (see DoubledLoop).
+[[gnu::always_inline]] inline Dd FusedTwoProduct(double a, double b)
 {
-    Dd p = TwoProduct(a.hi, b.hi);
+    const double p = a * b;
+    return {p, __builtin_fma(a, b, -p)};
+}
+
+template <bool Fused>
+[[gnu::always_inline]] inline Dd Times(const Dd& a, const Dd& b)
+{
+    Dd p = Fused ? FusedTwoProduct(a.hi, b.hi) : TwoProduct(a.hi, b.hi);
     p.lo += a.hi * b.lo + a.lo * b.hi;
     return QuickTwoSum(p.hi, p.lo);
 }
+
+inline Dd operator*(const Dd& a, const Dd& b) { return Times<false>(a, b); }
 
 inline Dd Twice(const Dd& a) { return {2.0 * a.hi, 2.0 * a.lo}; }
 
@@ -755,6 +768,23 @@ struct DeepPlane::Data {
     // decide: the same bound with a unit of 2^-100.
     PixelResult DoubledLoop(Dd dzRe, Dd dzIm, Dd dcRe, Dd dcIm, const std::atomic<bool>& cancel) const
     {
+        // Its six products a pass are most of its time: with fused multiply-adds where the processor
+        // has them, a third less.
+        static const bool fused = __builtin_cpu_supports("fma");
+        return fused ? FusedDoubledLoop(dzRe, dzIm, dcRe, dcIm, cancel)
+                     : DoubledLoopOf<false>(dzRe, dzIm, dcRe, dcIm, cancel);
+    }
+
+    [[gnu::target("fma")]] PixelResult FusedDoubledLoop(Dd dzRe, Dd dzIm, Dd dcRe, Dd dcIm,
+                                                        const std::atomic<bool>& cancel) const
+    {
+        return DoubledLoopOf<true>(dzRe, dzIm, dcRe, dcIm, cancel);
+    }
+
+    template <bool Fused>
+    [[gnu::always_inline]] PixelResult DoubledLoopOf(Dd dzRe, Dd dzIm, Dd dcRe, Dd dcIm,
+                                                     const std::atomic<bool>& cancel) const
+    {
         const Orbit& restart = julia ? critical : reference;
         const DdComplex* z = reference.doubled.data();
         std::size_t length = reference.doubled.size();
@@ -780,8 +810,8 @@ struct DeepPlane::Data {
             const DdComplex& zm = z[m];
             const Dd tRe = Twice(zm.re) + dzRe;
             const Dd tIm = Twice(zm.im) + dzIm;
-            const Dd nextRe = (tRe * dzRe + -(tIm * dzIm)) + dcRe;
-            const Dd nextIm = (tRe * dzIm + tIm * dzRe) + dcIm;
+            const Dd nextRe = (Times<Fused>(tRe, dzRe) + -Times<Fused>(tIm, dzIm)) + dcRe;
+            const Dd nextIm = (Times<Fused>(tRe, dzIm) + Times<Fused>(tIm, dzRe)) + dcIm;
             const double local = DdUnit *
                     (4.0 * (Size1(tRe.hi, tIm.hi) + 2.0 * Size1(zm.re.hi, zm.im.hi)) * Size1(dzRe.hi, dzIm.hi) +
                      2.0 * dcSize + 2.0 * Size1(nextRe.hi, nextIm.hi)) +
@@ -792,7 +822,7 @@ struct DeepPlane::Data {
             ++m;
             xRe = z[m].re + dzRe;
             xIm = z[m].im + dzIm;
-            const Dd normDd = xRe * xRe + xIm * xIm;
+            const Dd normDd = Times<Fused>(xRe, xRe) + Times<Fused>(xIm, xIm);
             const double norm = normDd.hi + normDd.lo;
             size = std::sqrt(norm);
             const double zError = error + 2.0 * DdUnit * (Size1(xRe.hi, xIm.hi) + Size1(z[m].re.hi, z[m].im.hi));

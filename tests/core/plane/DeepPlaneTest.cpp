@@ -247,6 +247,24 @@ TEST(DeepPlane, MostlySkippedPicturesEqualDirectIteration)
             << "pixel " << column << ", " << row;
 }
 
+// Pixels whose orbits the double loop cannot follow closely enough go to the double-double loop
+// (with fused multiply-adds on processors that have them): a small seahorse picture with such pixels,
+// every pixel against direct MPFR iteration.
+TEST(DeepPlane, DoubleDoublePixelsEqualDirectIteration)
+{
+    const DeepSetup setup = Seahorse("5e-21", 12000, 17);
+    const DeepPlane plane(setup);
+    DeepCounts counts;
+    const std::vector<int> passes = CountAll(plane, counts);
+    EXPECT_GT(counts.doubledPixels, 0);
+    const long bits = DirectBits(setup.View, setup.Width, setup.Height);
+    for (int column = 0; column < setup.Width; ++column)
+        for (int row = 0; row < setup.Height; ++row)
+            EXPECT_EQ(passes[static_cast<std::size_t>(column * setup.Height + row)],
+                      DirectCount(setup, column, row, bits))
+                << "pixel " << column << ", " << row;
+}
+
 // At the ordinary full views the perturbation agrees with the double rules of PointRules.h at the
 // same grid points, but for the few points whose double orbits round their way across radius 2.
 TEST(DeepPlane, OrdinaryViewsAgreeWithTheDoubleRules)

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -109,6 +110,14 @@ void DrawingSurface::ShowColumns(const IndexImage& picture, int first, int end)
     raster_.PutIndexed(picture.Data(), static_cast<std::size_t>(picture.Width()), picture.Height(), first,
                        std::min(end, picture.Width()), palette.colours);
     Drawn();
+}
+
+void DrawingSurface::ShowPicture(Raster picture)
+{
+    if (picture.Width() != raster_.Width() || picture.Height() != raster_.Height())
+        return;
+    raster_ = std::move(picture);
+    update();
 }
 
 void DrawingSurface::DrawCircle(double cx, double cy, double r, Colour colour)

@@ -62,6 +62,9 @@ public:
     // as it is.
     void ShowColumns(const IndexImage& picture, int first, int end);
     const PixelGrid& Grid() const override { return raster_.Grid(); }
+    // The picture becomes `picture` (drawn elsewhere on a copy of this one: same size), with its scale,
+    // current point and counts, and is shown when the window's thread next returns to the event loop.
+    void ShowPicture(Raster picture);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

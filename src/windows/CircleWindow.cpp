@@ -1,10 +1,20 @@
 #include "windows/CircleWindow.h"
 
+#include "ui/FlushTicker.h"
 #include "ui/Fonts.h"
+
+#include <chrono>
+#include <optional>
+#include <utility>
 
 namespace morvanes {
 
 namespace {
+
+// How long "start" waits for the figure before it lets the window answer and shows it as it grows.
+constexpr std::chrono::milliseconds SynchronousBudget{100};
+// How often "start" looks whether an older abandoned figure's worker has returned.
+constexpr std::chrono::milliseconds LeavingLook{5};
 
 const FrameLayout Layout{
     .name = "Form6",
@@ -48,15 +58,86 @@ CircleWindow::CircleWindow(std::function<void()> showMenu) : FigureWindow(Layout
 
     SetTabOrder({ClearButton(), StartButton(), MenuButton(), &Surface(), ratio, count, level});
     ClearButton()->setFocus();
+
+    progressTimer_.setInterval(FlushTicker::Interval);
+    connect(&progressTimer_, &QTimer::timeout, this, [this] { ShowProgress(); });
 }
+
+CircleWindow::~CircleWindow() { StopDrawing(); }
 
 void CircleWindow::Draw()
 {
     // The figure settles the values that would divide by zero, overrun the tables or never end
     // (see RecursiveCircles.h). A figure it cannot draw whole says why, and how deep it was drawn.
-    lastRun_ = circles_.Draw(Surface(), params_);
+    // It is drawn on a worker: one that ends within SynchronousBudget is shown whole before the
+    // click returns, as it always was; a longer one is shown as it grows while the window answers.
+    StopDrawing();
+    auto outcome = std::make_shared<Outcome>();
+    drawing_ = std::make_unique<BackgroundDrawing>(Surface().Picture(), [outcome, params = params_](Canvas& canvas) {
+        outcome->run = outcome->circles.Draw(canvas, params);
+    });
+    outcome_ = std::move(outcome);
+    if (drawing_->WaitFor(SynchronousBudget)) {
+        FinishDrawing();
+        return;
+    }
+    if (std::optional<Raster> sofar = drawing_->TakeProgress())
+        Surface().ShowPicture(std::move(*sofar));
+    else
+        Surface().Clear();
+    Surface().setToolTip(QStringLiteral("Drawing…"));
+    progressTimer_.start();
+}
+
+void CircleWindow::ShowProgress()
+{
+    if (!drawing_)
+        return;
+    if (drawing_->Ended()) {
+        FinishDrawing();
+        return;
+    }
+    FlushTicker::Instance().KeepAwake();
+    if (std::optional<Raster> sofar = drawing_->TakeProgress())
+        Surface().ShowPicture(std::move(*sofar));
+}
+
+void CircleWindow::FinishDrawing()
+{
+    progressTimer_.stop();
+    const bool failed = drawing_->Failed();
+    Surface().ShowPicture(drawing_->TakePicture());
+    drawing_.reset();
+    circles_ = outcome_->circles;
+    lastRun_ = outcome_->run;
+    outcome_.reset();
+    if (failed) {
+        lastRun_.whole = false;
+        lastRun_.reason = "The figure ran out of memory before it was drawn whole.";
+    }
     Surface().setToolTip(QString::fromStdString(lastRun_.reason));
 }
+
+void CircleWindow::StopDrawing()
+{
+    progressTimer_.stop();
+    if (!drawing_)
+        return;
+    drawing_->Abandon();
+    outcome_.reset();
+    if (!drawing_->WorkerReturned()) {
+        // One abandoned figure may still be planning (it stops at its first drawing operation); an
+        // older one is waited for.
+        if (leaving_)
+            while (!leaving_->WorkerReturned())
+                leaving_->WaitFor(LeavingLook);
+        leaving_ = std::move(drawing_);
+    }
+    drawing_.reset();
+    Surface().setToolTip(QString());
+}
+
+void CircleWindow::Wipe() { StopDrawing(); }
 
 NamedValues CircleWindow::StoredValues() const
 {

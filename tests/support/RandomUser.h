@@ -18,6 +18,7 @@
 #include "support/WindowDriver.h"
 #include "ui/FigureWindow.h"
 #include "ui/ParamField.h"
+#include "windows/CircleWindow.h"
 #include "windows/PlaneWindow.h"
 
 #include <QApplication>
@@ -531,6 +532,11 @@ public:
         drawing_ = &window;
         before_ = Counters(window.Surface().Picture());
         Press(window, "start");
+        // A circle figure that outlasts the click goes on growing on a worker: the user waits for
+        // it, and its whole cost is held to the bound as before.
+        if (qobject_cast<CircleWindow*>(&window))
+            while (window.Drawing())
+                QTest::qWait(1);
         const StartCost cost = CostSoFar();
         drawing_ = nullptr;
         afterStart(window, cost);

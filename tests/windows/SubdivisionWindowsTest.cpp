@@ -461,6 +461,7 @@ private slots:
         Commit(window, "InscribedCount", QStringLiteral("1000000000"));
         Commit(window, "Level", QStringLiteral("99"));
         window.Start();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.Drawing(), 30000); // may outlast the click
         QVERIFY(!window.LastRun().whole);
         QVERIFY(!IsBlank(window.Surface().Image(), ControlBackground(window)));
         QVERIFY(window.Surface().toolTip().contains(QString::number(window.LastRun().levelsDrawn)));

@@ -80,6 +80,82 @@ namespace {
 // The render whose BandDone this thread is running, if any (its report lock is held).
 thread_local const void* t_reporting = nullptr;
 
+// The two loops every counted point goes through, built for the widest vectors the processor has.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define MORVANES_VECTOR_CLONES [[gnu::target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")]]
+#else
+#define MORVANES_VECTOR_CLONES
+#endif
+
+// The palette index of each pass count (0, the background, for a point that never escaped).
+MORVANES_VECTOR_CLONES void PaletteIndices(const int* passes, std::uint8_t* indices, std::size_t count)
+{
+    for (std::size_t k = 0; k < count; ++k)
+        indices[k] = passes[k] >= 1 ? static_cast<std::uint8_t>(PassPaletteIndex(passes[k])) : std::uint8_t{0};
+}
+
+// A grid column onto a pixel column whose rows are the grid's rows one for one: where two grid columns
+// share the pixel column the later coloured point shows, so the background keeps what is there.
+MORVANES_VECTOR_CLONES void MergeColumn(const std::uint8_t* indices, std::uint8_t* column, std::size_t count)
+{
+    for (std::size_t k = 0; k < count; ++k)
+        column[k] = indices[k] != 0 ? indices[k] : column[k];
+}
+
+// The same for grid rows that run up the picture: grid row k onto the column's row count − 1 − k.
+MORVANES_VECTOR_CLONES void MergeColumnReversed(const std::uint8_t* indices, std::uint8_t* column, std::size_t count)
+{
+    for (std::size_t k = 0; k < count; ++k)
+        column[count - 1 - k] = indices[k] != 0 ? indices[k] : column[count - 1 - k];
+}
+
+// Eight columns of eight rows each (a word per column, a byte per row, rows in ascending bytes)
+// turned into eight rows of eight columns: three rounds of swapping halves of 2 × 2 blocks of
+// 1, 2 and 4 bytes.
+inline void Transpose8(std::uint64_t (&a)[8])
+{
+    for (int i = 0; i < 8; i += 2) {
+        const std::uint64_t t = ((a[i] >> 8) ^ a[i + 1]) & 0x00FF00FF00FF00FFull;
+        a[i + 1] ^= t;
+        a[i] ^= t << 8;
+    }
+    for (const int i : {0, 1, 4, 5}) {
+        const std::uint64_t t = ((a[i] >> 16) ^ a[i + 2]) & 0x0000FFFF0000FFFFull;
+        a[i + 2] ^= t;
+        a[i] ^= t << 16;
+    }
+    for (int i = 0; i < 4; ++i) {
+        const std::uint64_t t = ((a[i] >> 32) ^ a[i + 4]) & 0x00000000FFFFFFFFull;
+        a[i + 4] ^= t;
+        a[i] ^= t << 32;
+    }
+}
+
+// A tile of `columns` pixel columns, each `height` rows long, into rows of the picture (`width`
+// apart) from pixel column `first` on: eight by eight where it can, the edges pixel by pixel.
+void CopyColumnsIntoRows(const std::uint8_t* tile, std::size_t columns, std::size_t height, std::uint8_t* picture,
+                         std::size_t width, std::size_t first)
+{
+    const std::size_t blockColumns = columns / 8 * 8;
+    const std::size_t blockRows = height / 8 * 8;
+    for (std::size_t row = 0; row < blockRows; row += 8) {
+        for (std::size_t c = 0; c < blockColumns; c += 8) {
+            std::uint64_t a[8];
+            for (std::size_t i = 0; i < 8; ++i)
+                std::memcpy(&a[i], tile + (c + i) * height + row, 8);
+            Transpose8(a);
+            for (std::size_t j = 0; j < 8; ++j)
+                std::memcpy(picture + (row + j) * width + first + c, &a[j], 8);
+        }
+        for (std::size_t j = 0; j < 8; ++j)
+            for (std::size_t c = blockColumns; c < columns; ++c)
+                picture[(row + j) * width + first + c] = tile[c * height + row + j];
+    }
+    for (std::size_t row = blockRows; row < height; ++row)
+        for (std::size_t c = 0; c < columns; ++c)
+            picture[row * width + first + c] = tile[c * height + row];
+}
+
 } // namespace
 
 struct PlaneRender::State {
@@ -131,13 +207,21 @@ void PlaneRender::State::CountBands(const std::chrono::steady_clock::time_point*
     const auto width = static_cast<std::size_t>(picture.Width());
     std::vector<int> passes(rowIm.size());
     const std::span<const double> ims(rowIm);
-    // A band is drawn into a tile of its own, row by row as the picture is but only the band's
-    // columns wide, then copied into the picture a row at a time: written straight into the picture,
-    // every point of a column would land on a row, a cache line and on a large picture a memory page
-    // of its own. The tile's offset of each grid row is worked out once a band.
+    // A band is drawn into a tile of its own, a pixel column after another (where a grid column's
+    // points land one after another), then copied into the picture a row at a time: written
+    // straight into the picture, every point of a column would land on a row, a cache line and on a
+    // large picture a memory page of its own.
     std::vector<std::uint8_t> tile;
-    std::vector<std::size_t> rowOffset(rowPixel.size());
     std::vector<std::uint8_t> indices(rowPixel.size());
+    // Where the grid rows land on consecutive pixel rows, one each, down or up the picture (the
+    // window's counting loop runs up it), a column is merged whole; otherwise point by point.
+    const std::size_t rows = rowPixel.size();
+    const int step = rows > 1 && rowPixel[1] < rowPixel[0] ? -1 : 1;
+    bool consecutive = rows > 0;
+    for (std::size_t k = 1; k < rows && consecutive; ++k)
+        consecutive = rowPixel[k] == rowPixel[k - 1] + step;
+    const std::size_t firstRow =
+        !consecutive ? 0 : static_cast<std::size_t>(step > 0 ? rowPixel.front() : rowPixel.back());
     for (;;) {
         if (cancelled.load(std::memory_order_relaxed))
             return;
@@ -152,8 +236,6 @@ void PlaneRender::State::CountBands(const std::chrono::steady_clock::time_point*
         const auto firstColumn = static_cast<std::size_t>(band.firstColumn);
         const auto columns = static_cast<std::size_t>(band.endColumn - band.firstColumn);
         tile.assign(columns * height, std::uint8_t{0});
-        for (std::size_t k = 0; k < rowPixel.size(); ++k)
-            rowOffset[k] = static_cast<std::size_t>(rowPixel[k]) * columns;
         for (int g = band.firstGridColumn; g < band.endGridColumn; ++g) {
             if (cancelled.load(std::memory_order_relaxed))
                 return;
@@ -164,18 +246,21 @@ void PlaneRender::State::CountBands(const std::chrono::steady_clock::time_point*
                 job.evaluateGridColumn(static_cast<std::size_t>(g), grid.re[static_cast<std::size_t>(g)], ims, passes);
             else
                 job.evaluate(grid.re[static_cast<std::size_t>(g)], ims, passes);
-            // The colours first, in a loop the compiler turns into vector instructions, then placed.
-            for (std::size_t k = 0; k < passes.size(); ++k)
-                indices[k] = passes[k] >= 1 ? static_cast<std::uint8_t>(PassPaletteIndex(passes[k])) : std::uint8_t{0};
-            std::uint8_t* const pixels = tile.data() + (static_cast<std::size_t>(column) - firstColumn);
-            // Where grid rows share a pixel the last coloured one shows.
-            for (std::size_t k = 0; k < passes.size(); ++k)
-                if (indices[k] != 0)
-                    pixels[rowOffset[k]] = indices[k];
+            PaletteIndices(passes.data(), indices.data(), passes.size());
+            std::uint8_t* const pixels = tile.data() + (static_cast<std::size_t>(column) - firstColumn) * height;
+            if (consecutive && step > 0) {
+                MergeColumn(indices.data(), pixels + firstRow, rows);
+            } else if (consecutive) {
+                MergeColumnReversed(indices.data(), pixels + firstRow, rows);
+            } else {
+                // Where grid rows share a pixel the last coloured one shows.
+                for (std::size_t k = 0; k < indices.size(); ++k)
+                    if (indices[k] != 0)
+                        pixels[static_cast<std::size_t>(rowPixel[k])] = indices[k];
+            }
         }
         // The band's pixel columns belong to it alone and were blank: copied whole, background too.
-        for (std::size_t row = 0; row < height; ++row)
-            std::memcpy(picture.Data() + row * width + firstColumn, tile.data() + row * columns, columns);
+        CopyColumnsIntoRows(tile.data(), columns, height, picture.Data(), width, firstColumn);
         Report(band);
     }
 }

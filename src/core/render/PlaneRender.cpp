@@ -80,8 +80,9 @@ namespace {
 // The render whose BandDone this thread is running, if any (its report lock is held).
 thread_local const void* t_reporting = nullptr;
 
-// The two loops every counted point goes through, built for the widest vectors the processor has.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// The loops every counted point goes through, built for the widest vectors the processor has. Not
+// under ThreadSanitizer, whose instrumented clone resolvers would run before its runtime is set up.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define MORVANES_VECTOR_CLONES [[gnu::target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")]]
 #else
 #define MORVANES_VECTOR_CLONES

@@ -6,6 +6,7 @@
 
 #include "Cases.h"
 
+#include "app/Allocator.h"
 #include "ui/Fonts.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ void QuietRaise(QtMsgType type, const QMessageLogContext& context, const QString
 
 int main(int argc, char* argv[])
 {
+    morvanes::SetUpAllocator(); // as the program does
     g_defaultHandler = qInstallMessageHandler(QuietRaise);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

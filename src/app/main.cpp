@@ -1,3 +1,4 @@
+#include "app/Allocator.h"
 #include "app/RenderCommand.h"
 #include "app/Windows.h"
 #include "ui/Fonts.h"
@@ -13,6 +14,7 @@
 
 int main(int argc, char* argv[])
 {
+    morvanes::SetUpAllocator();
     // The commands that need no display are answered before any application object exists.
     if (argc >= 2) {
         const std::string_view command = argv[1];

@@ -3,6 +3,9 @@
 #include "ui/FlushTicker.h"
 #include "ui/Fonts.h"
 
+#include <QCursor>
+#include <QToolTip>
+
 #include <chrono>
 #include <optional>
 #include <utility>
@@ -85,7 +88,7 @@ void CircleWindow::Draw()
         Surface().ShowPicture(std::move(*sofar));
     else
         Surface().Clear();
-    Surface().setToolTip(QStringLiteral("Drawing…"));
+    ShowTip(QStringLiteral("Drawing…"));
     progressTimer_.start();
 }
 
@@ -115,7 +118,7 @@ void CircleWindow::FinishDrawing()
         lastRun_.whole = false;
         lastRun_.reason = "The figure ran out of memory before it was drawn whole.";
     }
-    Surface().setToolTip(QString::fromStdString(lastRun_.reason));
+    ShowTip(QString::fromStdString(lastRun_.reason));
 }
 
 void CircleWindow::StopDrawing()
@@ -134,10 +137,22 @@ void CircleWindow::StopDrawing()
         leaving_ = std::move(drawing_);
     }
     drawing_.reset();
-    Surface().setToolTip(QString());
+    ShowTip(QString());
 }
 
 void CircleWindow::Wipe() { StopDrawing(); }
+
+void CircleWindow::ShowTip(const QString& tip)
+{
+    // A tip on screen keeps its text until the pointer moves: "Drawing…" would outlast the drawing.
+    if (QToolTip::isVisible() && QToolTip::text() == Surface().toolTip()) {
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(QCursor::pos(), tip, &Surface());
+    }
+    Surface().setToolTip(tip);
+}
 
 NamedValues CircleWindow::StoredValues() const
 {

@@ -47,6 +47,8 @@ private:
     void FinishDrawing();
     // Abandons the drawing under way, if any; its worker ends on its own.
     void StopDrawing();
+    // Sets the picture's tooltip, and the tip on screen if it is the picture's.
+    void ShowTip(const QString& tip);
 
     RecursiveCircles circles_;
     CircleParams params_;

@@ -16,9 +16,8 @@ struct BackgroundDrawing::State {
     mutable std::mutex lock;
     mutable std::condition_variable changed;
     // Under `lock`:
-    bool ended = false; // the figure has returned or thrown
+    bool ended = false; // the figure has returned or thrown, and the worker touches nothing more
     bool failed = false;
-    bool returned = false; // the worker touches nothing more
     std::optional<Raster> picture;
     std::optional<Raster> progress;
 };
@@ -115,7 +114,6 @@ BackgroundDrawing::BackgroundDrawing(const Raster& start, Figure figure) : state
             state->picture = std::move(picture);
         state->failed = failed;
         state->ended = true;
-        state->returned = true;
         state->progress.reset();
         state->changed.notify_all();
     });
@@ -162,12 +160,6 @@ void BackgroundDrawing::Abandon()
     const std::lock_guard hold(state_->lock);
     state_->abandoned.store(true, std::memory_order_relaxed);
     state_->progress.reset();
-}
-
-bool BackgroundDrawing::WorkerReturned() const
-{
-    const std::lock_guard hold(state_->lock);
-    return state_->returned;
 }
 
 } // namespace morvanes

@@ -34,8 +34,8 @@ public:
 
     // Waits until the figure has ended or `budget` has passed; whether it has ended.
     bool WaitFor(std::chrono::steady_clock::duration budget) const;
-    // Whether the figure has ended (finished, or stopped by an exception such as running out of
-    // memory: see Failed).
+    // Whether the figure has ended (finished, abandoned, or stopped by an exception such as running
+    // out of memory: see Failed); its worker then touches nothing more.
     bool Ended() const;
     // The figure threw before it ended; the picture is what it drew until then.
     bool Failed() const;
@@ -46,8 +46,6 @@ public:
     std::optional<Raster> TakeProgress();
     // Asks the worker to stop at its next drawing operation. Harmless when repeated or after the end.
     void Abandon();
-    // Whether the worker has returned, finished or abandoned.
-    bool WorkerReturned() const;
 
 private:
     struct State;

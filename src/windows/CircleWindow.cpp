@@ -16,8 +16,6 @@ namespace {
 
 // How long "start" waits for the figure before it lets the window answer and shows it as it grows.
 constexpr std::chrono::milliseconds SynchronousBudget{100};
-// How often "start" looks whether an older abandoned figure's worker has returned.
-constexpr std::chrono::milliseconds LeavingLook{5};
 
 const FrameLayout Layout{
     .name = "Form6",
@@ -128,12 +126,12 @@ void CircleWindow::StopDrawing()
         return;
     drawing_->Abandon();
     outcome_.reset();
-    if (!drawing_->WorkerReturned()) {
+    if (!drawing_->Ended()) {
         // One abandoned figure may still be planning (it stops at its first drawing operation); an
         // older one is waited for.
         if (leaving_)
-            while (!leaving_->WorkerReturned())
-                leaving_->WaitFor(LeavingLook);
+            while (!leaving_->WaitFor(std::chrono::seconds(1))) {
+            }
         leaving_ = std::move(drawing_);
     }
     drawing_.reset();

@@ -46,6 +46,15 @@ void Type(CircleWindow& window, const CircleParams& params)
 constexpr CircleParams Slow{0.95, 100, 99};
 constexpr CircleParams Small{3, 6, 3};
 
+// Shows the window, types the values and presses "start".
+void Start(CircleWindow& window, const CircleParams& params)
+{
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Type(window, params);
+    Click(window, "start");
+}
+
 void WaitForTheEnd(const CircleWindow& window) { QTRY_VERIFY_WITH_TIMEOUT(!window.Drawing(), 60000); }
 
 } // namespace
@@ -58,10 +67,7 @@ private slots:
     void longFigureEndsAsDrawnDirectly()
     {
         CircleWindow window([] {});
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        Type(window, Slow);
-        Click(window, "start");
+        Start(window, Slow);
         WaitForTheEnd(window);
         CircleResult expected;
         const Raster direct = Direct(window, Slow, &expected);
@@ -76,10 +82,7 @@ private slots:
     void clearAbandonsTheDrawing()
     {
         CircleWindow window([] {});
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        Type(window, Slow);
-        Click(window, "start");
+        Start(window, Slow);
         Click(window, "clear");
         QVERIFY(!window.Drawing());
         const Raster blank(385, 385, ControlBackground(window));
@@ -95,10 +98,7 @@ private slots:
     void newStartReplacesTheDrawing()
     {
         CircleWindow window([] {});
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        Type(window, Slow);
-        Click(window, "start");
+        Start(window, Slow);
         Click(window, "start");
         Type(window, Small);
         Click(window, "start");
@@ -116,18 +116,13 @@ private slots:
     {
         for (int i = 0; i < 3; ++i) {
             auto window = std::make_unique<CircleWindow>([] {});
-            window->show();
-            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-            Type(*window, Slow);
-            Click(*window, "start");
+            Start(*window, Slow);
             window.reset();
         }
         QTest::qWait(1500);
         // The pool's workers are free again: a new window draws at once.
         CircleWindow window([] {});
-        window.show();
-        Type(window, Small);
-        Click(window, "start");
+        Start(window, Small);
         WaitForTheEnd(window);
         QVERIFY(SamePixels(window.Surface().Picture(), Direct(window, Small)));
     }

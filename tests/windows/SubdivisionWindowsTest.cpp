@@ -469,6 +469,7 @@ private slots:
         Commit(window, "RadiusRatio", QStringLiteral("3"));
         Commit(window, "InscribedCount", QStringLiteral("6"));
         window.Start();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.Drawing(), 30000); // 3 / 6 / 99 too, under the sanitizers
         QVERIFY(window.LastRun().whole);
         QVERIFY(window.Surface().toolTip().isEmpty());
     }

@@ -35,11 +35,13 @@ public:
         : grid_(grid), ratio_(ratio), first_(firstLevel), levels_(levels), drawn_(drawn), canShow_(canShow),
           budget_(budget), unit_(std::fabs(grid.UnitX())), path_(static_cast<std::size_t>(levels) + 1, 0)
     {
-        children_ = static_cast<int>(CircleChildren(count));
-        // The children's directions, angles and radii as the walk computes them.
-        const double angleStep = (FigurePi * 2) / count;
-        for (int m = 1; m <= children_; ++m) {
-            const double angle = m == 1 ? 0.0 : angleStep * (m - 1);
+        children_ = static_cast<ChildNumber>(CircleChildren(count));
+        angleStep_ = (FigurePi * 2) / count;
+        // The children's directions, angles and radii as the walk computes them; beyond
+        // EnclosingFillingChildren the directions are computed when needed.
+        dense_ = children_ > EnclosingFillingChildren;
+        for (ChildNumber m = 1; m <= children_ && !dense_; ++m) {
+            const double angle = Angle(m);
             cosines_.push_back(std::cos(angle));
             sines_.push_back(std::sin(angle));
         }
@@ -66,6 +68,12 @@ public:
                 largest = std::max(largest, std::fabs(radii_[At(k)]));
             }
         const bool oneSize = largest <= OneSize * smallest;
+        if (dense_) {
+            if (open_ > 0)
+                Construct();
+            run_.full = open_ == 0;
+            return std::move(run_);
+        }
         if (open_ > 0)
             oneSize ? Steer() : Aim();
         if (open_ > 0)
@@ -86,13 +94,130 @@ private:
         work_ += k;
         for (int i = 1; i <= k; ++i) {
             const double radius = radii_[At(i - 1)] / ratio_;
-            const auto m = static_cast<std::size_t>(path_[At(i)] - 1);
-            x = (radius * (ratio_ - 1)) * cosines_[m] + x;
-            y = (radius * (ratio_ - 1)) * sines_[m] + y;
+            const ChildNumber m = path_[At(i)];
+            x = (radius * (ratio_ - 1)) * Cosine(m) + x;
+            y = (radius * (ratio_ - 1)) * Sine(m) + y;
             if (!canShow_(x, y, radius))
                 return false;
         }
         return true;
+    }
+
+    // The direction of child m (from 1), as the walk computes it.
+    double Angle(ChildNumber m) const { return m == 1 ? 0.0 : angleStep_ * static_cast<double>(m - 1); }
+    double Cosine(ChildNumber m) const
+    {
+        return dense_ ? std::cos(Angle(m)) : cosines_[static_cast<std::size_t>(m - 1)];
+    }
+    double Sine(ChildNumber m) const { return dense_ ? std::sin(Angle(m)) : sines_[static_cast<std::size_t>(m - 1)]; }
+
+    // The child numbers (from 1) whose directions lie nearest to `angle`.
+    std::array<ChildNumber, 3> NearestChildren(double angle) const
+    {
+        const double turn = FigurePi * 2;
+        const double t = std::fmod(std::fmod(angle, turn) + turn, turn) / angleStep_;
+        const auto children = static_cast<double>(children_);
+        const auto wrap = [&](double j) {
+            return static_cast<ChildNumber>(std::clamp(j < 0               ? j + children
+                                                           : j >= children ? j - children
+                                                                           : j,
+                                                       0.0, children - 1)) +
+                1;
+        };
+        const double nearest = std::floor(t + 0.5);
+        return {wrap(nearest), wrap(nearest - 1), wrap(nearest + 1)};
+    }
+
+    // Every open pixel in turn, by ConstructAt; stops at the first it cannot ink.
+    void Construct()
+    {
+        for (int row = 0; row < grid_.Height(); ++row)
+            for (int column = 0; column < grid_.Width(); ++column)
+                if (!drawn_.Test(column, row) && !ConstructAt(column, row))
+                    return;
+    }
+
+    // Builds circles for pixel (column, row) of a figure whose circles each enclose their parent, with
+    // children too many to try one by one (their directions all but continuous), on the shallowest
+    // levels first. A level-k circle whose path takes one child on levels 1 to k − 1 has its parent
+    // on the circle of radius S = the sum of those levels' offsets about the origin, opposite that
+    // child's direction; its own offset, of length L, then reaches a point at its radius R from
+    // the pixel wherever the parent lies between R − L and R + L from it. The parent is placed
+    // there, as near R as it goes (at either crossing of the two circles), and the last child is
+    // solved for from the crossing of the circle of radius L about the parent with the circle of
+    // radius R about the pixel; each direction is rounded to its nearest children.
+    bool ConstructAt(int column, int row)
+    {
+        const double px = grid_.XAt(column);
+        const double py = grid_.YAt(row);
+        const double d = std::hypot(px, py);
+        const double towardsPixel = std::atan2(py, px);
+        for (int k = std::max(first_ + 1, 1); k <= levels_; ++k) {
+            if (work_ > budget_)
+                return false;
+            const double radius = std::fabs(radii_[At(k)]);
+            const double offset = std::fabs(steps_[At(k)]);
+            const double spread = reach_[At(k - 1)];
+            const double low = std::max(radius - offset, std::fabs(d - spread));
+            const double high = std::min(radius + offset, d + spread);
+            if (!(low <= high))
+                continue;
+            const double apart = std::clamp(radius, low, high);
+            // The angle at the origin between the pixel and the parent's centre.
+            const double turn = spread > 0 && d > 0
+                ? std::acos(std::clamp((d * d + spread * spread - apart * apart) / (2 * d * spread), -1.0, 1.0))
+                : 0.0;
+            for (const double side : {1.0, -1.0}) {
+                // Offsets of a ratio between 0 and 1 point away from their child's direction.
+                const double parentAngle = towardsPixel + side * turn;
+                for (const ChildNumber m : NearestChildren(parentAngle + FigurePi)) {
+                    for (int i = 1; i < k; ++i)
+                        path_[At(i)] = m;
+                    double cx = 0, cy = 0;
+                    if (k > 1 && !Centre(k - 1, cx, cy))
+                        continue;
+                    if (TryLastChild(k, cx, cy, column, row))
+                        return true;
+                    if (k == 1)
+                        break;
+                }
+                if (turn == 0)
+                    break;
+            }
+        }
+        return false;
+    }
+
+    // Tries the level-k children of the circle centred at (cx, y) whose outlines pass nearest to
+    // pixel (column, row); draws the first that inks it.
+    bool TryLastChild(int k, double cx, double cy, int column, int row)
+    {
+        const double qx = grid_.XAt(column) - cx;
+        const double qy = grid_.YAt(row) - cy;
+        const double q = std::hypot(qx, qy);
+        const double step = steps_[At(k)];
+        const double radius = radii_[At(k)];
+        if (!(q > 0))
+            return false;
+        // |q − step·u|² = radius² for the child's direction u: q·u = (q² + step² − radius²) / (2 step).
+        const double along = std::clamp((q * q + step * step - radius * radius) / (2 * step * q), -1.0, 1.0);
+        const double base = std::atan2(qy, qx);
+        const double spread = std::acos(along);
+        for (const double side : {1.0, -1.0}) {
+            for (const ChildNumber m : NearestChildren(base + side * spread)) {
+                path_[At(k)] = m;
+                double x = 0, y = 0;
+                if (Centre(k, x, y) &&
+                    CircleInksPixel(grid_.ToColumn(x), grid_.ToRow(y), std::fabs(radius * grid_.UnitX()), grid_.Width(),
+                                    grid_.Height(), column, row)) {
+                    Ink(k, x, y);
+                    return true;
+                }
+            }
+            if (spread == 0)
+                break;
+        }
+        return false;
     }
 
     // Draws the circle at the end of path_[1..k], centred at (x, y), which inks an open pixel,
@@ -108,7 +233,8 @@ private:
                 static_cast<double>(ForEachCirclePixel(column, row, radius, grid_.Width(), grid_.Height(),
                                                        [&](int c, int r) { fresh += drawn_.TestAndSet(c, r); }));
         open_ -= fresh;
-        run_.circles.push_back({std::vector<int>(path_.begin() + 1, path_.begin() + k + 1), x, y, radii_[At(k)]});
+        run_.circles.push_back(
+            {std::vector<ChildNumber>(path_.begin() + 1, path_.begin() + k + 1), x, y, radii_[At(k)]});
     }
 
     // Every open pixel in turn, each aimed at on one level after another until a circle inks it,
@@ -166,23 +292,21 @@ private:
             const double low = std::max(0.0, radius - within);
             const double lowest = low * low;
             const double highest = (radius + within) * (radius + within);
-            std::array<std::pair<double, int>, static_cast<std::size_t>(FillingChildren)> misses;
-            int count = 0;
+            std::vector<std::pair<double, int>>& misses = misses_;
+            misses.clear();
             for (int m = 0; m < children_; ++m) {
                 const double dx = px - (f.x + steps_[At(i)] * cosines_[static_cast<std::size_t>(m)]);
                 const double dy = py - (f.y + steps_[At(i)] * sines_[static_cast<std::size_t>(m)]);
                 const double squared = dx * dx + dy * dy;
                 if (squared < lowest || squared > highest)
                     continue;
-                // Insertion into the ones kept so far.
-                const std::pair<double, int> miss{std::fabs(squared - radius * radius), m};
-                int at = count++;
-                for (; at > 0 && miss < misses[static_cast<std::size_t>(at - 1)]; --at)
-                    misses[static_cast<std::size_t>(at)] = misses[static_cast<std::size_t>(at - 1)];
-                misses[static_cast<std::size_t>(at)] = miss;
+                misses.emplace_back(std::fabs(squared - radius * radius), m);
             }
-            for (int j = 0; j < count; ++j)
-                f.order[static_cast<std::size_t>(j)] = misses[static_cast<std::size_t>(j)].second;
+            std::sort(misses.begin(), misses.end());
+            f.order.resize(misses.size());
+            for (std::size_t j = 0; j < misses.size(); ++j)
+                f.order[j] = misses[j].second;
+            const int count = static_cast<int>(misses.size());
             f.count = count;
             f.next = 0;
             work_ += children_;
@@ -296,19 +420,22 @@ private:
     const std::function<bool(double, double, double)>& canShow_;
     double budget_;
     double unit_;
-    int children_ = 1;
+    ChildNumber children_ = 1;
+    double angleStep_ = 0;
+    bool dense_ = false; // children too many for the tables below
     std::vector<double> cosines_, sines_;
-    std::vector<double> radii_; // of each level, signed
-    std::vector<double> steps_; // each level's distance from its parent, signed
-    std::vector<double> reach_; // the most the offsets of levels 1 to k add up to
-    std::vector<int> path_;     // the child numbers of the path being looked at, from level 1
+    std::vector<double> radii_;     // of each level, signed
+    std::vector<double> steps_;     // each level's distance from its parent, signed
+    std::vector<double> reach_;     // the most the offsets of levels 1 to k add up to
+    std::vector<ChildNumber> path_; // the child numbers of the path being looked at, from level 1
     // One level of an aim: the offsets of the levels chosen so far, and the children left to try.
     struct Frame {
         double x = 0, y = 0;
-        std::array<int, static_cast<std::size_t>(FillingChildren)> order;
+        std::vector<int> order;
         int count = 0, next = 0;
     };
     std::vector<Frame> frames_;
+    std::vector<std::pair<double, int>> misses_;
     std::int64_t open_ = 0;
     double work_ = 0;
     FillingRun run_;
@@ -433,7 +560,8 @@ private:
         }
         // Drawing it looks at some of the area's rows and columns.
         work_ += 20 + std::min(2.0 * (grid_.Width() + grid_.Height()), 3 * std::fabs(radii_[At(k)]) * unit_);
-        run_.circles.push_back({std::vector<int>(path_.begin() + 1, path_.begin() + k + 1), x, y, radii_[At(k)]});
+        run_.circles.push_back(
+            {std::vector<ChildNumber>(path_.begin() + 1, path_.begin() + k + 1), x, y, radii_[At(k)]});
     }
 
     const PixelGrid& grid_;
@@ -445,7 +573,7 @@ private:
     double left_ = 0, right_ = 0, bottom_ = 0, top_ = 0;
     std::vector<double> cosines_, sines_;
     std::vector<double> radii_, steps_, reach_; // as in Search
-    std::vector<int> path_;
+    std::vector<ChildNumber> path_;
     double work_ = 0;
     ReachingRun run_;
 };
@@ -464,8 +592,9 @@ ReachingRun FindReachingCircles(const PixelGrid& grid, double radiusRatio, doubl
 FillingRun FillOpenPixels(const PixelGrid& grid, double radiusRatio, double inscribedCount, int firstLevel, int levels,
                           BitGrid& drawn, const std::function<bool(double, double, double)>& canShow, double budget)
 {
+    const double most = radiusRatio > 0 && radiusRatio < 1 ? EnclosingMostChildren : FillingChildren;
     if (!grid.Valid() || grid.Width() == 0 || grid.Height() == 0 || levels <= firstLevel ||
-        !(CircleChildren(inscribedCount) <= FillingChildren) || !std::isfinite(radiusRatio) || radiusRatio == 0)
+        !(CircleChildren(inscribedCount) <= most) || !std::isfinite(radiusRatio) || radiusRatio == 0)
         return {drawn.Count() == static_cast<std::uint64_t>(grid.Width()) * static_cast<std::uint64_t>(grid.Height()),
                 {}};
     return Search(grid, radiusRatio, inscribedCount, firstLevel, levels, drawn, canShow, budget).Run();

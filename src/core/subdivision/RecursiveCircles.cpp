@@ -38,6 +38,8 @@ constexpr double FillingWorkPerPixel = 1000;
 // What the search for every circle that can reach the area may spend, a pixel of the area, when it
 // goes first: a tenth of its bounds.
 constexpr double ReachingFirstPerPixel = 100;
+// The largest circle, in pixels, that the search for enclosing circles that fill the area draws.
+constexpr double EnclosingRadiusLimit = 1 << 24;
 
 // What drawing one circle of `radius` pixels costs, in units of a circle under a pixel: the raster
 // looks at about 2.8 rows and columns per pixel of radius, and never at more than the area's.
@@ -331,23 +333,32 @@ bool JudgedWalkFits(const CircleParams& params, const CirclePlan& plan, const Ci
     return !exceeded;
 }
 
-// Whether a pixel left open lies well inside the outer circle. Between 0 and 1 every circle below
-// the outer one encloses it: its outline keeps at least the outer radius from the outer centre, and
-// a pixel it inks lies within InkReach of the outline (a point of the outline rounded to its
-// nearest pixel along a row or a column), so such a pixel stays open however deep the figure goes
-// and the area is never filled.
-bool OpenWellInsideOuterCircle(const PixelGrid& grid, const BitGrid& drawn)
+// Sets in `closed` every pixel that no circle enclosing the outer one can ink (between 0 and 1 every
+// circle below the outer one does), and returns how many. On a column that crosses the outer
+// circle, an enclosing circle's chord holds the outer circle's, so its samples there round to the
+// outer circle's outermost rows or beyond; likewise on a row. A pixel between those on its column
+// and on its row stays open however deep the figure goes. `slack` (pixels) takes in the rounding of
+// the circles' own arithmetic, which may leave an enclosing circle that far inside the outer one.
+std::int64_t CloseWhatNoEnclosingCircleInks(const PixelGrid& grid, double slack, BitGrid& closed)
 {
-    constexpr double InkReach = 0.75;
-    constexpr double Rounding = 0.25; // far beyond what the judge lets the arithmetic move an outline
-    const double inside = 200 * std::fabs(grid.UnitX()) - InkReach - Rounding;
-    const double c = grid.ToColumn(0);
-    const double r = grid.ToRow(0);
+    const double radius = 200 * std::fabs(grid.UnitX());
+    const double centreC = grid.ToColumn(0);
+    const double centreR = grid.ToRow(0);
+    const auto half = [radius](double d) { return std::sqrt(std::max(0.0, (radius - d) * (radius + d))); };
+    const auto pixelOf = [](double c) { return std::floor(c + 0.5); };
+    // The open span of lines strictly between the outer circle's samples on a line at distance d.
+    const auto between = [&](double centre, double d, double line) {
+        if (!(std::fabs(d) < radius))
+            return false;
+        const double h = half(d);
+        return line > pixelOf(centre - h + slack) && line < pixelOf(centre + h - slack);
+    };
+    std::int64_t count = 0;
     for (int row = 0; row < grid.Height(); ++row)
         for (int column = 0; column < grid.Width(); ++column)
-            if (!drawn.Test(column, row) && std::hypot(column - c, row - r) < inside)
-                return true;
-    return false;
+            if (between(centreR, column - centreC, row) && between(centreC, row - centreR, column))
+                count += closed.TestAndSet(column, row);
+    return count;
 }
 
 std::string NoWholePictureReason(double radiusRatio, int depth)
@@ -463,9 +474,13 @@ CircleResult RecursiveCircles::Draw(Canvas& canvas, const CircleParams& params)
         if (const std::optional<CircleResult> run = DrawReached(canvas, params, plan, ReachingFirstPerPixel))
             return *run;
         // Where no subtree is bounded within the area's reach the sweep settles nothing, and ends
-        // only by filling the area: the search for the circles that fill it goes first.
+        // only by filling the area: the search for the circles that fill it goes first. So it does
+        // between 0 and 1, where it finds the circles that fill the area beyond the outer circle
+        // (nothing inks the pixels inside it) in a fraction of the sweep's time, and its picture
+        // is the figure's own, pixel for pixel.
         const bool sweepSettles = levels.front().footprint < 4.0 * (width + height);
-        if (!sweepSettles)
+        const bool fillFirst = !sweepSettles || (ratio > 0 && ratio < 1);
+        if (fillFirst)
             if (const std::optional<CircleResult> run = DrawFilled(canvas, params, plan))
                 return *run;
         const auto keep = [&](int level, double x, double y) {
@@ -483,7 +498,7 @@ CircleResult RecursiveCircles::Draw(Canvas& canvas, const CircleParams& params)
             DrawDistinctCircles(grid, levels, std::ref(directions), keep, plot, DistinctBudget);
         if (sweep.complete)
             return {sweep.circles, plan.levels, true, {}};
-        if (sweepSettles)
+        if (!fillFirst)
             if (const std::optional<CircleResult> run = DrawFilled(canvas, params, plan))
                 return *run;
         break;
@@ -517,11 +532,24 @@ std::optional<CircleResult> RecursiveCircles::DrawFilled(Canvas& canvas, const C
                                grid.Height(), [&](int column, int row) { drawn.Set(column, row); });
         },
         judge);
-    if (ratio > 0 && ratio < 1 && OpenWellInsideOuterCircle(grid, drawn))
-        return std::nullopt;
+    int deepest = plan.levels;
+    if (ratio > 0 && ratio < 1) {
+        // No circle inks a pixel between the outer circle's samples: the search takes those as
+        // drawn, and the picture leaves them open. Circles up to EnclosingRadiusLimit pixels across
+        // carry a rounding error of a few millionths of a pixel; the search goes no deeper, so that
+        // only that much is allowed for.
+        const std::vector<double> radii = Radii(ratio, plan.levels);
+        while (deepest > plan.depth &&
+               std::fabs(radii[static_cast<std::size_t>(deepest)]) * plan.unit > EnclosingRadiusLimit)
+            --deepest;
+        const double largest = std::fabs(radii[static_cast<std::size_t>(deepest)]) * plan.unit;
+        const double slack =
+            64.0 * (deepest + 2) * std::numeric_limits<double>::epsilon() * (largest + grid.Width() + grid.Height());
+        CloseWhatNoEnclosingCircleInks(grid, slack, drawn);
+    }
     const double area = static_cast<double>(grid.Width()) * grid.Height();
     const FillingRun fill = FillOpenPixels(
-        grid, ratio, count, plan.depth, plan.levels, drawn,
+        grid, ratio, count, plan.depth, deepest, drawn,
         [&](double x, double y, double radius) { return canShow(x, y, radius) == CircleVerdict::Walk; },
         FillingWorkPerPixel * area);
     if (!fill.full)

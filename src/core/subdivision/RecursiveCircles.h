@@ -56,23 +56,28 @@
 //   is left open, nothing further can add one: the picture is the full area, whole, within the
 //   bounds of the other deep figures. Should neither this nor the sweep complete, the search for
 //   every circle that can reach the area is given the whole bounds.
+// - Enclosing, the other half of DistinctCentres for ratios between 0 and 1: every circle below
+//   the outer one encloses it, so no outline inks a pixel that lies between the outer circle's own
+//   rounded samples on its column and on its row; with dozens of children a circle, or billions,
+//   the circles of a few levels ink every other pixel the tree can reach. After the walk to the
+//   deepest level whose whole tree fits the bounds, a search finds, for each pixel still open
+//   outside those, a circle of the walk that inks it, by its path of child numbers and the walk's
+//   own arithmetic (see FillingCircles); when every one is found, that walk and those circles are
+//   the whole figure, pixel for pixel, in a fraction of the bounds (0.9 / 300 / 99, 0.99 / 100 / 99,
+//   0.9 / 1e9 / 99). This goes first between 0 and 1; the sweep follows where it does not finish.
 // - NoWholePicture: a figure none of these completes within the bounds is drawn to the deepest
 //   level whose whole tree fits the bounds, on every branch alike, the walk's picture of that
 //   depth; the result says so and why: the pixels left open may be crossed by circles not drawn,
 //   so the picture is not known short of all of them. What remains is a figure whose levels hold
 //   more distinct circles than the sweep draws, with more children than the searches by path take
-//   (0.9 / 1e9 / 99: a billion children a circle, each enclosing its parent and barely larger), or
-//   whose circles cross the picture too often to be found one by one while the pixels they leave
-//   open cannot all be inked (0.9 / 300 / 99: tens of millions of distinct centres a level before
-//   the area beyond the outer circle is full). Between 0 and 1 every circle below the outer one
-//   encloses it, so the pixels well inside it stay open and the search for the circles that fill
-//   the area is not begun; once the sweep has filled the area beyond it, every circle that holds
-//   the open pixels well inside it is settled, and should the circles that hug the outer circle's
-//   outline, which may yet ink the open pixels just inside it, still grow in number, so is every
-//   circle that holds those out of its outline's reach along their rows and columns (0.9 / 100 / 99,
-//   0.95 / 40 / 99, 0.99 / 6 / 99: whole); where even those grow beyond the bounds, the sweep gives
-//   up as soon as its bounds cannot draw the levels left. Nothing is drawn until that is settled,
-//   so this is the one drawing.
+//   (0.9 / 1e16 / 99: more children a circle than child numbers held as whole doubles tell apart).
+//   Between 0 and 1, once the sweep has filled the area beyond the outer circle, every circle that
+//   holds the open pixels well inside it is settled, and should the circles that hug the outer
+//   circle's outline, which may yet ink the open pixels just inside it, still grow in number, so
+//   is every circle that holds those out of its outline's reach along their rows and columns
+//   (0.999 / 2 / 99, whose circles never reach the corners); where even those grow beyond the
+//   bounds, the sweep gives up as soon as its bounds cannot draw the levels left. Nothing is drawn
+//   until that is settled, so this is the one drawing.
 // A fractional Level draws its whole part; 100 or more draws CircleMaxLevel levels. A circle whose
 // centre or radius is not a finite number is not drawn, and neither are the circles inside it.
 // Nothing but finite values reaches the canvas.

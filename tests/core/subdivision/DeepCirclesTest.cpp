@@ -40,6 +40,22 @@ Raster FreshRaster()
 
 Pixels PixelsOf(const Raster& raster) { return testing::InkPixels(raster); }
 
+// Whether pixel (x, y) lies strictly between the rounded samples of the outer circle (radius 200 at
+// the origin) on its column and strictly between those on its row.
+bool BetweenOuterSamples(int x, int y)
+{
+    const double centre = Side / 2.0; // the origin's column and row
+    const double radius = 200 * Unit;
+    const auto between = [&](double along, double across) {
+        const double d = across - centre;
+        if (std::fabs(d) >= radius)
+            return false;
+        const double h = std::sqrt(radius * radius - d * d);
+        return along > std::floor(centre - h + 0.5) && along < std::floor(centre + h + 0.5);
+    };
+    return between(y, x) && between(x, y);
+}
+
 struct Figure {
     double ratio, count;
     int level;
@@ -401,6 +417,39 @@ TEST(DeepCircles, EnclosingCirclesInkNothingWellInsideTheOuterCircle)
         }
         EXPECT_EQ(inside, 0);
         EXPECT_EQ(offTheSamples, 0);
+        // Nor one that lies between the outer circle's own samples on its column and on its row:
+        // an enclosing circle's chord on a line holds the outer circle's, and rounding keeps the
+        // order.
+        int betweenSamples = 0;
+        for (const auto& [x, y] : walked)
+            betweenSamples += !outer.contains({x, y}) && BetweenOuterSamples(x, y);
+        EXPECT_EQ(betweenSamples, 0);
+    }
+}
+
+// Many children a circle between 0 and 1 (hundreds, a billion, a million million) ink every pixel
+// the outer circle's enclosing descendants can reach within a few levels: the figure is the outer
+// circle and every pixel not between its samples on both its column and its row, exactly, and
+// whole.
+TEST(DeepCircles, ManyEnclosingChildrenInkEveryPixelTheyCanReach)
+{
+    Raster outline = FreshRaster();
+    outline.DrawCircle(0, 0, 200, PaletteColour(0));
+    Pixels expected = PixelsOf(outline);
+    for (int y = 0; y < Side; ++y)
+        for (int x = 0; x < Side; ++x)
+            if (!BetweenOuterSamples(x, y))
+                expected.insert({x, y});
+    for (const Figure& f : {Figure{0.9, 300, 99}, Figure{0.99, 100, 99}, Figure{0.9, 1e9, 99}, Figure{0.5, 1e9, 99},
+                            Figure{0.9, 1e12, 99}, Figure{0.99, 1e6, 99}, Figure{0.1, 5000, 99}}) {
+        SCOPED_TRACE(::testing::Message() << f.ratio << " / " << f.count << " / " << f.level);
+        Raster drawn(Side, Side, Background);
+        const CircleResult run =
+            RecursiveCircles().Draw(drawn, CircleParams{f.ratio, f.count, static_cast<double>(f.level)});
+        EXPECT_TRUE(run.whole) << run.reason;
+        EXPECT_EQ(run.levelsDrawn, f.level);
+        EXPECT_TRUE(run.reason.empty());
+        EXPECT_EQ(PixelsOf(drawn), expected);
     }
 }
 
@@ -484,7 +533,7 @@ TEST(DeepCircles, CirclesFoundBelowAShallowWalkAreTheWalksOwnAndInkEveryPixel)
             ASSERT_GT(circle.path.size(), static_cast<std::size_t>(Shallow));
             ASSERT_LE(circle.path.size(), static_cast<std::size_t>(f.level));
             double x = 0, y = 0, radius = 200;
-            for (const int m : circle.path) {
+            for (const ChildNumber m : circle.path) {
                 ASSERT_GE(m, 1);
                 ASSERT_LE(m, f.count);
                 radius = radius / f.ratio;
@@ -544,7 +593,7 @@ TEST(DeepCircles, CirclesThatReachTheAreaAreEveryCircleOfTheWalkThatInksIt)
         walked.SetScale(-220, 220, 220, -220);
         const PixelGrid& grid = walked.Grid();
         RecursiveCircles figure;
-        std::set<std::vector<int>> inking;
+        std::set<std::vector<ChildNumber>> inking;
         int deepest = 0;
         figure.Walk(
             f.ratio, f.count, 99, [&](double x, double y, double r) { walked.DrawCircle(x, y, r, PaletteColour(0)); },
@@ -555,7 +604,7 @@ TEST(DeepCircles, CirclesThatReachTheAreaAreEveryCircleOfTheWalkThatInksIt)
                 ForEachCirclePixel(grid.ToColumn(x), grid.ToRow(y), std::fabs(r * grid.UnitX()), Small, Small,
                                    [&](int, int) { ++pixels; });
                 if (level > Shallow && pixels > 0) {
-                    std::vector<int> path;
+                    std::vector<ChildNumber> path;
                     for (int row = 1; row <= level; ++row)
                         path.push_back(figure.ChildCount(row));
                     inking.insert(path);
@@ -573,11 +622,11 @@ TEST(DeepCircles, CirclesThatReachTheAreaAreEveryCircleOfTheWalkThatInksIt)
         drawn.SetScale(-220, 220, 220, -220);
         RecursiveCircles().Walk(f.ratio, f.count, Shallow,
                                 [&](double x, double y, double r) { drawn.DrawCircle(x, y, r, PaletteColour(0)); });
-        std::set<std::vector<int>> found;
+        std::set<std::vector<ChildNumber>> found;
         for (const PathCircle& circle : reached.circles) {
             ASSERT_GT(circle.path.size(), static_cast<std::size_t>(Shallow));
             double x = 0, y = 0, radius = 200;
-            for (const int m : circle.path) {
+            for (const ChildNumber m : circle.path) {
                 ASSERT_GE(m, 1);
                 ASSERT_LE(m, std::max(f.count, 1.0));
                 radius = radius / f.ratio;
@@ -592,7 +641,7 @@ TEST(DeepCircles, CirclesThatReachTheAreaAreEveryCircleOfTheWalkThatInksIt)
             EXPECT_TRUE(found.insert(circle.path).second) << "found twice";
             drawn.DrawCircle(x, y, radius, PaletteColour(0));
         }
-        for (const std::vector<int>& path : inking)
+        for (const std::vector<ChildNumber>& path : inking)
             EXPECT_TRUE(found.contains(path)) << "an inking circle of level " << path.size() << " not found";
         EXPECT_EQ(PixelsOf(drawn), PixelsOf(walked));
     }
@@ -627,20 +676,20 @@ TEST(DeepCircles, GrowingCirclesThatCrossTheAreaHereAndThereAreDrawnWhole)
     }
 }
 
-// A billion children a circle, each enclosing its parent and barely larger: the levels hold more
-// distinct circles than the sweep can draw within its bounds, and too many children for a search
-// by paths. The figure is drawn to one depth on every branch, and says so.
+// Ten million billion children a circle, each enclosing its parent: the levels hold more distinct
+// circles than the sweep can draw within its bounds, and more children than child numbers can tell
+// apart in a search by paths. The figure is drawn to one depth on every branch, and says so.
 TEST(DeepCircles, WhatCannotBeDrawnWholeIsDrawnToOneDepthOnEveryBranch)
 {
     RecursiveCircles figure;
     Raster drawn(Side, Side, Background);
-    const CircleResult run = figure.Draw(drawn, CircleParams{0.9, 1e9, 99});
+    const CircleResult run = figure.Draw(drawn, CircleParams{0.9, 1e16, 99});
     EXPECT_FALSE(run.whole);
     EXPECT_LT(run.levelsDrawn, 99);
     EXPECT_NE(run.reason.find(std::to_string(run.levelsDrawn) + " levels deep"), std::string::npos) << run.reason;
     // The picture is the full walk of that depth.
     Raster shallow = FreshRaster();
-    RecursiveCircles().Walk(0.9, 1e9, run.levelsDrawn,
+    RecursiveCircles().Walk(0.9, 1e16, run.levelsDrawn,
                             [&](double x, double y, double r) { shallow.DrawCircle(x, y, r, PaletteColour(0)); });
     EXPECT_EQ(PixelsOf(drawn), PixelsOf(shallow));
     for (int row = 0; row < CircleRows; ++row)

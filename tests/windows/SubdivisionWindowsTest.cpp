@@ -456,10 +456,9 @@ private slots:
         CircleWindow window([] {});
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        // Ratio 0.9 with ten million billion children, each enclosing its parent: more than child
-        // numbers can tell apart.
-        Commit(window, "RadiusRatio", QStringLiteral("0.9"));
-        Commit(window, "InscribedCount", QStringLiteral("10000000000000000"));
+        // Ratio 0.999 with a million children, each enclosing its parent and all but its size.
+        Commit(window, "RadiusRatio", QStringLiteral("0.999"));
+        Commit(window, "InscribedCount", QStringLiteral("1000000"));
         Commit(window, "Level", QStringLiteral("99"));
         window.Start();
         QTRY_VERIFY_WITH_TIMEOUT(!window.Drawing(), 30000); // may outlast the click

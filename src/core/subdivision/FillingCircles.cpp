@@ -52,6 +52,7 @@ public:
             radii_.push_back(radii_.back() / ratio);
             steps_.push_back(radii_.back() * (ratio - 1));
             reach_.push_back(reach_.back() + std::fabs(steps_.back()));
+            sums_.push_back(sums_.back() + steps_.back());
         }
         open_ = static_cast<std::int64_t>(grid.Width()) * grid.Height() - static_cast<std::int64_t>(drawn.Count());
     }
@@ -68,9 +69,11 @@ public:
                 largest = std::max(largest, std::fabs(radii_[At(k)]));
             }
         const bool oneSize = largest <= OneSize * smallest;
+        // Hundreds of children or more: circles are built first, and only what that leaves is
+        // looked for child by child.
+        if (children_ > FillingChildren && open_ > 0)
+            Construct();
         if (dense_) {
-            if (open_ > 0)
-                Construct();
             run_.full = open_ == 0;
             return std::move(run_);
         }
@@ -78,6 +81,9 @@ public:
             oneSize ? Steer() : Aim();
         if (open_ > 0)
             oneSize ? Aim() : Steer();
+        // Either stops at the first pixel it cannot ink; built circles may ink that one and the rest.
+        if (open_ > 0 && children_ <= FillingChildren)
+            Construct();
         run_.full = open_ == 0;
         return std::move(run_);
     }
@@ -104,7 +110,7 @@ private:
     }
 
     // The direction of child m (from 1), as the walk computes it.
-    double Angle(ChildNumber m) const { return m == 1 ? 0.0 : angleStep_ * static_cast<double>(m - 1); }
+    double Angle(ChildNumber m) const { return m == 1 ? 0.0 : angleStep_ * (m - 1); }
     double Cosine(ChildNumber m) const
     {
         return dense_ ? std::cos(Angle(m)) : cosines_[static_cast<std::size_t>(m - 1)];
@@ -128,12 +134,13 @@ private:
         return {wrap(nearest), wrap(nearest - 1), wrap(nearest + 1)};
     }
 
-    // Every open pixel in turn, by ConstructAt; stops at the first it cannot ink.
+    // Every open pixel in turn, by ConstructAt; with no other way to follow, stops at the first it
+    // cannot ink.
     void Construct()
     {
         for (int row = 0; row < grid_.Height(); ++row)
             for (int column = 0; column < grid_.Width(); ++column)
-                if (!drawn_.Test(column, row) && !ConstructAt(column, row))
+                if (!drawn_.Test(column, row) && !ConstructAt(column, row) && (dense_ || work_ > budget_))
                     return;
     }
 
@@ -157,8 +164,8 @@ private:
                 return false;
             const double radius = std::fabs(radii_[At(k)]);
             const double offset = std::fabs(steps_[At(k)]);
-            const double spread = reach_[At(k - 1)];
-            const double low = std::max(radius - offset, std::fabs(d - spread));
+            const double spread = std::fabs(sums_[At(k - 1)]);
+            const double low = std::max(std::fabs(radius - offset), std::fabs(d - spread));
             const double high = std::min(radius + offset, d + spread);
             if (!(low <= high))
                 continue;
@@ -168,9 +175,9 @@ private:
                 ? std::acos(std::clamp((d * d + spread * spread - apart * apart) / (2 * d * spread), -1.0, 1.0))
                 : 0.0;
             for (const double side : {1.0, -1.0}) {
-                // Offsets of a ratio between 0 and 1 point away from their child's direction.
+                // Offsets that add up to less than nothing point away from their child's direction.
                 const double parentAngle = towardsPixel + side * turn;
-                for (const ChildNumber m : NearestChildren(parentAngle + FigurePi)) {
+                for (const ChildNumber m : NearestChildren(parentAngle + (sums_[At(k - 1)] < 0 ? FigurePi : 0.0))) {
                     for (int i = 1; i < k; ++i)
                         path_[At(i)] = m;
                     double cx = 0, cy = 0;
@@ -303,6 +310,7 @@ private:
                 misses.emplace_back(std::fabs(squared - radius * radius), m);
             }
             std::sort(misses.begin(), misses.end());
+            work_ += static_cast<double>(misses.size()) * std::log2(static_cast<double>(misses.size()) + 2);
             f.order.resize(misses.size());
             for (std::size_t j = 0; j < misses.size(); ++j)
                 f.order[j] = misses[j].second;
@@ -427,6 +435,7 @@ private:
     std::vector<double> radii_;     // of each level, signed
     std::vector<double> steps_;     // each level's distance from its parent, signed
     std::vector<double> reach_;     // the most the offsets of levels 1 to k add up to
+    std::vector<double> sums_{0};   // the offsets of levels 1 to k added up, one child throughout
     std::vector<ChildNumber> path_; // the child numbers of the path being looked at, from level 1
     // One level of an aim: the offsets of the levels chosen so far, and the children left to try.
     struct Frame {
@@ -592,9 +601,8 @@ ReachingRun FindReachingCircles(const PixelGrid& grid, double radiusRatio, doubl
 FillingRun FillOpenPixels(const PixelGrid& grid, double radiusRatio, double inscribedCount, int firstLevel, int levels,
                           BitGrid& drawn, const std::function<bool(double, double, double)>& canShow, double budget)
 {
-    const double most = radiusRatio > 0 && radiusRatio < 1 ? EnclosingMostChildren : FillingChildren;
     if (!grid.Valid() || grid.Width() == 0 || grid.Height() == 0 || levels <= firstLevel ||
-        !(CircleChildren(inscribedCount) <= most) || !std::isfinite(radiusRatio) || radiusRatio == 0)
+        !std::isfinite(CircleChildren(inscribedCount)) || !std::isfinite(radiusRatio) || radiusRatio == 0)
         return {drawn.Count() == static_cast<std::uint64_t>(grid.Width()) * static_cast<std::uint64_t>(grid.Height()),
                 {}};
     return Search(grid, radiusRatio, inscribedCount, firstLevel, levels, drawn, canShow, budget).Run();

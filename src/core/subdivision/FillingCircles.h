@@ -45,7 +45,10 @@ namespace morvanes {
 
 // One circle of the walk: its child number (1 for the first child) at each level from 1 down, and
 // its centre and radius as the walk computes them.
-using ChildNumber = std::int64_t;
+// A child number: a whole number from 1, held as a double so that a figure of any count has one
+// for each of its children's directions (beyond 2^53, the whole doubles among them, whose
+// directions lie within 1e-15 of a turn of each other).
+using ChildNumber = double;
 
 struct PathCircle {
     std::vector<ChildNumber> path;
@@ -63,17 +66,15 @@ struct FillingRun {
 // for ones that ink pixels not set in `drawn` (the area's pixels, on `grid` with the figure's
 // scale), setting them as it goes, within about `budget` pixel and distance operations.
 // canShow(x, y, radius) is the walk's judge: false passes over a circle and everything below it.
-// Searches nothing for more than FillingChildren children a circle (EnclosingMostChildren between 0
-// and 1).
+// Searches nothing for more than FillingChildren children a circle, except between 0 and 1.
 FillingRun FillOpenPixels(const PixelGrid& grid, double radiusRatio, double inscribedCount, int firstLevel, int levels,
                           BitGrid& drawn, const std::function<bool(double, double, double)>& canShow, double budget);
 
 inline constexpr double FillingChildren = 256;
-// Between 0 and 1, where every circle encloses its parent, the search takes up to 2^53 children a
-// circle (every child number is then a whole double); beyond EnclosingFillingChildren it builds
-// circles from their directions instead of trying children one by one.
+// Between 0 and 1, where every circle encloses its parent, the search takes any number of children
+// a circle; beyond EnclosingFillingChildren it builds circles from their directions instead of
+// trying children one by one.
 inline constexpr double EnclosingFillingChildren = 4096;
-inline constexpr double EnclosingMostChildren = 9007199254740992.0;
 
 struct ReachingRun {
     bool complete = false;           // every circle that can ink the area is among `circles`

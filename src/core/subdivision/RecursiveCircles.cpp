@@ -361,6 +361,39 @@ std::int64_t CloseWhatNoEnclosingCircleInks(const PixelGrid& grid, double slack,
     return count;
 }
 
+// Sets in `closed` every pixel that no circle inside the outer one can ink (beyond 1 every circle
+// below the outer one lies inside it), and returns how many. On a column that crosses the outer
+// circle, an enclosed circle's chord lies within the outer circle's, so its samples there round to
+// the outer circle's outermost rows or between them; a column or row beyond the outer circle gets
+// no sample. A pixel beyond those on its column and on its row stays open however deep the figure
+// goes; but where circles under a pixel mark their centre pixels (the smallest circles being
+// `smallest` pixels in radius), no point that far inside the outer circle may round to it either.
+// `slack` as above.
+std::int64_t CloseWhatNoEnclosedCircleInks(const PixelGrid& grid, double slack, double smallest, BitGrid& closed)
+{
+    const double radius = 200 * std::fabs(grid.UnitX());
+    const double centreC = grid.ToColumn(0);
+    const double centreR = grid.ToRow(0);
+    const auto half = [radius](double d) { return std::sqrt(std::max(0.0, (radius - d) * (radius + d))); };
+    const auto pixelOf = [](double c) { return std::floor(c + 0.5); };
+    // Whether a line at distance d gets no sample of an enclosed circle at `line` across it.
+    const auto beyond = [&](double centre, double d, double line) {
+        if (std::fabs(d) > radius + slack)
+            return true;
+        const double h = half(std::min(std::fabs(d), radius));
+        return line < pixelOf(centre - h - slack) || line > pixelOf(centre + h + slack);
+    };
+    std::int64_t count = 0;
+    for (int row = 0; row < grid.Height(); ++row)
+        for (int column = 0; column < grid.Width(); ++column)
+            if (beyond(centreR, column - centreC, row) && beyond(centreC, row - centreR, column) &&
+                (smallest >= 1 ||
+                 std::hypot(std::max(0.0, std::fabs(column - centreC) - 0.5),
+                            std::max(0.0, std::fabs(row - centreR) - 0.5)) > radius - smallest + slack))
+                count += closed.TestAndSet(column, row);
+    return count;
+}
+
 std::string NoWholePictureReason(double radiusRatio, int depth)
 {
     const std::string drawn = "Drawn " + std::to_string(depth) + " levels deep on every branch.";
@@ -546,6 +579,12 @@ std::optional<CircleResult> RecursiveCircles::DrawFilled(Canvas& canvas, const C
         const double slack =
             64.0 * (deepest + 2) * std::numeric_limits<double>::epsilon() * (largest + grid.Width() + grid.Height());
         CloseWhatNoEnclosingCircleInks(grid, slack, drawn);
+    } else if (ratio > 1) {
+        const std::vector<double> radii = Radii(ratio, plan.levels);
+        const double smallest = std::fabs(radii.back()) * plan.unit;
+        const double slack = 64.0 * (plan.levels + 2) * std::numeric_limits<double>::epsilon() *
+            (200 * plan.unit + grid.Width() + grid.Height());
+        CloseWhatNoEnclosedCircleInks(grid, slack, smallest, drawn);
     }
     const double area = static_cast<double>(grid.Width()) * grid.Height();
     const FillingRun fill = FillOpenPixels(

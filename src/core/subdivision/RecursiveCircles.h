@@ -65,12 +65,17 @@
 //   own arithmetic (see FillingCircles); when every one is found, that walk and those circles are
 //   the whole figure, pixel for pixel, in a fraction of the bounds (0.9 / 300 / 99, 0.99 / 100 / 99,
 //   0.9 / 1e9 / 99). This goes first between 0 and 1; the sweep follows where it does not finish.
+//   Beyond 1 every circle lies inside the outer one, and no outline inks a pixel beyond the outer
+//   circle's samples on its column and on its row: where the sweep does not finish, the same
+//   search inks every other pixel (1.01 / 100 / 99, 1.01 / 1e9 / 99). Hundreds of children or
+//   more, at any ratio, have circles built for the pixels first (−0.5 / 300 / 99, −1.5 / 1e9 / 99).
 // - NoWholePicture: a figure none of these completes within the bounds is drawn to the deepest
 //   level whose whole tree fits the bounds, on every branch alike, the walk's picture of that
 //   depth; the result says so and why: the pixels left open may be crossed by circles not drawn,
 //   so the picture is not known short of all of them. What remains is a figure whose levels hold
-//   more distinct circles than the sweep draws, with more children than the searches by path take
-//   (0.9 / 1e16 / 99: more children a circle than child numbers held as whole doubles tell apart).
+//   more distinct circles than the sweep draws, and whose open pixels the searches by path cannot
+//   all ink: 0.999 / 300 / 99, whose circles never reach the corners; −1.01 / 3 / 99; 1.1 / 100 / 99,
+//   whose circles under a pixel might mark pixels just beyond the outer circle.
 //   Between 0 and 1, once the sweep has filled the area beyond the outer circle, every circle that
 //   holds the open pixels well inside it is settled, and should the circles that hug the outer
 //   circle's outline, which may yet ink the open pixels just inside it, still grow in number, so

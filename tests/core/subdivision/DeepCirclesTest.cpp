@@ -56,6 +56,27 @@ bool BetweenOuterSamples(int x, int y)
     return between(y, x) && between(x, y);
 }
 
+// Whether pixel (x, y) lies beyond the rounded samples of the outer circle on its column and on its
+// row (a line that misses the outer circle has none); where the smallest circles are under a pixel
+// in radius (`smallest` pixels), also whether no point that far inside the outer circle lies in the
+// pixel's square: every circle lies inside the outer one, and one under a pixel marks its centre
+// pixel.
+bool BeyondOuterSamples(int x, int y, double smallest)
+{
+    const double centre = Side / 2.0;
+    const double radius = 200 * Unit;
+    const auto beyond = [&](double along, double across) {
+        const double d = across - centre;
+        if (std::fabs(d) >= radius)
+            return true;
+        const double h = std::sqrt(radius * radius - d * d);
+        return along < std::floor(centre - h + 0.5) || along > std::floor(centre + h + 0.5);
+    };
+    const double apart =
+        std::hypot(std::max(0.0, std::fabs(x - centre) - 0.5), std::max(0.0, std::fabs(y - centre) - 0.5));
+    return beyond(y, x) && beyond(x, y) && (smallest >= 1 || apart > radius - smallest);
+}
+
 struct Figure {
     double ratio, count;
     int level;
@@ -427,6 +448,47 @@ TEST(DeepCircles, EnclosingCirclesInkNothingWellInsideTheOuterCircle)
     }
 }
 
+// Beyond 1 every circle below the outer one lies inside it, so no outline inks a pixel beyond the
+// outer circle's samples on its column and on its row, and a circle under a pixel marks its centre
+// pixel only where a point of the outer disc rounds to it.
+TEST(DeepCircles, EnclosedCirclesInkNothingBeyondTheOuterCircle)
+{
+    Raster outline = FreshRaster();
+    outline.DrawCircle(0, 0, 200, PaletteColour(0));
+    const Pixels outer = PixelsOf(outline);
+    for (const Figure& f :
+         {Figure{1.01, 6, 7}, Figure{1.1, 6, 7}, Figure{1.5, 3, 12}, Figure{3, 6, 8}, Figure{10, 20, 4}}) {
+        SCOPED_TRACE(::testing::Message() << f.ratio << " / " << f.count << " / " << f.level);
+        const double smallest = 200 / std::pow(f.ratio, f.level) * Unit;
+        int beyond = 0;
+        for (const auto& [x, y] : PixelsOf(FullWalk(f.ratio, f.count, f.level)))
+            beyond += !outer.contains({x, y}) && BeyondOuterSamples(x, y, smallest);
+        EXPECT_EQ(beyond, 0);
+    }
+}
+
+// With hundreds of children a circle, or billions, circles just inside their parents ink every
+// pixel of the outer disc and every pixel just beyond it that one can: the figure is every pixel
+// but those beyond the outer circle, exactly, and whole.
+TEST(DeepCircles, ManyEnclosedChildrenInkTheOuterDisc)
+{
+    for (const Figure& f : {Figure{1.01, 100, 99}, Figure{1.01, 1e9, 99}, Figure{1.01, 1000, 99}}) {
+        SCOPED_TRACE(::testing::Message() << f.ratio << " / " << f.count << " / " << f.level);
+        const double smallest = 200 / std::pow(f.ratio, f.level) * Unit;
+        Pixels expected;
+        for (int y = 0; y < Side; ++y)
+            for (int x = 0; x < Side; ++x)
+                if (!BeyondOuterSamples(x, y, smallest))
+                    expected.insert({x, y});
+        Raster drawn(Side, Side, Background);
+        const CircleResult run =
+            RecursiveCircles().Draw(drawn, CircleParams{f.ratio, f.count, static_cast<double>(f.level)});
+        EXPECT_TRUE(run.whole) << run.reason;
+        EXPECT_EQ(run.levelsDrawn, f.level);
+        EXPECT_EQ(PixelsOf(drawn), expected);
+    }
+}
+
 // Many children a circle between 0 and 1 (hundreds, a billion, a million million) ink every pixel
 // the outer circle's enclosing descendants can reach within a few levels: the figure is the outer
 // circle and every pixel not between its samples on both its column and its row, exactly, and
@@ -558,8 +620,10 @@ TEST(DeepCircles, GrowingCirclesAreDrawnWholeAsTheFullArea)
         Figure figure;
         int side;
     };
-    for (const Sized& s : {Sized{{-0.5, 6, 99}, 64}, Sized{{-0.999, 6, 99}, 64}, Sized{{-1.001, 6, 99}, 64},
-                           Sized{{-0.1, 100, 99}, 64}, Sized{{-0.5, 6, 99}, Side}}) {
+    for (const Sized& s :
+         {Sized{{-0.5, 6, 99}, 64}, Sized{{-0.999, 6, 99}, 64}, Sized{{-1.001, 6, 99}, 64}, Sized{{-0.1, 100, 99}, 64},
+          Sized{{-0.5, 6, 99}, Side}, Sized{{-0.5, 300, 99}, Side}, Sized{{-0.1, 1000, 99}, Side},
+          Sized{{-0.9, 1e9, 99}, Side}, Sized{{-1.5, 300, 99}, Side}, Sized{{-1.01, 1e6, 99}, Side}}) {
         const Figure& f = s.figure;
         SCOPED_TRACE(::testing::Message() << f.ratio << " / " << f.count << " / " << f.level << " on " << s.side);
         Raster drawn(s.side, s.side, Background);
@@ -676,20 +740,21 @@ TEST(DeepCircles, GrowingCirclesThatCrossTheAreaHereAndThereAreDrawnWhole)
     }
 }
 
-// Ten million billion children a circle, each enclosing its parent: the levels hold more distinct
-// circles than the sweep can draw within its bounds, and more children than child numbers can tell
-// apart in a search by paths. The figure is drawn to one depth on every branch, and says so.
+// A million children a circle, each enclosing its parent and all but its size: the levels hold
+// more distinct circles than the sweep can draw within its bounds, and the circles never reach the
+// corners, so the search for circles that fill the area cannot settle the picture either. The
+// figure is drawn to one depth on every branch, and says so.
 TEST(DeepCircles, WhatCannotBeDrawnWholeIsDrawnToOneDepthOnEveryBranch)
 {
     RecursiveCircles figure;
     Raster drawn(Side, Side, Background);
-    const CircleResult run = figure.Draw(drawn, CircleParams{0.9, 1e16, 99});
+    const CircleResult run = figure.Draw(drawn, CircleParams{0.999, 1e6, 99});
     EXPECT_FALSE(run.whole);
     EXPECT_LT(run.levelsDrawn, 99);
     EXPECT_NE(run.reason.find(std::to_string(run.levelsDrawn) + " levels deep"), std::string::npos) << run.reason;
     // The picture is the full walk of that depth.
     Raster shallow = FreshRaster();
-    RecursiveCircles().Walk(0.9, 1e16, run.levelsDrawn,
+    RecursiveCircles().Walk(0.999, 1e6, run.levelsDrawn,
                             [&](double x, double y, double r) { shallow.DrawCircle(x, y, r, PaletteColour(0)); });
     EXPECT_EQ(PixelsOf(drawn), PixelsOf(shallow));
     for (int row = 0; row < CircleRows; ++row)

@@ -333,65 +333,45 @@ bool JudgedWalkFits(const CircleParams& params, const CirclePlan& plan, const Ci
     return !exceeded;
 }
 
-// Sets in `closed` every pixel that no circle enclosing the outer one can ink (between 0 and 1 every
-// circle below the outer one does), and returns how many. On a column that crosses the outer
-// circle, an enclosing circle's chord holds the outer circle's, so its samples there round to the
-// outer circle's outermost rows or beyond; likewise on a row. A pixel between those on its column
-// and on its row stays open however deep the figure goes. `slack` (pixels) takes in the rounding of
-// the circles' own arithmetic, which may leave an enclosing circle that far inside the outer one.
-std::int64_t CloseWhatNoEnclosingCircleInks(const PixelGrid& grid, double slack, BitGrid& closed)
+// Sets in `closed` every pixel that no circle below the outer one can ink, where all of them
+// enclose it (`enclosing`: ratios between 0 and 1, each child enclosing its parent) or all lie
+// inside it (ratios beyond 1). On a column that crosses the outer circle an enclosing circle's
+// chord holds the outer circle's and an enclosed circle's lies within it, and rounding keeps the
+// order: the samples of the first round to the outer circle's outermost rows or beyond, those of
+// the second to those rows or between them; a column that misses the outer circle gets no sample
+// of an enclosed circle. Likewise on a row. So a pixel strictly between the outer circle's samples
+// (enclosing), or beyond them (enclosed), on its column and on its row stays open however deep the
+// figure goes; but where enclosed circles under a pixel mark their centre pixels (the smallest
+// being `smallest` pixels in radius), no point that far inside the outer circle may lie in the
+// pixel's square either. `slack` (pixels) takes in the rounding of the circles' own arithmetic.
+void CloseWhatNoCircleBelowInks(const PixelGrid& grid, bool enclosing, double slack, double smallest, BitGrid& closed)
 {
     const double radius = 200 * std::fabs(grid.UnitX());
     const double centreC = grid.ToColumn(0);
     const double centreR = grid.ToRow(0);
     const auto half = [radius](double d) { return std::sqrt(std::max(0.0, (radius - d) * (radius + d))); };
     const auto pixelOf = [](double c) { return std::floor(c + 0.5); };
-    // The open span of lines strictly between the outer circle's samples on a line at distance d.
-    const auto between = [&](double centre, double d, double line) {
-        if (!(std::fabs(d) < radius))
-            return false;
-        const double h = half(d);
-        return line > pixelOf(centre - h + slack) && line < pixelOf(centre + h - slack);
-    };
-    std::int64_t count = 0;
-    for (int row = 0; row < grid.Height(); ++row)
-        for (int column = 0; column < grid.Width(); ++column)
-            if (between(centreR, column - centreC, row) && between(centreC, row - centreR, column))
-                count += closed.TestAndSet(column, row);
-    return count;
-}
-
-// Sets in `closed` every pixel that no circle inside the outer one can ink (beyond 1 every circle
-// below the outer one lies inside it), and returns how many. On a column that crosses the outer
-// circle, an enclosed circle's chord lies within the outer circle's, so its samples there round to
-// the outer circle's outermost rows or between them; a column or row beyond the outer circle gets
-// no sample. A pixel beyond those on its column and on its row stays open however deep the figure
-// goes; but where circles under a pixel mark their centre pixels (the smallest circles being
-// `smallest` pixels in radius), no point that far inside the outer circle may round to it either.
-// `slack` as above.
-std::int64_t CloseWhatNoEnclosedCircleInks(const PixelGrid& grid, double slack, double smallest, BitGrid& closed)
-{
-    const double radius = 200 * std::fabs(grid.UnitX());
-    const double centreC = grid.ToColumn(0);
-    const double centreR = grid.ToRow(0);
-    const auto half = [radius](double d) { return std::sqrt(std::max(0.0, (radius - d) * (radius + d))); };
-    const auto pixelOf = [](double c) { return std::floor(c + 0.5); };
-    // Whether a line at distance d gets no sample of an enclosed circle at `line` across it.
-    const auto beyond = [&](double centre, double d, double line) {
+    // Whether no circle below samples the pixel `line` on the line at distance d from the centre.
+    const auto shut = [&](double centre, double d, double line) {
+        if (enclosing) {
+            if (!(std::fabs(d) < radius))
+                return false;
+            const double h = half(d);
+            return line > pixelOf(centre - h + slack) && line < pixelOf(centre + h - slack);
+        }
         if (std::fabs(d) > radius + slack)
             return true;
         const double h = half(std::min(std::fabs(d), radius));
         return line < pixelOf(centre - h - slack) || line > pixelOf(centre + h + slack);
     };
-    std::int64_t count = 0;
+    const bool centres = !enclosing && smallest < 1;
     for (int row = 0; row < grid.Height(); ++row)
         for (int column = 0; column < grid.Width(); ++column)
-            if (beyond(centreR, column - centreC, row) && beyond(centreC, row - centreR, column) &&
-                (smallest >= 1 ||
+            if (shut(centreR, column - centreC, row) && shut(centreC, row - centreR, column) &&
+                (!centres ||
                  std::hypot(std::max(0.0, std::fabs(column - centreC) - 0.5),
                             std::max(0.0, std::fabs(row - centreR) - 0.5)) > radius - smallest + slack))
-                count += closed.TestAndSet(column, row);
-    return count;
+                closed.Set(column, row);
 }
 
 std::string NoWholePictureReason(double radiusRatio, int depth)
@@ -578,13 +558,15 @@ std::optional<CircleResult> RecursiveCircles::DrawFilled(Canvas& canvas, const C
         const double largest = std::fabs(radii[static_cast<std::size_t>(deepest)]) * plan.unit;
         const double slack =
             64.0 * (deepest + 2) * std::numeric_limits<double>::epsilon() * (largest + grid.Width() + grid.Height());
-        CloseWhatNoEnclosingCircleInks(grid, slack, drawn);
+        CloseWhatNoCircleBelowInks(grid, true, slack, 200 * plan.unit, drawn);
     } else if (ratio > 1) {
+        // No circle inks a pixel beyond the outer circle's samples, and the smallest circles'
+        // centre pixels lie within its disc.
         const std::vector<double> radii = Radii(ratio, plan.levels);
         const double smallest = std::fabs(radii.back()) * plan.unit;
         const double slack = 64.0 * (plan.levels + 2) * std::numeric_limits<double>::epsilon() *
             (200 * plan.unit + grid.Width() + grid.Height());
-        CloseWhatNoEnclosedCircleInks(grid, slack, smallest, drawn);
+        CloseWhatNoCircleBelowInks(grid, false, slack, smallest, drawn);
     }
     const double area = static_cast<double>(grid.Width()) * grid.Height();
     const FillingRun fill = FillOpenPixels(

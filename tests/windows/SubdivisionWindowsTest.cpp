@@ -456,8 +456,8 @@ private slots:
         CircleWindow window([] {});
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        // Ratio 0.999 with a million children, each enclosing its parent and all but its size.
-        Commit(window, "RadiusRatio", QStringLiteral("0.999"));
+        // Ratio 2 with a million children, the deepest under a pixel.
+        Commit(window, "RadiusRatio", QStringLiteral("2"));
         Commit(window, "InscribedCount", QStringLiteral("1000000"));
         Commit(window, "Level", QStringLiteral("99"));
         window.Start();

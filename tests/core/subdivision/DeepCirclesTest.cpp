@@ -740,21 +740,21 @@ TEST(DeepCircles, GrowingCirclesThatCrossTheAreaHereAndThereAreDrawnWhole)
     }
 }
 
-// A million children a circle, each enclosing its parent and all but its size: the levels hold
-// more distinct circles than the sweep can draw within its bounds, and the circles never reach the
-// corners, so the search for circles that fill the area cannot settle the picture either. The
-// figure is drawn to one depth on every branch, and says so.
+// A million children a circle at ratio 2: the levels hold more distinct circles than the sweep can
+// draw within its bounds, and the deepest circles, under a pixel, mark centre pixels that may lie
+// just beyond the outer circle, so the search for circles that ink the disc cannot settle the
+// picture either. The figure is drawn to one depth on every branch, and says so.
 TEST(DeepCircles, WhatCannotBeDrawnWholeIsDrawnToOneDepthOnEveryBranch)
 {
     RecursiveCircles figure;
     Raster drawn(Side, Side, Background);
-    const CircleResult run = figure.Draw(drawn, CircleParams{0.999, 1e6, 99});
+    const CircleResult run = figure.Draw(drawn, CircleParams{2, 1e6, 99});
     EXPECT_FALSE(run.whole);
     EXPECT_LT(run.levelsDrawn, 99);
     EXPECT_NE(run.reason.find(std::to_string(run.levelsDrawn) + " levels deep"), std::string::npos) << run.reason;
     // The picture is the full walk of that depth.
     Raster shallow = FreshRaster();
-    RecursiveCircles().Walk(0.999, 1e6, run.levelsDrawn,
+    RecursiveCircles().Walk(2, 1e6, run.levelsDrawn,
                             [&](double x, double y, double r) { shallow.DrawCircle(x, y, r, PaletteColour(0)); });
     EXPECT_EQ(PixelsOf(drawn), PixelsOf(shallow));
     for (int row = 0; row < CircleRows; ++row)

@@ -167,9 +167,10 @@ private:
             const double spread = std::fabs(sums_[At(k - 1)]);
             const double low = std::max(std::fabs(radius - offset), std::fabs(d - spread));
             const double high = std::min(radius + offset, d + spread);
-            if (!(low <= high))
+            // A pixel up to one beyond the farthest reach may still be inked by rounding.
+            if (!(low <= high + 1 / unit_))
                 continue;
-            const double apart = std::clamp(radius, low, high);
+            const double apart = std::clamp(radius, std::min(low, high), high);
             // The angle at the origin between the pixel and the parent's centre.
             const double turn = spread > 0 && d > 0
                 ? std::acos(std::clamp((d * d + spread * spread - apart * apart) / (2 * d * spread), -1.0, 1.0))

@@ -344,9 +344,11 @@ bool JudgedWalkFits(const CircleParams& params, const CirclePlan& plan, const Ci
 // figure goes; but where enclosed circles under a pixel mark their centre pixels (the smallest
 // being `smallest` pixels in radius), no point that far inside the outer circle may lie in the
 // pixel's square either. `slack` (pixels) takes in the rounding of the circles' own arithmetic.
-void CloseWhatNoCircleBelowInks(const PixelGrid& grid, bool enclosing, double slack, double smallest, BitGrid& closed)
+// The same holds for any circle about the origin, of radius `outer`, that holds every circle below.
+void CloseWhatNoCircleBelowInks(const PixelGrid& grid, bool enclosing, double slack, double smallest, BitGrid& closed,
+                                double outer = 200)
 {
-    const double radius = 200 * std::fabs(grid.UnitX());
+    const double radius = outer * std::fabs(grid.UnitX());
     const double centreC = grid.ToColumn(0);
     const double centreR = grid.ToRow(0);
     const auto half = [radius](double d) { return std::sqrt(std::max(0.0, (radius - d) * (radius + d))); };
@@ -550,7 +552,10 @@ std::optional<CircleResult> RecursiveCircles::DrawFilled(Canvas& canvas, const C
         // No circle inks a pixel between the outer circle's samples: the search takes those as
         // drawn, and the picture leaves them open. Circles up to EnclosingRadiusLimit pixels across
         // carry a rounding error of a few millionths of a pixel; the search goes no deeper, so that
-        // only that much is allowed for.
+        // only that much is allowed for. (Deeper circles, whose arithmetic the judge trusts to a
+        // twentieth of a pixel, could ink a closed pixel only where one touches the outer circle on
+        // a line whose sample lies that close to halfway between two pixels: the picture is then
+        // within a pixel of the walk's, as the sweep's is.)
         const std::vector<double> radii = Radii(ratio, plan.levels);
         while (deepest > plan.depth &&
                std::fabs(radii[static_cast<std::size_t>(deepest)]) * plan.unit > EnclosingRadiusLimit)
@@ -559,6 +564,11 @@ std::optional<CircleResult> RecursiveCircles::DrawFilled(Canvas& canvas, const C
         const double slack =
             64.0 * (deepest + 2) * std::numeric_limits<double>::epsilon() * (largest + grid.Width() + grid.Height());
         CloseWhatNoCircleBelowInks(grid, true, slack, 200 * plan.unit, drawn);
+        // Every circle lies within 2r − 200 of the origin, r the radius of the deepest level (one
+        // child repeated on every level reaches that far): where all of them are within the
+        // search's reach, nothing inks a pixel beyond that circle's samples either.
+        if (deepest == plan.levels)
+            CloseWhatNoCircleBelowInks(grid, false, slack, 200 * plan.unit, drawn, 2 * std::fabs(radii.back()) - 200);
     } else if (ratio > 1) {
         // No circle inks a pixel beyond the outer circle's samples, and the smallest circles'
         // centre pixels lie within its disc.

@@ -64,7 +64,10 @@
 //   outside those, a circle of the walk that inks it, by its path of child numbers and the walk's
 //   own arithmetic (see FillingCircles); when every one is found, that walk and those circles are
 //   the whole figure, pixel for pixel, in a fraction of the bounds (0.9 / 300 / 99, 0.99 / 100 / 99,
-//   0.9 / 1e9 / 99). This goes first between 0 and 1; the sweep follows where it does not finish.
+//   0.9 / 1e9 / 99). Every circle also lies within 2r − 200 of the origin, r the deepest level's
+//   radius, so where all the levels are within the search's reach, no outline inks a pixel beyond
+//   that circle's samples either (0.999 / 300 / 99, whose circles never reach the corners). This
+//   goes first between 0 and 1; the sweep follows where it does not finish.
 //   Beyond 1 every circle lies inside the outer one, and no outline inks a pixel beyond the outer
 //   circle's samples on its column and on its row: where the sweep does not finish, the same
 //   search inks every other pixel (1.01 / 100 / 99, 1.01 / 1e9 / 99). Hundreds of children or
@@ -74,8 +77,8 @@
 //   depth; the result says so and why: the pixels left open may be crossed by circles not drawn,
 //   so the picture is not known short of all of them. What remains is a figure whose levels hold
 //   more distinct circles than the sweep draws, and whose open pixels the searches by path cannot
-//   all ink: 0.999 / 300 / 99, whose circles never reach the corners; −1.01 / 3 / 99; 1.1 / 100 / 99,
-//   whose circles under a pixel might mark pixels just beyond the outer circle.
+//   all ink: 1.001 / 1e6 / 99; −1.01 / 3 / 99; 1.1 / 100 / 99, whose circles under a pixel might
+//   mark pixels just beyond the outer circle.
 //   Between 0 and 1, once the sweep has filled the area beyond the outer circle, every circle that
 //   holds the open pixels well inside it is settled, and should the circles that hug the outer
 //   circle's outline, which may yet ink the open pixels just inside it, still grow in number, so

@@ -61,10 +61,10 @@ bool BetweenOuterSamples(int x, int y)
 // in radius (`smallest` pixels), also whether no point that far inside the outer circle lies in the
 // pixel's square: every circle lies inside the outer one, and one under a pixel marks its centre
 // pixel.
-bool BeyondOuterSamples(int x, int y, double smallest)
+bool BeyondOuterSamples(int x, int y, double smallest, double outer = 200)
 {
     const double centre = Side / 2.0;
-    const double radius = 200 * Unit;
+    const double radius = outer * Unit;
     const auto beyond = [&](double along, double across) {
         const double d = across - centre;
         if (std::fabs(d) >= radius)
@@ -417,7 +417,8 @@ TEST(DeepCircles, EnclosingCirclesInkNothingWellInsideTheOuterCircle)
     const Pixels outer = PixelsOf(outline);
     const double centreC = outline.Grid().ToColumn(0);
     const double centreR = outline.Grid().ToRow(0);
-    for (const Figure& f : {Figure{0.9, 6, 6}, Figure{0.5, 3, 9}, Figure{0.99, 20, 4}, Figure{0.7, 2, 14}}) {
+    for (const Figure& f :
+         {Figure{0.9, 6, 6}, Figure{0.5, 3, 9}, Figure{0.99, 20, 4}, Figure{0.7, 2, 14}, Figure{0.999, 40, 3}}) {
         SCOPED_TRACE(::testing::Message() << f.ratio << " / " << f.count << " / " << f.level);
         const Pixels walked = PixelsOf(FullWalk(f.ratio, f.count, f.level));
         EXPECT_GT(walked.size(), outer.size());
@@ -445,6 +446,13 @@ TEST(DeepCircles, EnclosingCirclesInkNothingWellInsideTheOuterCircle)
         for (const auto& [x, y] : walked)
             betweenSamples += !outer.contains({x, y}) && BetweenOuterSamples(x, y);
         EXPECT_EQ(betweenSamples, 0);
+        // Nor one beyond the samples of the circle about the origin that the deepest level reaches,
+        // 2r − 200 for its radius r: every circle lies inside it.
+        const double reach = 2 * 200 / std::pow(f.ratio, f.level) - 200;
+        int beyondReach = 0;
+        for (const auto& [x, y] : walked)
+            beyondReach += BeyondOuterSamples(x, y, 1, reach);
+        EXPECT_EQ(beyondReach, 0);
     }
 }
 
@@ -490,21 +498,23 @@ TEST(DeepCircles, ManyEnclosedChildrenInkTheOuterDisc)
 }
 
 // Many children a circle between 0 and 1 (hundreds, a billion, a million million) ink every pixel
-// the outer circle's enclosing descendants can reach within a few levels: the figure is the outer
-// circle and every pixel not between its samples on both its column and its row, exactly, and
-// whole.
+// the outer circle's enclosing descendants can reach: the figure is the outer circle and every
+// pixel neither between its samples nor beyond those of the circle the deepest level reaches, both
+// on its column and its row, exactly, and whole.
 TEST(DeepCircles, ManyEnclosingChildrenInkEveryPixelTheyCanReach)
 {
     Raster outline = FreshRaster();
     outline.DrawCircle(0, 0, 200, PaletteColour(0));
-    Pixels expected = PixelsOf(outline);
-    for (int y = 0; y < Side; ++y)
-        for (int x = 0; x < Side; ++x)
-            if (!BetweenOuterSamples(x, y))
-                expected.insert({x, y});
     for (const Figure& f : {Figure{0.9, 300, 99}, Figure{0.99, 100, 99}, Figure{0.9, 1e9, 99}, Figure{0.5, 1e9, 99},
-                            Figure{0.9, 1e12, 99}, Figure{0.99, 1e6, 99}, Figure{0.1, 5000, 99}}) {
+                            Figure{0.9, 1e12, 99}, Figure{0.99, 1e6, 99}, Figure{0.1, 5000, 99}, Figure{0.999, 300, 99},
+                            Figure{0.999, 1e6, 99}, Figure{0.99, 1e6, 10}}) {
         SCOPED_TRACE(::testing::Message() << f.ratio << " / " << f.count << " / " << f.level);
+        const double reach = 2 * 200 / std::pow(f.ratio, f.level) - 200;
+        Pixels expected = PixelsOf(outline);
+        for (int y = 0; y < Side; ++y)
+            for (int x = 0; x < Side; ++x)
+                if (!BetweenOuterSamples(x, y) && !BeyondOuterSamples(x, y, 1, reach))
+                    expected.insert({x, y});
         Raster drawn(Side, Side, Background);
         const CircleResult run =
             RecursiveCircles().Draw(drawn, CircleParams{f.ratio, f.count, static_cast<double>(f.level)});

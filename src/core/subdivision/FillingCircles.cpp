@@ -38,8 +38,8 @@ public:
         children_ = static_cast<ChildNumber>(CircleChildren(count));
         angleStep_ = (FigurePi * 2) / count;
         // The children's directions, angles and radii as the walk computes them; beyond
-        // EnclosingFillingChildren the directions are computed when needed.
-        dense_ = children_ > EnclosingFillingChildren;
+        // TabulatedChildren the directions are computed when needed.
+        dense_ = children_ > TabulatedChildren;
         for (ChildNumber m = 1; m <= children_ && !dense_; ++m) {
             const double angle = Angle(m);
             cosines_.push_back(std::cos(angle));
@@ -144,15 +144,13 @@ private:
                     return;
     }
 
-    // Builds circles for pixel (column, row) of a figure whose circles each enclose their parent, with
-    // children too many to try one by one (their directions all but continuous), on the shallowest
-    // levels first. A level-k circle whose path takes one child on levels 1 to k − 1 has its parent
-    // on the circle of radius S = the sum of those levels' offsets about the origin, opposite that
-    // child's direction; its own offset, of length L, then reaches a point at its radius R from
-    // the pixel wherever the parent lies between R − L and R + L from it. The parent is placed
-    // there, as near R as it goes (at either crossing of the two circles), and the last child is
-    // solved for from the crossing of the circle of radius L about the parent with the circle of
-    // radius R about the pixel; each direction is rounded to its nearest children.
+    // Builds circles for pixel (column, row), on the shallowest levels first. A level-k circle whose
+    // path takes one child on levels 1 to k − 1 has its parent on the circle about the origin of
+    // radius S, those levels' offsets added up; its own offset, of length L, then reaches a point at
+    // its radius R from the pixel wherever the parent lies between |R − L| and R + L from it. The
+    // parent is placed there, as near R as it goes (at either crossing of the two circles), and the
+    // last child is solved for from the crossing of the circle of radius L about the parent with the
+    // circle of radius R about the pixel; each direction is rounded to its nearest children.
     bool ConstructAt(int column, int row)
     {
         const double px = grid_.XAt(column);

@@ -24,12 +24,12 @@
 //   differences, largest first, each take the direction that brings the centre nearest to a point
 //   at the circle's radius from the pixel (at a few angles around it in turn), the last dozen the
 //   direction that brings the circle's outline nearest to the pixel.
-// Between 0 and 1, where every child encloses its parent, the search also takes circles with
-// thousands of children, and beyond EnclosingFillingChildren a third way: the circle is built. A
-// path that takes one child on levels 1 to k − 1 puts the parent's centre anywhere on a circle
-// about the origin (by that child's direction); the parent is placed where the last offset can
-// bring the outline through the pixel, and the last child is solved for from where two circles
-// cross, each direction rounded to its nearest children.
+// Beyond FillingChildren children a circle (any number of them) a third way goes first, and beyond
+// TabulatedChildren it is the only one: the circle is built. A path that takes one child on levels
+// 1 to k − 1 puts the parent's centre anywhere on a circle about the origin (by that child's
+// direction); the parent is placed where the last offset can bring the outline through the pixel,
+// and the last child is solved for from where two circles cross, each direction rounded to its
+// nearest children. With fewer children it takes what the other two leave.
 // Any way, a circle is drawn only where it inks a pixel still open, with the walk's rule for
 // which circles show (the judge): a circle the judge passes over, and everything below it, is not
 // part of the picture and is never used.
@@ -43,12 +43,13 @@
 
 namespace morvanes {
 
-// One circle of the walk: its child number (1 for the first child) at each level from 1 down, and
-// its centre and radius as the walk computes them.
 // A child number: a whole number from 1, held as a double so that a figure of any count has one
 // for each of its children's directions (beyond 2^53, the whole doubles among them, whose
 // directions lie within 1e-15 of a turn of each other).
 using ChildNumber = double;
+
+// One circle of the walk: its child number (1 for the first child) at each level from 1 down, and
+// its centre and radius as the walk computes them.
 
 struct PathCircle {
     std::vector<ChildNumber> path;
@@ -66,15 +67,14 @@ struct FillingRun {
 // for ones that ink pixels not set in `drawn` (the area's pixels, on `grid` with the figure's
 // scale), setting them as it goes, within about `budget` pixel and distance operations.
 // canShow(x, y, radius) is the walk's judge: false passes over a circle and everything below it.
-// Searches nothing for more than FillingChildren children a circle, except between 0 and 1.
+// Any number of children a circle is searched.
 FillingRun FillOpenPixels(const PixelGrid& grid, double radiusRatio, double inscribedCount, int firstLevel, int levels,
                           BitGrid& drawn, const std::function<bool(double, double, double)>& canShow, double budget);
 
+// Up to FillingChildren children a circle are tried one by one first, and FindReachingCircles
+// takes no more; up to TabulatedChildren the search keeps their directions in tables.
 inline constexpr double FillingChildren = 256;
-// Between 0 and 1, where every circle encloses its parent, the search takes any number of children
-// a circle; beyond EnclosingFillingChildren it builds circles from their directions instead of
-// trying children one by one.
-inline constexpr double EnclosingFillingChildren = 4096;
+inline constexpr double TabulatedChildren = 4096;
 
 struct ReachingRun {
     bool complete = false;           // every circle that can ink the area is among `circles`

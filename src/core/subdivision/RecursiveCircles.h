@@ -52,7 +52,7 @@
 //   whole tree fits the bounds, on every branch alike, and a search then looks
 //   deeper for circles of the walk, each by its path of child numbers and by the walk's own
 //   arithmetic, that ink the pixels left open (see FillingCircles): at −0.5 / 6 / 99 down to level
-//   35 or so, near −1 down to level 98, with up to FillingChildren children a circle. When no pixel
+//   35 or so, near −1 down to level 98, with any number of children a circle. When no pixel
 //   is left open, nothing further can add one: the picture is the full area, whole, within the
 //   bounds of the other deep figures. Should neither this nor the sweep complete, the search for
 //   every circle that can reach the area is given the whole bounds.

@@ -84,6 +84,18 @@ struct Figure {
 
 void PrintTo(const Figure& f, std::ostream* out) { *out << f.ratio << " / " << f.count << " / " << f.level; }
 
+// The pixels of the figure's drawing at the window's size, which must be whole and say nothing.
+Pixels WholePixels(const Figure& f)
+{
+    Raster drawn(Side, Side, Background);
+    const CircleResult run =
+        RecursiveCircles().Draw(drawn, CircleParams{f.ratio, f.count, static_cast<double>(f.level)});
+    EXPECT_TRUE(run.whole) << run.reason;
+    EXPECT_EQ(run.levelsDrawn, f.level);
+    EXPECT_TRUE(run.reason.empty());
+    return PixelsOf(drawn);
+}
+
 class WalkableFigure : public ::testing::TestWithParam<Figure> { };
 
 // Every circle drawn as the walk places it: the reference.
@@ -488,12 +500,7 @@ TEST(DeepCircles, ManyEnclosedChildrenInkTheOuterDisc)
             for (int x = 0; x < Side; ++x)
                 if (!BeyondOuterSamples(x, y, smallest))
                     expected.insert({x, y});
-        Raster drawn(Side, Side, Background);
-        const CircleResult run =
-            RecursiveCircles().Draw(drawn, CircleParams{f.ratio, f.count, static_cast<double>(f.level)});
-        EXPECT_TRUE(run.whole) << run.reason;
-        EXPECT_EQ(run.levelsDrawn, f.level);
-        EXPECT_EQ(PixelsOf(drawn), expected);
+        EXPECT_EQ(WholePixels(f), expected);
     }
 }
 
@@ -515,13 +522,7 @@ TEST(DeepCircles, ManyEnclosingChildrenInkEveryPixelTheyCanReach)
             for (int x = 0; x < Side; ++x)
                 if (!BetweenOuterSamples(x, y) && !BeyondOuterSamples(x, y, 1, reach))
                     expected.insert({x, y});
-        Raster drawn(Side, Side, Background);
-        const CircleResult run =
-            RecursiveCircles().Draw(drawn, CircleParams{f.ratio, f.count, static_cast<double>(f.level)});
-        EXPECT_TRUE(run.whole) << run.reason;
-        EXPECT_EQ(run.levelsDrawn, f.level);
-        EXPECT_TRUE(run.reason.empty());
-        EXPECT_EQ(PixelsOf(drawn), expected);
+        EXPECT_EQ(WholePixels(f), expected);
     }
 }
 

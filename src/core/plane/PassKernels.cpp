@@ -17,6 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
+#include <utility>
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "core/plane/PassKernels.cpp"
@@ -34,74 +36,189 @@ using D = hn::ScalableTag<double>;
 using V = hn::Vec<D>;
 using M = hn::Mask<D>;
 
-// Vectors counted side by side: while one waits for the result of its last operation, the
-// processor works on the others. The escape rule's step is a chain of three dependent operations
-// (a product, a product, a sum) and does little else; four vectors in flight count a full view
-// about a quarter faster than one. The loops over them are unrolled and the functions inlined so
-// that the vectors stay in registers.
-constexpr int EscapeInterleaved = 4;
-// A Newton pass waits mostly on its division and square root, and its points settle at passes that
-// differ much from one point to the next, so a wide group would mostly wait for its slowest lane:
-// two vectors, no faster than one here, but no slower either.
-constexpr int NewtonInterleaved = 2;
+// Vectors counted side by side, each a slot of its own: while one waits for the result of its last
+// operation, the processor works on the others. A slot whose points are all done takes the next
+// vector of points at once, so no slot waits for the slowest point of another, and only the last
+// few vectors of a call share a wait (a full Mandelbrot view: 9 % more passes than its points
+// need, where groups of four vectors ending together took 31 %). Three slots keep the vector units
+// busy for both rules here: the escape rule's chain of three dependent operations and the Newton
+// pass's division and square root; two are slower, four or more no faster.
+constexpr int EscapeSlots = 3;
+constexpr int NewtonSlots = 3;
 // Passes between two looks at the stop flag: a few microseconds of work.
 constexpr int StopCheckPasses = 4096;
-
-template <int Interleaved>
-using Vectors = V[Interleaved];
-template <int Interleaved>
-using Masks = M[Interleaved];
+// Points per stream: its pass clock (a double, one tick a pass of all slots) then stays below 2^51,
+// an exact integer, for any int limit.
+constexpr std::size_t StreamPoints = std::size_t{1} << 20;
 
 bool Stopped(const std::atomic<bool>* stop) { return stop != nullptr && stop->load(std::memory_order_relaxed); }
 
-// z ← z² + c from (x, y) for the lanes of `running`, Interleaved vectors at a time; as
-// detail::EscapePass. The pass is counted in a vector of its own (exact: every limit is an int).
-template <int Interleaved>
-HWY_INLINE void EscapeLanes(D d, Vectors<Interleaved>& x, Vectors<Interleaved>& y, const Vectors<Interleaved>& cRe,
-                            const Vectors<Interleaved>& cIm, Masks<Interleaved>& running, int limit,
-                            const std::atomic<bool>* stop, Vectors<Interleaved>& passes)
+// Where a stream's points come from and where their counts go. The real parts are re[i], or
+// `column` for every point when re is null.
+struct Points {
+    const double* re;
+    double column;
+    const double* im;
+    int* passes;
+    std::size_t count;
+};
+
+// The bookkeeping of one slot: its first point, how many of the vector's lanes are points, and the
+// pass clock's reading when they were loaded (a lane's own pass is the clock minus that).
+struct Slot {
+    std::size_t first = 0;
+    std::size_t points = 0; // 0: idle, nothing left to load
+    double start = 0.0;
+};
+
+// Loads the vector of points from `first` (real and imaginary parts), the lanes past the end of the
+// points left 0 and out of `running`.
+HWY_INLINE void LoadPoints(D d, const Points& from, std::size_t first, std::size_t points, V& re, V& im, M& running)
 {
+    const std::size_t lanes = hn::Lanes(d);
+    if (points == lanes) {
+        re = from.re ? hn::LoadU(d, from.re + first) : hn::Set(d, from.column);
+        im = hn::LoadU(d, from.im + first);
+    } else {
+        HWY_ALIGN double tailRe[hn::MaxLanes(D())] = {};
+        HWY_ALIGN double tailIm[hn::MaxLanes(D())] = {};
+        for (std::size_t j = 0; j < points; ++j) {
+            tailRe[j] = from.re ? from.re[first + j] : from.column;
+            tailIm[j] = from.im[first + j];
+        }
+        re = hn::Load(d, tailRe);
+        im = hn::Load(d, tailIm);
+    }
+    running = hn::FirstN(d, points);
+}
+
+// Writes a finished slot's counts: `found` holds the clock's reading at each lane's last pass
+// (escaped or settled), 0 for a lane that never was.
+HWY_INLINE void StoreCounts(D d, const Points& to, const Slot& slot, V found)
+{
+    const hn::Rebind<std::int32_t, D> di;
+    const V passes = hn::IfThenElseZero(found != hn::Zero(d), hn::Sub(found, hn::Set(d, slot.start)));
+    const auto counts = hn::DemoteTo(di, passes);
+    const std::size_t lanes = hn::Lanes(d);
+    if (slot.points == lanes) {
+        hn::StoreU(counts, di, to.passes + slot.first);
+        return;
+    }
+    HWY_ALIGN std::int32_t tail[hn::MaxLanes(D())];
+    hn::Store(counts, di, tail);
+    for (std::size_t j = 0; j < slot.points; ++j)
+        to.passes[slot.first + j] = tail[j];
+}
+
+// f(std::integral_constant<int, k>) for every slot k: the slots' vectors are then named by constants
+// and stay in registers.
+template <int Slots, class F>
+HWY_INLINE void ForEachSlot(F&& f)
+{
+    [&]<int... K>(std::integer_sequence<int, K...>) HWY_ATTR __attribute__((always_inline))
+    {
+        (f(std::integral_constant<int, K>{}), ...);
+    }
+    (std::make_integer_sequence<int, Slots>{});
+}
+
+// The slots of one stream: each takes the next vector of points in turn until none is left.
+template <int Slots>
+struct Stream {
+    Points points;
+    Slot slot[Slots];
+    std::size_t next = 0;
+    int busy = 0; // slots with points
+
+    // Hands slot k the next vector of points, if any; `clock` is the pass clock's reading now.
+    template <class K, class Load>
+    HWY_INLINE void Refill(D d, K k, double clock, Load&& load)
+    {
+        const std::size_t lanes = hn::Lanes(d);
+        if (next >= points.count) {
+            if (slot[k].points != 0)
+                --busy;
+            slot[k].points = 0;
+            return;
+        }
+        if (slot[k].points == 0)
+            ++busy;
+        slot[k] = {next, std::min(lanes, points.count - next), clock};
+        next += slot[k].points;
+        load(k);
+    }
+};
+
+// z ← z² + c (as detail::EscapePass) for a stream of points, Slots vectors side by side. Mandelbrot
+// starts every point at z = 0 with c the point; Julia at z = the point with c = A.
+template <int Slots>
+HWY_INLINE void EscapeStream(D d, const RuleSetup& setup, const Points& points, const std::atomic<bool>* stop)
+{
+    const bool julia = setup.Rule == PlaneRule::Julia;
     const V two = hn::Set(d, 2.0);
     const V bound = hn::Set(d, EscapeBound);
     const V one = hn::Set(d, 1.0);
-    Vectors<Interleaved> xx, yy;
-#pragma GCC unroll 4
-    for (int k = 0; k < Interleaved; ++k) {
+    const double limit = setup.Limit;
+    V x[Slots], y[Slots], xx[Slots], yy[Slots], cRe[Slots], cIm[Slots], found[Slots];
+    M running[Slots];
+    ForEachSlot<Slots>([&](auto k) HWY_ATTR __attribute__((always_inline)) {
+        x[k] = y[k] = xx[k] = yy[k] = cRe[k] = cIm[k] = found[k] = hn::Zero(d);
+    });
+    Stream<Slots> stream{points, {}};
+    double clock = 0.0;
+    V clockV = hn::Zero(d);
+    const auto load = [&](auto k) HWY_ATTR __attribute__((always_inline))
+    {
+        V re, im;
+        LoadPoints(d, points, stream.slot[k].first, stream.slot[k].points, re, im, running[k]);
+        if (julia) {
+            x[k] = re;
+            y[k] = im;
+            cRe[k] = hn::Set(d, setup.AReal);
+            cIm[k] = hn::Set(d, setup.AImag);
+        } else {
+            x[k] = y[k] = hn::Zero(d);
+            cRe[k] = re;
+            cIm[k] = im;
+        }
         xx[k] = hn::Mul(x[k], x[k]);
         yy[k] = hn::Mul(y[k], y[k]);
-        passes[k] = hn::Zero(d);
-    }
-    V pass = hn::Zero(d);
-    for (int n = 1; n <= limit; ++n) {
-        pass = hn::Add(pass, one);
-#pragma GCC unroll 4
-        for (int k = 0; k < Interleaved; ++k) {
+        found[k] = hn::Zero(d);
+    };
+    ForEachSlot<Slots>([&](auto k) HWY_ATTR __attribute__((always_inline)) {
+        running[k] = hn::FirstN(d, 0);
+        stream.Refill(d, k, clock, load);
+    });
+    while (stream.busy > 0) {
+        clock += 1.0;
+        clockV = hn::Add(clockV, one);
+        ForEachSlot<Slots>([&](auto k) HWY_ATTR __attribute__((always_inline)) {
             const V nextX = hn::Add(hn::Sub(xx[k], yy[k]), cRe[k]);
             const V nextY = hn::Add(hn::Mul(hn::Mul(two, x[k]), y[k]), cIm[k]);
             x[k] = nextX;
             y[k] = nextY;
             xx[k] = hn::Mul(x[k], x[k]);
             yy[k] = hn::Mul(y[k], y[k]);
-            const M escaped = hn::And(running[k], hn::Not(hn::Add(xx[k], yy[k]) <= bound));
-            passes[k] = hn::IfThenElse(escaped, pass, passes[k]);
-            running[k] = hn::AndNot(escaped, running[k]);
-        }
-        M live = running[0];
-#pragma GCC unroll 4
-        for (int k = 1; k < Interleaved; ++k)
-            live = hn::Or(live, running[k]);
-        if (hn::AllFalse(d, live))
-            break;
-        if (n % StopCheckPasses == 0 && Stopped(stop))
-            break;
+            // `found` keeps the pass of each lane while it runs: the escaping pass once it stops.
+            found[k] = hn::IfThenElse(running[k], clockV, found[k]);
+            running[k] = hn::And(running[k], hn::Add(xx[k], yy[k]) <= bound);
+        });
+        ForEachSlot<Slots>([&](auto k) HWY_ATTR __attribute__((always_inline)) {
+            if (stream.slot[k].points != 0 && (hn::AllFalse(d, running[k]) || clock - stream.slot[k].start == limit))
+                [[unlikely]] {
+                // A lane still running at the limit never escaped: 0.
+                StoreCounts(d, points, stream.slot[k], hn::IfThenZeroElse(running[k], found[k]));
+                stream.Refill(d, k, clock, load);
+            }
+        });
+        if (static_cast<std::int64_t>(clock) % StopCheckPasses == 0 && Stopped(stop))
+            return;
     }
 }
 
-// z ← 0.67 z + 1 / (3 z²) from (x, y) for the lanes of `running`, Interleaved vectors at a time; as
-// NewtonPointRule.
-template <int Interleaved>
-HWY_INLINE void NewtonLanes(D d, Vectors<Interleaved>& x, Vectors<Interleaved>& y, Masks<Interleaved>& running,
-                            int limit, const std::atomic<bool>* stop, Vectors<Interleaved>& passes)
+// z ← 0.67 z + 1 / (3 z²) (as NewtonPointRule) for a stream of points, Slots vectors side by side.
+template <int Slots>
+HWY_INLINE void NewtonStream(D d, const RuleSetup& setup, const Points& points, const std::atomic<bool>* stop)
 {
     const V tolerance = hn::Set(d, NewtonTolerance);
     const V largest = hn::Set(d, std::numeric_limits<double>::max());
@@ -109,27 +226,30 @@ HWY_INLINE void NewtonLanes(D d, Vectors<Interleaved>& x, Vectors<Interleaved>& 
     const V one = hn::Set(d, 1.0);
     const V two = hn::Set(d, 2.0);
     const V three = hn::Set(d, 3.0);
-    Vectors<Interleaved> previousStep;
-#pragma GCC unroll 4
-    for (int k = 0; k < Interleaved; ++k) {
+    const double limit = setup.Limit;
+    V x[Slots], y[Slots], previousStep[Slots], found[Slots];
+    M running[Slots];
+    ForEachSlot<Slots>([&](auto k) HWY_ATTR
+                       __attribute__((always_inline)) { x[k] = y[k] = previousStep[k] = found[k] = hn::Zero(d); });
+    Stream<Slots> stream{points, {}};
+    double clock = 0.0;
+    V clockV = hn::Zero(d);
+    const auto load = [&](auto k) HWY_ATTR __attribute__((always_inline))
+    {
+        LoadPoints(d, points, stream.slot[k].first, stream.slot[k].points, x[k], y[k], running[k]);
         // Within the tolerance of the origin on both axes: not iterated, 0.
         running[k] = hn::AndNot(hn::And(hn::Abs(x[k]) < tolerance, hn::Abs(y[k]) < tolerance), running[k]);
-        passes[k] = hn::Zero(d);
         previousStep[k] = hn::Zero(d);
-    }
-    V pass = hn::Zero(d);
-    for (int n = 1; n <= limit; ++n) {
-        M live = running[0];
-#pragma GCC unroll 4
-        for (int k = 1; k < Interleaved; ++k)
-            live = hn::Or(live, running[k]);
-        if (hn::AllFalse(d, live))
-            break;
-        if (n % StopCheckPasses == 0 && Stopped(stop))
-            break;
-        pass = hn::Add(pass, one);
-#pragma GCC unroll 4
-        for (int k = 0; k < Interleaved; ++k) {
+        found[k] = hn::Zero(d);
+    };
+    ForEachSlot<Slots>([&](auto k) HWY_ATTR __attribute__((always_inline)) {
+        running[k] = hn::FirstN(d, 0);
+        stream.Refill(d, k, clock, load);
+    });
+    while (stream.busy > 0) {
+        clock += 1.0;
+        clockV = hn::Add(clockV, one);
+        ForEachSlot<Slots>([&](auto k) HWY_ATTR __attribute__((always_inline)) {
             const V xx = hn::Mul(x[k], x[k]);
             const V yy = hn::Mul(y[k], y[k]);
             const V squaredModulus = hn::Add(xx, yy);
@@ -139,102 +259,52 @@ HWY_INLINE void NewtonLanes(D d, Vectors<Interleaved>& x, Vectors<Interleaved>& 
             running[k] = hn::AndNot(hn::Or(hn::Not(threeFourth <= largest), hn::Not(q <= largest)), running[k]);
             const V nextX = hn::Add(hn::Mul(coefficient, x[k]), hn::Mul(hn::Sub(xx, yy), q));
             const V nextY = hn::Sub(hn::Mul(coefficient, y[k]), hn::Mul(hn::Mul(hn::Mul(two, x[k]), y[k]), q));
-            if (n >= 2) {
+            if (clock - stream.slot[k].start >= 2.0) {
                 const V dx = hn::Sub(nextX, x[k]);
                 const V dy = hn::Sub(nextY, y[k]);
                 const V step = hn::Sqrt(hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy)));
                 running[k] = hn::AndNot(hn::Not(step <= largest), running[k]);
                 const M settled = hn::And(running[k], hn::Abs(hn::Sub(step, previousStep[k])) < tolerance);
-                passes[k] = hn::IfThenElse(settled, pass, passes[k]);
+                found[k] = hn::IfThenElse(settled, clockV, found[k]);
                 running[k] = hn::AndNot(settled, running[k]);
                 previousStep[k] = step;
             }
             x[k] = nextX;
             y[k] = nextY;
-        }
-    }
-}
-
-template <int Interleaved>
-HWY_INLINE void RuleLanes(D d, const RuleSetup& setup, Vectors<Interleaved>& re, Vectors<Interleaved>& im,
-                          Masks<Interleaved>& running, const std::atomic<bool>* stop, Vectors<Interleaved>& passes)
-{
-    if (setup.Rule == PlaneRule::Newton) {
-        NewtonLanes<Interleaved>(d, re, im, running, setup.Limit, stop, passes);
-        return;
-    }
-    Vectors<Interleaved> x, y, cRe, cIm;
-#pragma GCC unroll 4
-    for (int k = 0; k < Interleaved; ++k) {
-        if (setup.Rule == PlaneRule::Mandelbrot) {
-            x[k] = y[k] = hn::Zero(d);
-            cRe[k] = re[k];
-            cIm[k] = im[k];
-        } else {
-            x[k] = re[k];
-            y[k] = im[k];
-            cRe[k] = hn::Set(d, setup.AReal);
-            cIm[k] = hn::Set(d, setup.AImag);
-        }
-    }
-    EscapeLanes<Interleaved>(d, x, y, cRe, cIm, running, setup.Limit, stop, passes);
-}
-
-// Counts `count` points, Interleaved vectors at a time; the last group is filled up with zeros whose
-// lanes are left out of the iteration. The real parts are re[i], or `column` for every point when re
-// is null. With `stop`, a group is not begun once it is set, and a group under way ends within
-// StopCheckPasses passes, its counts then unfinished.
-template <int Interleaved>
-void CountLanes(const RuleSetup& setup, const double* re, double column, const double* im, int* passes,
-                std::size_t count, const std::atomic<bool>* stop)
-{
-    const D d;
-    constexpr std::size_t MaxLanes = hn::MaxLanes(D());
-    const std::size_t lanes = hn::Lanes(d);
-    const std::size_t group = Interleaved * lanes;
-    HWY_ALIGN double counts[MaxLanes];
-    const auto countGroup = [&](const double* groupRe, const double* groupIm, std::size_t points, int* to) {
-        Vectors<Interleaved> res, ims, results;
-        Masks<Interleaved> running;
-#pragma GCC unroll 4
-        for (int k = 0; k < Interleaved; ++k) {
-            const std::size_t first = static_cast<std::size_t>(k) * lanes;
-            res[k] = groupRe ? hn::LoadU(d, groupRe + first) : hn::Set(d, column);
-            ims[k] = hn::LoadU(d, groupIm + first);
-            running[k] = hn::FirstN(d, points > first ? points - first : 0);
-        }
-        RuleLanes<Interleaved>(d, setup, res, ims, running, stop, results);
-#pragma GCC unroll 4
-        for (int k = 0; k < Interleaved; ++k) {
-            const std::size_t first = static_cast<std::size_t>(k) * lanes;
-            hn::Store(results[k], d, counts);
-            for (std::size_t j = 0; j < lanes && first + j < points; ++j)
-                to[first + j] = static_cast<int>(counts[j]);
-        }
-    };
-    std::size_t i = 0;
-    for (; i + group <= count; i += group) {
-        if (Stopped(stop))
+        });
+        ForEachSlot<Slots>([&](auto k) HWY_ATTR __attribute__((always_inline)) {
+            if (stream.slot[k].points != 0 && (hn::AllFalse(d, running[k]) || clock - stream.slot[k].start == limit))
+                [[unlikely]] {
+                StoreCounts(d, points, stream.slot[k], found[k]);
+                stream.Refill(d, k, clock, load);
+            }
+        });
+        if (static_cast<std::int64_t>(clock) % StopCheckPasses == 0 && Stopped(stop))
             return;
-        countGroup(re ? re + i : nullptr, im + i, group, passes + i);
-    }
-    if (i < count && !Stopped(stop)) {
-        HWY_ALIGN double tailRe[Interleaved * MaxLanes] = {};
-        HWY_ALIGN double tailIm[Interleaved * MaxLanes] = {};
-        if (re)
-            std::copy(re + i, re + count, tailRe);
-        std::copy(im + i, im + count, tailIm);
-        countGroup(re ? tailRe : nullptr, tailIm, count - i, passes + i);
     }
 }
 
+// Counts `count` points a stream of StreamPoints at a time (a limit below 1 counts nothing: 0).
+// With `stop`, no stream is begun once it is set, and one under way ends within StopCheckPasses
+// passes, its counts then unfinished.
 void CountAny(const RuleSetup& setup, const double* re, double column, const double* im, int* passes, std::size_t count,
               const std::atomic<bool>* stop)
 {
-    if (setup.Rule == PlaneRule::Newton)
-        CountLanes<NewtonInterleaved>(setup, re, column, im, passes, count, stop);
-    else
-        CountLanes<EscapeInterleaved>(setup, re, column, im, passes, count, stop);
+    if (setup.Limit < 1) {
+        std::fill(passes, passes + count, 0);
+        return;
+    }
+    const D d;
+    for (std::size_t first = 0; first < count; first += StreamPoints) {
+        if (Stopped(stop))
+            return;
+        const Points points{re ? re + first : nullptr, column, im + first, passes + first,
+                            std::min(StreamPoints, count - first)};
+        if (setup.Rule == PlaneRule::Newton)
+            NewtonStream<NewtonSlots>(d, setup, points, stop);
+        else
+            EscapeStream<EscapeSlots>(d, setup, points, stop);
+    }
 }
 
 } // namespace

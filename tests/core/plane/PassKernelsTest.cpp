@@ -341,6 +341,26 @@ TEST_P(EveryTarget, EveryLengthAndNothingPastTheEnd)
     }
 }
 
+// A call of more points than one stream of the kernels takes (a million): points that escape at once,
+// with points of every kind of count around the places where a stream could end, so a point counted
+// in the wrong stream or at the wrong place shows.
+TEST_P(EveryTarget, CallsLongerThanAStream)
+{
+    constexpr std::size_t Count = (std::size_t{1} << 21) + 37;
+    Points points;
+    points.re.assign(Count, 3.0); // |3 + 0i|² > 4: pass 1
+    points.im.assign(Count, 0.0);
+    const std::vector<double> values = SpecialValues();
+    for (std::size_t middle : {std::size_t{1} << 20, std::size_t{1} << 21, Count - 20}) {
+        for (std::size_t k = 0; k < 40 && middle - 20 + k < Count; ++k) {
+            points.re[middle - 20 + k] = -0.75 + 0.01 * static_cast<double>(k % 7);
+            points.im[middle - 20 + k] = values[k % values.size()] * 0.1;
+        }
+    }
+    for (const RuleSetup& setup : {RuleSetup{PlaneRule::Mandelbrot, 1000}, RuleSetup{PlaneRule::Newton, 30}})
+        ExpectPassesMatch(setup, points);
+}
+
 // Spans of different lengths: the first min(lengths) points are counted, nothing else is written.
 TEST_P(EveryTarget, UnequalSpansCountTheShortest)
 {

@@ -6,6 +6,7 @@
 #include "core/plane/ScanPlane.h"
 #include "core/render/DeepJob.h"
 #include "core/render/PlaneGrid.h"
+#include "core/render/ThreadCount.h"
 #include "core/text/ParseLeadingNumber.h"
 #include "core/text/ShortestText.h"
 #include "ui/FlushTicker.h"
@@ -293,8 +294,14 @@ void PlaneWindow::Draw()
     // an automatic drawing only the first stage is waited for: the later ones always come as they
     // come. Meanwhile the bands reported so far are shown every flush interval, several at once.
     const bool standard = params_.Passes == 0 && !drewDeep_;
-    if (standard)
+    if (standard) {
         job.bandColumns = WideBandColumns;
+        // This thread counts bands too, so it takes the place of one worker: a worker for every
+        // core besides would leave three threads on two cores taking turns, and the woken workers
+        // would keep this one from its own bands (a Newton "start" waited up to a millisecond
+        // before it began counting).
+        job.threads = std::max(1, RenderThreadCount() - 1);
+    }
     StartRender(std::move(job));
     if (render_->Bands() == 0) {
         FinishDrawing();

@@ -69,6 +69,7 @@ struct Slot {
     std::size_t first = 0;
     std::size_t points = 0; // 0: idle, nothing left to load
     double start = 0.0;
+    double last = 0.0; // the clock's reading at the limit's pass
 };
 
 // Loads the vector of points from `first` (real and imaginary parts), the lanes past the end of the
@@ -126,6 +127,7 @@ HWY_INLINE void ForEachSlot(F&& f)
 template <int Slots>
 struct Stream {
     Points points;
+    double limit;
     Slot slot[Slots];
     std::size_t next = 0;
     int busy = 0; // slots with points
@@ -143,7 +145,7 @@ struct Stream {
         }
         if (slot[k].points == 0)
             ++busy;
-        slot[k] = {next, std::min(lanes, points.count - next), clock};
+        slot[k] = {next, std::min(lanes, points.count - next), clock, clock + limit};
         next += slot[k].points;
         load(k);
     }
@@ -164,9 +166,10 @@ HWY_INLINE void EscapeStream(D d, const RuleSetup& setup, const Points& points, 
     ForEachSlot<Slots>([&](auto k) HWY_ATTR __attribute__((always_inline)) {
         x[k] = y[k] = xx[k] = yy[k] = cRe[k] = cIm[k] = found[k] = hn::Zero(d);
     });
-    Stream<Slots> stream{points, {}};
+    Stream<Slots> stream{points, limit, {}};
     double clock = 0.0;
     V clockV = hn::Zero(d);
+    int untilCheck = StopCheckPasses;
     const auto load = [&](auto k) HWY_ATTR __attribute__((always_inline))
     {
         V re, im;
@@ -204,15 +207,18 @@ HWY_INLINE void EscapeStream(D d, const RuleSetup& setup, const Points& points, 
             running[k] = hn::And(running[k], hn::Add(xx[k], yy[k]) <= bound);
         });
         ForEachSlot<Slots>([&](auto k) HWY_ATTR __attribute__((always_inline)) {
-            if (stream.slot[k].points != 0 && (hn::AllFalse(d, running[k]) || clock - stream.slot[k].start == limit))
+            if ((hn::AllFalse(d, running[k]) || clock == stream.slot[k].last) && stream.slot[k].points != 0)
                 [[unlikely]] {
                 // A lane still running at the limit never escaped: 0.
                 StoreCounts(d, points, stream.slot[k], hn::IfThenZeroElse(running[k], found[k]));
                 stream.Refill(d, k, clock, load);
             }
         });
-        if (static_cast<std::int64_t>(clock) % StopCheckPasses == 0 && Stopped(stop))
-            return;
+        if (--untilCheck == 0) {
+            if (Stopped(stop))
+                return;
+            untilCheck = StopCheckPasses;
+        }
     }
 }
 
@@ -231,9 +237,10 @@ HWY_INLINE void NewtonStream(D d, const RuleSetup& setup, const Points& points, 
     M running[Slots];
     ForEachSlot<Slots>([&](auto k) HWY_ATTR
                        __attribute__((always_inline)) { x[k] = y[k] = previousStep[k] = found[k] = hn::Zero(d); });
-    Stream<Slots> stream{points, {}};
+    Stream<Slots> stream{points, limit, {}};
     double clock = 0.0;
     V clockV = hn::Zero(d);
+    int untilCheck = StopCheckPasses;
     const auto load = [&](auto k) HWY_ATTR __attribute__((always_inline))
     {
         LoadPoints(d, points, stream.slot[k].first, stream.slot[k].points, x[k], y[k], running[k]);
@@ -273,14 +280,17 @@ HWY_INLINE void NewtonStream(D d, const RuleSetup& setup, const Points& points, 
             y[k] = nextY;
         });
         ForEachSlot<Slots>([&](auto k) HWY_ATTR __attribute__((always_inline)) {
-            if (stream.slot[k].points != 0 && (hn::AllFalse(d, running[k]) || clock - stream.slot[k].start == limit))
+            if ((hn::AllFalse(d, running[k]) || clock == stream.slot[k].last) && stream.slot[k].points != 0)
                 [[unlikely]] {
                 StoreCounts(d, points, stream.slot[k], found[k]);
                 stream.Refill(d, k, clock, load);
             }
         });
-        if (static_cast<std::int64_t>(clock) % StopCheckPasses == 0 && Stopped(stop))
-            return;
+        if (--untilCheck == 0) {
+            if (Stopped(stop))
+                return;
+            untilCheck = StopCheckPasses;
+        }
     }
 }
 

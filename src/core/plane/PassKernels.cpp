@@ -123,6 +123,16 @@ HWY_INLINE void ForEachSlot(F&& f)
     (std::make_integer_sequence<int, Slots>{});
 }
 
+// running ∧ (norm <= bound): one masked comparison where AVX-512 has it.
+HWY_INLINE M StillIn(M running, V norm, V bound)
+{
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+    return M{_mm512_mask_cmp_pd_mask(running.raw, norm.raw, bound.raw, _CMP_LE_OQ)};
+#else
+    return hn::And(running, norm <= bound);
+#endif
+}
+
 // The slots of one stream: each takes the next vector of points in turn until none is left.
 template <int Slots>
 struct Stream {
@@ -204,7 +214,7 @@ HWY_INLINE void EscapeStream(D d, const RuleSetup& setup, const Points& points, 
             yy[k] = hn::Mul(y[k], y[k]);
             // `found` keeps the pass of each lane while it runs: the escaping pass once it stops.
             found[k] = hn::IfThenElse(running[k], clockV, found[k]);
-            running[k] = hn::And(running[k], hn::Add(xx[k], yy[k]) <= bound);
+            running[k] = StillIn(running[k], hn::Add(xx[k], yy[k]), bound);
         });
         ForEachSlot<Slots>([&](auto k) HWY_ATTR __attribute__((always_inline)) {
             if ((hn::AllFalse(d, running[k]) || clock == stream.slot[k].last) && stream.slot[k].points != 0)

@@ -27,6 +27,9 @@ constexpr double OneSize = 4;
 constexpr int RadialPairs = 12;
 // The angles Balance tries around a pixel.
 constexpr int BalanceAttempts = 24;
+// Circles up to this radius (in pixels) are judged at the deepest level of their path alone, where
+// the judge allows it.
+constexpr double JudgedOnceRadius = 1 << 24;
 
 class Search {
 public:
@@ -55,6 +58,11 @@ public:
             sums_.push_back(sums_.back() + steps_.back());
         }
         open_ = static_cast<std::int64_t>(grid.Width()) * grid.Height() - static_cast<std::int64_t>(drawn.Count());
+        // Between 0 and 1 every circle encloses its parent, so a circle the judge passes has
+        // ancestors it passes as well (see FillOpenPixels): only the deepest one is judged. Within
+        // JudgedOnceRadius pixels a centre's rounding stays far below a pixel, so a circle judged
+        // so against an ancestor that was not lies off the area and inks nothing.
+        judgeDeepestOnly_ = ratio > 0 && ratio < 1 && std::fabs(radii_.back()) * unit_ <= JudgedOnceRadius;
     }
 
     FillingRun Run()
@@ -103,7 +111,7 @@ private:
             const ChildNumber m = path_[At(i)];
             x = (radius * (ratio_ - 1)) * Cosine(m) + x;
             y = (radius * (ratio_ - 1)) * Sine(m) + y;
-            if (!canShow_(x, y, radius))
+            if ((i == k || !judgeDeepestOnly_) && !canShow_(x, y, radius))
                 return false;
         }
         return true;
@@ -430,6 +438,7 @@ private:
     ChildNumber children_ = 1;
     double angleStep_ = 0;
     bool dense_ = false; // children too many for the tables below
+    bool judgeDeepestOnly_ = false;
     std::vector<double> cosines_, sines_;
     std::vector<double> radii_;     // of each level, signed
     std::vector<double> steps_;     // each level's distance from its parent, signed

@@ -67,6 +67,9 @@ struct FillingRun {
 // for ones that ink pixels not set in `drawn` (the area's pixels, on `grid` with the figure's
 // scale), setting them as it goes, within about `budget` pixel and distance operations.
 // canShow(x, y, radius) is the walk's judge: false passes over a circle and everything below it.
+// For a ratio between 0 and 1, where each circle encloses its parent, it must pass every ancestor of
+// a circle it passes, up to circles of 2^24 pixels (the walk's judge does: it passes over circles
+// that enclose the whole area, or whose place rounding no longer knows, far larger ones).
 // Any number of children a circle is searched.
 FillingRun FillOpenPixels(const PixelGrid& grid, double radiusRatio, double inscribedCount, int firstLevel, int levels,
                           BitGrid& drawn, const std::function<bool(double, double, double)>& canShow, double budget);

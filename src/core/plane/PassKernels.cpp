@@ -233,6 +233,9 @@ HWY_INLINE void EscapeStream(D d, const RuleSetup& setup, const Points& points, 
 }
 
 // z ← 0.67 z + 1 / (3 z²) (as NewtonPointRule) for a stream of points, Slots vectors side by side.
+// Its loop over the passes is EscapeStream's, written out again: drawn into one function taking the
+// pass and the hand-over as callables, the slots' vectors no longer all stayed in registers and both
+// kernels lost 5 %.
 template <int Slots>
 HWY_INLINE void NewtonStream(D d, const RuleSetup& setup, const Points& points, const std::atomic<bool>* stop)
 {

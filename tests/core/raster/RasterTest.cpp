@@ -491,9 +491,37 @@ TEST(Raster, PutIndexedPaintsTheIndexedColoursOfItsColumns)
     }
 }
 
+// PutIndexed of `indices` (rows `width` apart) over every range of columns from each of the first
+// three on, against the rule written out pixel by pixel.
+void ExpectRowsAsPixelByPixel(const std::vector<std::uint8_t>& indices, int width, int rows,
+                              const Colour (&colours)[256])
+{
+    for (int first = 0; first < 3; ++first) {
+        for (int end = first; end <= width; ++end) {
+            SCOPED_TRACE(::testing::Message() << "columns " << first << " to " << end);
+            const Colour background = MakeColour(1, 2, 3);
+            Raster raster(width, rows, background);
+            std::vector<Colour> expected(static_cast<std::size_t>(width * rows), background);
+            std::uint64_t painted = 0;
+            for (int row = 0; row < rows; ++row)
+                for (int column = first; column < end; ++column)
+                    if (const std::uint8_t index = indices[static_cast<std::size_t>(row * width + column)];
+                        index != 0) {
+                        expected[static_cast<std::size_t>(row * width + column)] = colours[index];
+                        ++painted;
+                    }
+            const std::uint64_t before = raster.Operations();
+            raster.PutIndexed(indices.data(), static_cast<std::size_t>(width), rows, first, end, colours);
+            ASSERT_EQ(std::vector<Colour>(raster.Data(), raster.Data() + width * rows), expected);
+            EXPECT_EQ(raster.Operations() - before, painted);
+        }
+    }
+}
+
 // The vector row mapper against the rule written out pixel by pixel, on rows of every length up to
-// a few vectors of the widest instruction set (so every split into whole vectors and a rest), with
-// indices of every value, 0 and 255 included, starting at every offset within a row.
+// a few vectors of the widest instruction set (so every split into whole vectors and a rest),
+// starting at every offset within a row: with indices of every value, 0 and 255 included, and with
+// the plane pictures' indices below 16, a few larger ones among them.
 TEST(Raster, PutIndexedOnLongRowsEqualsThePixelByPixelRule)
 {
     Colour colours[256];
@@ -501,31 +529,22 @@ TEST(Raster, PutIndexedOnLongRowsEqualsThePixelByPixelRule)
         colours[i] = MakeColour(i, (i * 7) & 255, 255 - i);
     constexpr int Width = 80;
     constexpr int Rows = 3;
-    std::vector<std::uint8_t> indices(Width * Rows);
-    std::uint32_t seed = 12345;
-    for (std::uint8_t& index : indices) {
-        seed = seed * 1664525u + 1013904223u;
-        const std::uint32_t draw = seed >> 24;
-        index = draw < 96 ? std::uint8_t{0} : static_cast<std::uint8_t>(draw); // many blanks, 255 too
-    }
-    for (int first = 0; first < 3; ++first) {
-        for (int end = first; end <= Width; ++end) {
-            SCOPED_TRACE(::testing::Message() << "columns " << first << " to " << end);
-            const Colour background = MakeColour(1, 2, 3);
-            Raster raster(Width, Rows, background);
-            std::vector<Colour> expected(Width * Rows, background);
-            std::uint64_t painted = 0;
-            for (int row = 0; row < Rows; ++row)
-                for (int column = first; column < end; ++column)
-                    if (const std::uint8_t index = indices[row * Width + column]; index != 0) {
-                        expected[row * Width + column] = colours[index];
-                        ++painted;
-                    }
-            const std::uint64_t before = raster.Operations();
-            raster.PutIndexed(indices.data(), Width, Rows, first, end, colours);
-            ASSERT_EQ(std::vector<Colour>(raster.Data(), raster.Data() + Width * Rows), expected);
-            EXPECT_EQ(raster.Operations() - before, painted);
+    for (const bool small : {false, true}) {
+        std::vector<std::uint8_t> indices(Width * Rows);
+        std::uint32_t seed = 12345;
+        for (std::uint8_t& index : indices) {
+            seed = seed * 1664525u + 1013904223u;
+            const std::uint32_t draw = seed >> 24;
+            if (small)
+                index = static_cast<std::uint8_t>(draw % 16);
+            else
+                index = draw < 96 ? std::uint8_t{0} : static_cast<std::uint8_t>(draw); // many blanks, 255 too
         }
+        if (small) { // the first indices past 15, in the middle of the last row
+            indices[2 * Width + 37] = 16;
+            indices[2 * Width + 45] = 255;
+        }
+        ExpectRowsAsPixelByPixel(indices, Width, Rows, colours);
     }
 }
 

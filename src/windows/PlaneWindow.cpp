@@ -265,7 +265,6 @@ void PlaneWindow::Draw()
     zoom_->Cancel(); // a drag begun on the earlier picture means nothing on the new one
     CancelDrawing();
     startTime_ = clock_.TimeOfDayNow();
-    PreparePlaneCanvas(params_.Range, Surface());
     const ExactView view{params_.Range, exact_.Range};
     drewDeep_ = IsDeep(view);
     if (drewDeep_ || IsScannable(params_.Range))
@@ -303,6 +302,9 @@ void PlaneWindow::Draw()
         job.threads = std::max(1, RenderThreadCount() - 1);
     }
     StartRender(std::move(job));
+    // The picture is cleared while the workers wake: they count into a picture of their own, which
+    // reaches this one only below.
+    PreparePlaneCanvas(params_.Range, Surface());
     if (render_->Bands() == 0) {
         FinishDrawing();
         if (!drewDeep_ && !IsScannable(params_.Range))

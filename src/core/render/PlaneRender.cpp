@@ -13,6 +13,10 @@
 #include <mutex>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace morvanes {
 
 std::vector<RenderBand> PlaneBands(const PlaneGrid& grid, int bandColumns)
@@ -110,11 +114,44 @@ MORVANES_VECTOR_CLONES void MergeColumnReversed(const std::uint8_t* indices, std
         column[count - 1 - k] = indices[k] != 0 ? indices[k] : column[count - 1 - k];
 }
 
-// Eight columns of eight rows each (a word per column, a byte per row, rows in ascending bytes)
-// turned into eight rows of eight columns: three rounds of swapping halves of 2 × 2 blocks of
-// 1, 2 and 4 bytes.
-inline void Transpose8(std::uint64_t (&a)[8])
+// Eight columns of eight rows each, `height` bytes apart in `from` (a column's rows one after
+// another), into eight rows of eight columns, `width` bytes apart in `to`.
+#if defined(__SSE2__)
+inline void Transpose8(const std::uint8_t* from, std::size_t height, std::uint8_t* to, std::size_t width)
 {
+    // Three rounds of interleaving, of single bytes, of pairs and of fours: the eight columns are
+    // read into vector registers whole and the rows written from them (built up in memory eight
+    // bytes at a time and read back sixteen, they waited for the stores each time).
+    const auto column = [&](std::size_t i) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + i * height));
+    };
+    const __m128i bytes01 = _mm_unpacklo_epi8(column(0), column(1));
+    const __m128i bytes23 = _mm_unpacklo_epi8(column(2), column(3));
+    const __m128i bytes45 = _mm_unpacklo_epi8(column(4), column(5));
+    const __m128i bytes67 = _mm_unpacklo_epi8(column(6), column(7));
+    const __m128i rows0to3Of0to3 = _mm_unpacklo_epi16(bytes01, bytes23);
+    const __m128i rows4to7Of0to3 = _mm_unpackhi_epi16(bytes01, bytes23);
+    const __m128i rows0to3Of4to7 = _mm_unpacklo_epi16(bytes45, bytes67);
+    const __m128i rows4to7Of4to7 = _mm_unpackhi_epi16(bytes45, bytes67);
+    const __m128i rows[4] = {
+        _mm_unpacklo_epi32(rows0to3Of0to3, rows0to3Of4to7), // rows 0 and 1
+        _mm_unpackhi_epi32(rows0to3Of0to3, rows0to3Of4to7), // rows 2 and 3
+        _mm_unpacklo_epi32(rows4to7Of0to3, rows4to7Of4to7), // rows 4 and 5
+        _mm_unpackhi_epi32(rows4to7Of0to3, rows4to7Of4to7), // rows 6 and 7
+    };
+    for (std::size_t j = 0; j < 4; ++j) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 2 * j * width), rows[j]);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + (2 * j + 1) * width), _mm_srli_si128(rows[j], 8));
+    }
+}
+#else
+inline void Transpose8(const std::uint8_t* from, std::size_t height, std::uint8_t* to, std::size_t width)
+{
+    // A word per column, a byte per row, rows in ascending bytes; three rounds of swapping halves
+    // of 2 × 2 blocks of 1, 2 and 4 bytes.
+    std::uint64_t a[8];
+    for (std::size_t i = 0; i < 8; ++i)
+        std::memcpy(&a[i], from + i * height, 8);
     for (int i = 0; i < 8; i += 2) {
         const std::uint64_t t = ((a[i] >> 8) ^ a[i + 1]) & 0x00FF00FF00FF00FFull;
         a[i + 1] ^= t;
@@ -130,7 +167,10 @@ inline void Transpose8(std::uint64_t (&a)[8])
         a[i + 4] ^= t;
         a[i] ^= t << 32;
     }
+    for (std::size_t j = 0; j < 8; ++j)
+        std::memcpy(to + j * width, &a[j], 8);
 }
+#endif
 
 // A tile of `columns` pixel columns, each `height` rows long, into rows of the picture (`width`
 // apart) from pixel column `first` on: eight by eight where it can, the edges pixel by pixel.
@@ -140,14 +180,8 @@ void CopyColumnsIntoRows(const std::uint8_t* tile, std::size_t columns, std::siz
     const std::size_t blockColumns = columns / 8 * 8;
     const std::size_t blockRows = height / 8 * 8;
     for (std::size_t row = 0; row < blockRows; row += 8) {
-        for (std::size_t c = 0; c < blockColumns; c += 8) {
-            std::uint64_t a[8];
-            for (std::size_t i = 0; i < 8; ++i)
-                std::memcpy(&a[i], tile + (c + i) * height + row, 8);
-            Transpose8(a);
-            for (std::size_t j = 0; j < 8; ++j)
-                std::memcpy(picture + (row + j) * width + first + c, &a[j], 8);
-        }
+        for (std::size_t c = 0; c < blockColumns; c += 8)
+            Transpose8(tile + c * height + row, height, picture + row * width + first + c, width);
         for (std::size_t j = 0; j < 8; ++j)
             for (std::size_t c = blockColumns; c < columns; ++c)
                 picture[(row + j) * width + first + c] = tile[c * height + row + j];

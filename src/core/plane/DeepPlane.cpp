@@ -345,7 +345,7 @@ constexpr double BoundSlack = 1.0 + 0x1p-44;
 // drop the most. One whose error then leaves a pass undecided goes again with the next, and after the
 // last pass by pass.
 constexpr int RunTiers = 3;
-constexpr std::array<double, RunTiers> RunTolerances = {0x1p-20, 0x1p-32, 0x1p-48};
+constexpr std::array<double, RunTiers> RunTolerances = {0x1p-16, 0x1p-30, 0x1p-46};
 // Rounding below the normal doubles (2^-1074 a step), far above it.
 constexpr double SubnormalRoom = 0x1p-1000;
 

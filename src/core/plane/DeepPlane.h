@@ -34,8 +34,8 @@
 // a pixel at index m whose |dz| + error is at most r takes the longest run from m that ends by Limit,
 // then tests its landing index as after any pass (escape, rebase). The radius starts at
 // t·|Z_k| for a single pass (the dropped square a t/2 part of the step) and shrinks pairwise so that
-// each half's incoming difference stays within the half's own radius. Three tables, t = 2^-20, 2^-32
-// and 2^-48: a pixel goes with the widest first (the most passes skipped, the most error added), and
+// each half's incoming difference stays within the half's own radius. Three tables, t = 2^-16, 2^-30
+// and 2^-46: a pixel goes with the widest first (the most passes skipped, the most error added), and
 // one that its error leaves undecided goes again with the next, then pass by pass, then on as below.
 //
 // Guarding the answer. Every pixel carries, pass by pass, a bound on how far its computed z may lie

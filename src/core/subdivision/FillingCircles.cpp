@@ -27,9 +27,6 @@ constexpr double OneSize = 4;
 constexpr int RadialPairs = 12;
 // The angles Balance tries around a pixel.
 constexpr int BalanceAttempts = 24;
-// Circles up to this radius (in pixels) are judged at the deepest level of their path alone, where
-// the judge allows it.
-constexpr double JudgedOnceRadius = 1 << 24;
 
 class Search {
 public:
@@ -60,9 +57,9 @@ public:
         open_ = static_cast<std::int64_t>(grid.Width()) * grid.Height() - static_cast<std::int64_t>(drawn.Count());
         // Between 0 and 1 every circle encloses its parent, so a circle the judge passes has
         // ancestors it passes as well (see FillOpenPixels): only the deepest one is judged. Within
-        // JudgedOnceRadius pixels a centre's rounding stays far below a pixel, so a circle judged
+        // EnclosingRadiusLimit pixels a centre's rounding stays far below a pixel, so a circle judged
         // so against an ancestor that was not lies off the area and inks nothing.
-        judgeDeepestOnly_ = ratio > 0 && ratio < 1 && std::fabs(radii_.back()) * unit_ <= JudgedOnceRadius;
+        judgeDeepestOnly_ = ratio > 0 && ratio < 1 && std::fabs(radii_.back()) * unit_ <= EnclosingRadiusLimit;
     }
 
     FillingRun Run()

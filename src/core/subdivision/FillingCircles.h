@@ -74,6 +74,11 @@ struct FillingRun {
 FillingRun FillOpenPixels(const PixelGrid& grid, double radiusRatio, double inscribedCount, int firstLevel, int levels,
                           BitGrid& drawn, const std::function<bool(double, double, double)>& canShow, double budget);
 
+// The largest circle, in pixels, that the search for enclosing circles (a ratio between 0 and 1)
+// draws, and up to which it judges a path's circle alone (see FillOpenPixels): within it a centre's
+// rounding stays a few millionths of a pixel.
+inline constexpr double EnclosingRadiusLimit = 1 << 24;
+
 // Up to FillingChildren children a circle are tried one by one first, and FindReachingCircles
 // takes no more; up to TabulatedChildren the search keeps their directions in tables.
 inline constexpr double FillingChildren = 256;

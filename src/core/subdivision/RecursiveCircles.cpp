@@ -38,8 +38,6 @@ constexpr double FillingWorkPerPixel = 1000;
 // What the search for every circle that can reach the area may spend, a pixel of the area, when it
 // goes first: a tenth of its bounds.
 constexpr double ReachingFirstPerPixel = 100;
-// The largest circle, in pixels, that the search for enclosing circles that fill the area draws.
-constexpr double EnclosingRadiusLimit = 1 << 24;
 
 // What drawing one circle of `radius` pixels costs, in units of a circle under a pixel: the raster
 // looks at about 2.8 rows and columns per pixel of radius, and never at more than the area's.

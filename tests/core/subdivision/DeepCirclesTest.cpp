@@ -544,13 +544,7 @@ TEST(DeepCircles, EnclosingCirclesThatFillTheAreaBeyondTheOuterCircleAreWhole)
                 beyond.insert({x, y});
     for (const Figure& f : {Figure{0.9, 100, 99}, Figure{0.95, 40, 99}, Figure{0.99, 6, 99}, Figure{0.95, 20, 99}}) {
         SCOPED_TRACE(::testing::Message() << f.ratio << " / " << f.count << " / " << f.level);
-        Raster drawn(Side, Side, Background);
-        const CircleResult run =
-            RecursiveCircles().Draw(drawn, CircleParams{f.ratio, f.count, static_cast<double>(f.level)});
-        EXPECT_TRUE(run.whole) << run.reason;
-        EXPECT_EQ(run.levelsDrawn, f.level);
-        EXPECT_TRUE(run.reason.empty());
-        const Pixels ours = PixelsOf(drawn);
+        const Pixels ours = WholePixels(f);
         EXPECT_EQ(FartherThanOnePixel(ours, beyond), 0);
         EXPECT_EQ(FartherThanOnePixel(beyond, ours), 0);
         const Pixels shallow = PixelsOf(FullWalk(f.ratio, f.count, 2));

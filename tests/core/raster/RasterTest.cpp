@@ -256,6 +256,22 @@ TEST(Raster, ClearPaintsBackgroundAndKeepsTheScale)
     EXPECT_EQ(raster.Pixel(0, 0), Ink);
 }
 
+// A clear sets the first pixels one by one and copies them onto the rest in doubling blocks: every
+// pixel is reached whatever the size, at the block lengths' edges too.
+TEST(Raster, ClearReachesEveryPixelOfAnySize)
+{
+    for (const auto& [width, height] : {std::pair{1, 1}, {8, 8}, {5, 13}, {127, 1}, {3, 43}, {405, 405}}) {
+        SCOPED_TRACE(::testing::Message() << width << " x " << height);
+        Raster raster(width, height, Black);
+        raster.SetScale(0, 0, width, height);
+        for (int y = 0; y < height; ++y)
+            raster.DrawLine(0, y, width - 1, y, Ink);
+        ASSERT_EQ(CountInk(raster), width * height);
+        raster.Clear();
+        EXPECT_EQ(CountInk(raster), 0);
+    }
+}
+
 TEST(Raster, DegenerateScaleDrawsNothingUntilTheNextValidScale)
 {
     Raster raster(10, 10, Black);

@@ -9,6 +9,8 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libgl-dev        # Qt 6 Widgets and its X11 platform plugin
   libhwy-dev                                    # Google Highway: the plane rules' vector kernels, dispatched at run time
   libmpfr-dev                                   # MPFR (and GMP): deep views' bounds and reference orbits
+  zlib1g-dev                                    # zlib: the render command's PNG files, compressed on every core
+  libpng-dev                                    # libpng: the tests read those files back with it
   libgtest-dev libgmock-dev                     # core tests
   qt6-svg-dev                                   # the tests rasterise the SVG drawings the program writes
   librsvg2-bin                                  # rsvg-convert: a second reader of those drawings, in the tests

@@ -45,7 +45,7 @@ run_suite build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1 -W
 
 echo "== ThreadSanitizer build (tests labelled threads) =="
 # Test programs whose tests draw on worker threads; each labels those tests `threads`.
-tsan_targets=(render_test plane_drawing_test circle_drawing_test random_starts_test)
+tsan_targets=(render_test palette_png_test plane_drawing_test circle_drawing_test random_starts_test)
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANES_SANITIZE=thread -DMORVANES_WERROR=ON >/dev/null
 cmake --build build-tsan -j"$jobs" --target "${tsan_targets[@]}"

@@ -1,5 +1,7 @@
 #include "ui/PictureFile.h"
 
+#include "core/render/PalettePng.h"
+#include "core/render/ThreadCount.h"
 #include "core/vector/SvgWriter.h"
 #include "ui/Program.h"
 
@@ -13,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -54,6 +58,34 @@ bool WritePicture(QSaveFile& file, const QImage& image, const PictureTexts& text
                   const std::function<bool()>& keep)
 {
     QString why;
+    if (image.format() == QImage::Format_Indexed8 && image.colorCount() > 0) {
+        // A picture of palette indices (every plane picture the render command draws) goes through the
+        // program's own writer, which compresses on every core.
+        const QList<QRgb> table = image.colorTable();
+        const std::vector<Colour> palette(table.begin(), table.end());
+        PngTexts pngTexts;
+        for (const auto& [name, text] : texts)
+            pngTexts.emplace_back(name.toStdString(), text.toStdString());
+        const PalettePicture picture{.pixels = image.constBits(),
+                                     .width = image.width(),
+                                     .height = image.height(),
+                                     .stride = static_cast<std::size_t>(image.bytesPerLine()),
+                                     .palette = palette,
+                                     .dotsPerMeterX = image.dotsPerMeterX(),
+                                     .dotsPerMeterY = image.dotsPerMeterY()};
+        try {
+            const bool written = WritePalettePng(picture, pngTexts, RenderThreadCount(), [&](std::string_view bytes) {
+                return file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
+            });
+            if (!written)
+                why = file.errorString();
+        } catch (const std::bad_alloc&) {
+            why = QStringLiteral("not enough memory to compress the picture");
+        } catch (const std::invalid_argument& error) {
+            why = QString::fromUtf8(error.what());
+        }
+        return FinishWriting(file, why, keep, reason);
+    }
     // The writer takes the texts itself, so the image is never detached (copied) to carry them.
     QImageWriter writer(&file, "png");
     // zlib's fastest level: a picture of palette colours packs almost as small at it, and a poster of

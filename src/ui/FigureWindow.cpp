@@ -118,6 +118,7 @@ FigureWindow::FigureWindow(const FrameLayout& layout, std::function<void()> show
 
 void FigureWindow::Start()
 {
+    AboutToDraw();
     drawnValues_ = StoredValues();
     drawnTexts_ = StoredTexts();
     Draw();

@@ -160,6 +160,9 @@ protected:
     // in the picture's client-area pixels. The frame's own entries come first.
     virtual void AddPictureActions(QMenu& menu, QPoint pixel);
 
+    // Called by "start" before anything else: a window whose drawing runs on worker threads wakes
+    // one here, while the values are recorded.
+    virtual void AboutToDraw() { }
     // Draws the figure of the stored values ("start", after the values were recorded).
     virtual void Draw() = 0;
     // Draws the figure of the drawn values (DrawnValue) on `canvas` as Draw does on the surface, for

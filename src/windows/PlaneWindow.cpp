@@ -7,6 +7,7 @@
 #include "core/render/DeepJob.h"
 #include "core/render/PlaneGrid.h"
 #include "core/render/ThreadCount.h"
+#include "core/render/WorkerPool.h"
 #include "core/text/ParseLeadingNumber.h"
 #include "core/text/ShortestText.h"
 #include "ui/FlushTicker.h"
@@ -259,6 +260,12 @@ struct PlaneWindow::BandFeed {
     std::deque<BandReport> reports;
     bool lastReported = false;
 };
+
+void PlaneWindow::AboutToDraw()
+{
+    // The drawing's worker starts counting at once instead of after waking (0.05-0.3 ms here).
+    WorkerPool::Instance().Prime();
+}
 
 void PlaneWindow::Draw()
 {

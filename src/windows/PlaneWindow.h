@@ -132,6 +132,7 @@ protected:
     void PrepareForRecipe() override { SetPasses(0); }
     void AddPictureActions(QMenu& menu, QPoint pixel) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void AboutToDraw() override;
     void Draw() override;
     void Wipe() override;
     NamedValues StoredValues() const override;

@@ -19,6 +19,10 @@ public:
     // Runs `task` on a pool thread, starting one if none is idle. Throws what starting a thread
     // throws (std::system_error), and then the task does not run. The task must not throw.
     void Run(std::function<void()> task);
+    // Wakes an idle thread ahead of a task about to be handed over: it looks for the task awake for
+    // half a millisecond, so the task starts at once instead of after the 0.05-0.3 ms a sleeping
+    // thread takes to wake. Does nothing when no thread is idle (Run starts one then).
+    void Prime();
 
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;

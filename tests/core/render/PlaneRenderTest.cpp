@@ -499,11 +499,15 @@ TEST(PlaneRender, HelpCountsTheBandsLeftOnTheCallingThread)
 
 // Every task handed to the pool starts at once on a thread of its own: three tasks that each wait
 // until all three have begun all end. (Queued behind one another they would wait for ever; the
-// minute only turns that into a failure.)
+// minute only turns that into a failure.) So too when threads were woken ahead of the tasks, more
+// of them than tasks or fewer, and when a woken thread has given up looking and sleeps again.
 TEST(WorkerPool, TasksNeverWaitForOneAnother)
 {
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE(::testing::Message() << "round " << round);
+    for (const auto& [primes, pause] : {std::pair{0, 0}, {0, 0}, {1, 0}, {2, 0}, {5, 0}, {1, 2}, {3, 2}}) {
+        SCOPED_TRACE(::testing::Message() << primes << " threads woken ahead, " << pause << " ms before the tasks");
+        for (int prime = 0; prime < primes; ++prime)
+            WorkerPool::Instance().Prime();
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause));
         auto begun = std::make_shared<std::atomic<int>>(0);
         std::vector<std::future<void>> ended;
         for (int task = 0; task < 3; ++task) {

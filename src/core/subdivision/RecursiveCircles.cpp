@@ -376,7 +376,8 @@ void CloseWhatNoCircleBelowInks(const PixelGrid& grid, bool enclosing, double sl
 
 std::string NoWholePictureReason(double radiusRatio, int depth)
 {
-    const std::string drawn = "Drawn " + std::to_string(depth) + " levels deep on every branch.";
+    const std::string drawn =
+        "Drawn " + std::to_string(depth) + (depth == 1 ? " level" : " levels") + " deep on every branch.";
     const std::string open = "the pixels left open may be crossed by circles not drawn, so the picture is not known "
                              "short of all its circles. ";
     if (radiusRatio > -1 && radiusRatio < 0)

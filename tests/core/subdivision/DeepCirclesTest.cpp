@@ -756,7 +756,10 @@ TEST(DeepCircles, WhatCannotBeDrawnWholeIsDrawnToOneDepthOnEveryBranch)
     const CircleResult run = figure.Draw(drawn, CircleParams{2, 1e6, 99});
     EXPECT_FALSE(run.whole);
     EXPECT_LT(run.levelsDrawn, 99);
-    EXPECT_NE(run.reason.find(std::to_string(run.levelsDrawn) + " levels deep"), std::string::npos) << run.reason;
+    EXPECT_NE(
+        run.reason.find(std::to_string(run.levelsDrawn) + (run.levelsDrawn == 1 ? " level deep" : " levels deep")),
+        std::string::npos)
+        << run.reason;
     // The picture is the full walk of that depth.
     Raster shallow = FreshRaster();
     RecursiveCircles().Walk(2, 1e6, run.levelsDrawn,

@@ -268,7 +268,9 @@ TEST(RecursiveCircles, PlanFollowsFromTheValuesAndTheGridsSize)
         EXPECT_DOUBLE_EQ(plan.unit, 385.0 / 440);
         // A plan that may not draw the whole figure says how deep it goes instead.
         if (c.strategy == CircleStrategy::NoWholePicture || c.strategy == CircleStrategy::DistinctCentres) {
-            EXPECT_NE(plan.reason.find(std::to_string(plan.depth) + " levels deep"), std::string::npos) << plan.reason;
+            EXPECT_NE(plan.reason.find(std::to_string(plan.depth) + (plan.depth == 1 ? " level deep" : " levels deep")),
+                      std::string::npos)
+                << plan.reason;
         }
     }
 }

@@ -1,10 +1,15 @@
 #include "core/plane/DeepPlane.h"
 
+#include "core/plane/DeepLanes.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -333,6 +338,8 @@ struct LinearRun {
 // passes go by the loop itself).
 struct LinearRuns {
     std::vector<std::vector<LinearRun>> levels;
+    // Where the radii of levels[1] stand in the plane's table for the vector lanes.
+    std::int64_t laneRadiusBase = 0;
 };
 
 // Room for the rounding of the bounds' own arithmetic: a few hundred roundings of relative size 2^-53
@@ -345,6 +352,8 @@ constexpr double BoundSlack = 1.0 + 0x1p-44;
 // drop the most. One whose error then leaves a pass undecided goes again with the next, and after the
 // last pass by pass.
 constexpr int RunTiers = 3;
+// Single passes in a row after which the double loop hands a pixel to a vector lane.
+constexpr int HandoffSingles = 8;
 constexpr std::array<double, RunTiers> RunTolerances = {0x1p-16, 0x1p-30, 0x1p-46};
 // Rounding below the normal doubles (2^-1074 a step), far above it.
 constexpr double SubnormalRoom = 0x1p-1000;
@@ -534,7 +543,8 @@ LinearRuns BuildRuns(const std::vector<DoubleComplex>& z, double tolerance, bool
     return runs;
 }
 
-enum class Outcome { Counted, Wider, Exact, Cancelled };
+// Handoff: the pixel goes on pass by pass on a vector lane (see NarrowRun).
+enum class Outcome { Counted, Wider, Exact, Cancelled, Handoff };
 
 struct PixelResult {
     Outcome outcome = Outcome::Counted;
@@ -576,6 +586,11 @@ struct DeepPlane::Data {
     // The linear runs along each orbit (empty when skipping is off).
     std::array<LinearRuns, RunTiers> referenceRuns;
     std::array<LinearRuns, RunTiers> criticalRuns;
+    // For the vector lanes (empty when they are not used): the orbits' iterates, the reference orbit's
+    // and then the critical one's, and the radii of every table's runs of two.
+    bool useLanes = false;
+    std::vector<double> laneRe, laneIm, laneRadius;
+    DeepLaneShared laneShared;
 
     void GridReal(int column, mpfr_ptr out) const
     {
@@ -622,13 +637,30 @@ struct DeepPlane::Data {
         return true;
     }
 
-    // The pixel by the double perturbation loop. Alongside dz it carries `error`, a bound on how far
-    // the pixel's computed z may lie from its true orbit: each pass multiplies it by |2z| + error
-    // (the most a pass can stretch a difference) and adds a bound on the pass's own rounding and on
-    // the reference orbit's. A pass decides only when x² + y² lies beyond 4 by more than the error
-    // can reach; otherwise the pixel goes to direct iteration.
-    PixelResult NarrowLoop(double dzRe, double dzIm, double dcRe, double dcIm, int tier,
-                           const std::atomic<bool>& cancel) const
+    // Where a pixel stands in the double loop: the next pass, which orbit it follows and where, its
+    // difference, error bound and |z|.
+    struct NarrowState {
+        int pass = 1;
+        bool restarted = false;
+        std::size_t m = 0;
+        double dzRe = 0.0;
+        double dzIm = 0.0;
+        double error = 0.0;
+        double size = 0.0;
+        int tier = RunTiers; // whose linear runs to take (RunTiers: none)
+        // The pass before `pass` is done and its landing still to be looked at (m, dz and error are
+        // after it; size is not).
+        bool landing = false;
+    };
+
+    // The start of a pixel's try: its state before the first pass, or its result when it is decided
+    // before one.
+    struct NarrowStart {
+        std::optional<PixelResult> result;
+        NarrowState state;
+    };
+
+    NarrowStart StartNarrow(double dzRe, double dzIm, int tier) const
     {
         const Orbit& restart = julia ? critical : reference;
         const DoubleComplex* z = reference.narrow.data();
@@ -642,27 +674,28 @@ struct DeepPlane::Data {
             dzIm = xIm;
             z = restart.narrow.data();
             if (const double d = LargerMagnitude(dzRe, dzIm); d < TinyDelta && d != 0.0)
-                return {Outcome::Wider, 0};
+                return {PixelResult{Outcome::Wider, 0}, {}};
         }
         const double size = std::sqrt(xRe * xRe + xIm * xIm);
-        const NarrowState state{1, z != reference.narrow.data(), 0, dzRe, dzIm, error, size, tier};
-        return NarrowRun(state, dcRe, dcIm, cancel);
+        return {std::nullopt, {1, z != reference.narrow.data(), 0, dzRe, dzIm, error, size, tier}};
     }
 
-    // Where a pixel stands in the double loop: the next pass, which orbit it follows and where, its
-    // difference, error bound and |z|.
-    struct NarrowState {
-        int pass = 1;
-        bool restarted = false;
-        std::size_t m = 0;
-        double dzRe = 0.0;
-        double dzIm = 0.0;
-        double error = 0.0;
-        double size = 0.0;
-        int tier = RunTiers; // whose linear runs to take (RunTiers: none)
-    };
+    // The pixel by the double perturbation loop. Alongside dz it carries `error`, a bound on how far
+    // the pixel's computed z may lie from its true orbit: each pass multiplies it by |2z| + error
+    // (the most a pass can stretch a difference) and adds a bound on the pass's own rounding and on
+    // the reference orbit's. A pass decides only when x² + y² lies beyond 4 by more than the error
+    // can reach; otherwise the pixel goes to direct iteration.
+    PixelResult NarrowLoop(double dzRe, double dzIm, double dcRe, double dcIm, int tier,
+                           const std::atomic<bool>& cancel) const
+    {
+        const NarrowStart start = StartNarrow(dzRe, dzIm, tier);
+        return start.result ? *start.result : NarrowRun(start.state, dcRe, dcIm, cancel);
+    }
 
-    PixelResult NarrowRun(const NarrowState& state, double dcRe, double dcIm, const std::atomic<bool>& cancel) const
+    // The double loop from `state`. With `handoff`, a pixel that has gone HandoffSingles passes one by
+    // one in a row stops before its next pass and returns Handoff, its state in *handoff.
+    PixelResult NarrowRun(const NarrowState& state, double dcRe, double dcIm, const std::atomic<bool>& cancel,
+                          NarrowState* handoff = nullptr) const
     {
         const Orbit& restart = julia ? critical : reference;
         const LinearRuns none;
@@ -682,57 +715,68 @@ struct DeepPlane::Data {
         const double referenceUnit = referenceUnitNarrow;
         std::int64_t skipped = 0;
         int steps = 0;
-        for (int pass = state.pass; pass <= limit;) {
-            // A step is one pass or one linear run.
-            if ((++steps & CancelCheckMask) == 0 && cancel.load(std::memory_order_relaxed))
-                return {Outcome::Cancelled, 0, skipped};
-            // The longest run from m that holds for |dz| + error and ends by the limit. The runs from m
-            // nest (a longer one's radius is at most the shorter one's), so the first that fails ends the search.
-            const LinearRun* run = nullptr;
-            std::size_t span = 1;
-            double dzBound = 0.0;
-            if ((m & 1) == 0 && runs->levels.size() > 1) {
-                dzBound = Modulus(dzRe, dzIm);
-                const double reach = dzBound + error;
-                for (std::size_t j = 1; j < runs->levels.size() && (m & ((std::size_t{1} << j) - 1)) == 0; ++j) {
-                    const std::vector<LinearRun>& level = runs->levels[j];
-                    const std::size_t i = m >> j;
-                    if (i >= level.size() || !(reach <= level[i].radius) ||
-                        static_cast<std::int64_t>(pass) + (std::int64_t{1} << j) - 1 > limit)
-                        break;
-                    run = &level[i];
-                    span = std::size_t{1} << j;
+        bool restarted = state.restarted;
+        bool land = state.landing;
+        int singles = 0; // single passes in a row
+        for (int pass = state.pass; pass <= limit || land;) {
+            if (!land) {
+                // A step is one pass or one linear run.
+                if ((++steps & CancelCheckMask) == 0 && cancel.load(std::memory_order_relaxed))
+                    return {Outcome::Cancelled, 0, skipped};
+                // The longest run from m that holds for |dz| + error and ends by the limit. The runs from m
+                // nest (a longer one's radius is at most the shorter one's), so the first that fails ends the search.
+                const LinearRun* run = nullptr;
+                std::size_t span = 1;
+                double dzBound = 0.0;
+                if ((m & 1) == 0 && runs->levels.size() > 1) {
+                    dzBound = Modulus(dzRe, dzIm);
+                    const double reach = dzBound + error;
+                    for (std::size_t j = 1; j < runs->levels.size() && (m & ((std::size_t{1} << j) - 1)) == 0; ++j) {
+                        const std::vector<LinearRun>& level = runs->levels[j];
+                        const std::size_t i = m >> j;
+                        if (i >= level.size() || !(reach <= level[i].radius) ||
+                            static_cast<std::int64_t>(pass) + (std::int64_t{1} << j) - 1 > limit)
+                            break;
+                        run = &level[i];
+                        span = std::size_t{1} << j;
+                    }
                 }
+                if (!run && handoff && ++singles > HandoffSingles) {
+                    *handoff = {pass, restarted, m, dzRe, dzIm, error, size, state.tier, false};
+                    return {Outcome::Handoff, 0, skipped};
+                }
+                if (run) {
+                    singles = 0;
+                    // dz ← A·dz + B·dc; error ← |A|·error + (A's error and rounding)·|dz| + the rest.
+                    const double nextRe = (run->aRe * dzRe - run->aIm * dzIm) + (run->bRe * dcRe - run->bIm * dcIm);
+                    const double nextIm = (run->aRe * dzIm + run->aIm * dzRe) + (run->bRe * dcIm + run->bIm * dcRe);
+                    const double reach = dzBound + error;
+                    error = run->aBound * error + run->aRound * dzBound + run->constant +
+                        reach * (run->linear + run->quadratic * reach);
+                    dzRe = nextRe;
+                    dzIm = nextIm;
+                    skipped += static_cast<std::int64_t>(span);
+                } else {
+                    // dz ← (2Z + dz)·dz + dc
+                    const double zRe = z[m].re;
+                    const double zIm = z[m].im;
+                    const double tRe = 2.0 * zRe + dzRe;
+                    const double tIm = 2.0 * zIm + dzIm;
+                    const double nextRe = (tRe * dzRe - tIm * dzIm) + dcRe;
+                    const double nextIm = (tRe * dzIm + tIm * dzRe) + dcIm;
+                    const double local = Unit *
+                            (4.0 * (Size1(tRe, tIm) + 2.0 * Size1(zRe, zIm)) * Size1(dzRe, dzIm) + 2.0 * dcSize +
+                             2.0 * Size1(nextRe, nextIm)) +
+                        referenceUnit * (2.0 + aSize + Size1(zRe, zIm));
+                    error = error * (2.0 * size + error) + local;
+                    dzRe = nextRe;
+                    dzIm = nextIm;
+                }
+                m += span;
+                pass += static_cast<int>(span);
             }
-            if (run) {
-                // dz ← A·dz + B·dc; error ← |A|·error + (A's error and rounding)·|dz| + the rest.
-                const double nextRe = (run->aRe * dzRe - run->aIm * dzIm) + (run->bRe * dcRe - run->bIm * dcIm);
-                const double nextIm = (run->aRe * dzIm + run->aIm * dzRe) + (run->bRe * dcIm + run->bIm * dcRe);
-                const double reach = dzBound + error;
-                error = run->aBound * error + run->aRound * dzBound + run->constant +
-                    reach * (run->linear + run->quadratic * reach);
-                dzRe = nextRe;
-                dzIm = nextIm;
-                skipped += static_cast<std::int64_t>(span);
-            } else {
-                // dz ← (2Z + dz)·dz + dc
-                const double zRe = z[m].re;
-                const double zIm = z[m].im;
-                const double tRe = 2.0 * zRe + dzRe;
-                const double tIm = 2.0 * zIm + dzIm;
-                const double nextRe = (tRe * dzRe - tIm * dzIm) + dcRe;
-                const double nextIm = (tRe * dzIm + tIm * dzRe) + dcIm;
-                const double local = Unit *
-                        (4.0 * (Size1(tRe, tIm) + 2.0 * Size1(zRe, zIm)) * Size1(dzRe, dzIm) + 2.0 * dcSize +
-                         2.0 * Size1(nextRe, nextIm)) +
-                    referenceUnit * (2.0 + aSize + Size1(zRe, zIm));
-                error = error * (2.0 * size + error) + local;
-                dzRe = nextRe;
-                dzIm = nextIm;
-            }
-            m += span;
-            const int landed = pass + static_cast<int>(span) - 1; // the pass just done
-            pass = landed + 1;
+            land = false;
+            const int landed = pass - 1; // the pass just done
             const double xRe = z[m].re + dzRe;
             const double xIm = z[m].im + dzIm;
             const double norm = xRe * xRe + xIm * xIm;
@@ -757,6 +801,7 @@ struct DeepPlane::Data {
                 runs = &restartRuns;
                 length = restart.narrow.size();
                 m = 0;
+                restarted = true;
             }
             if (dzSize < TinyDelta && dzSize != 0.0) [[unlikely]]
                 return {Outcome::Wider, 0, skipped};
@@ -1049,23 +1094,193 @@ struct DeepPlane::Data {
         }
     }
 
+    // The runs a pixel in `state` takes (as NarrowRun picks them); null for none.
+    const LinearRuns* RunsOf(const NarrowState& state) const
+    {
+        if (state.tier >= RunTiers)
+            return nullptr;
+        const auto tier = static_cast<std::size_t>(state.tier);
+        return julia && state.restarted ? &criticalRuns[tier] : &referenceRuns[tier];
+    }
+
+    // A pixel counted with the vector lanes: which, what try, and where its try stands.
+    struct LanePixel {
+        int column = 0;
+        int row = 0;
+        int tier = 0;
+        double dcRe = 0.0; // Mandelbrot: its dc; Julia: 0
+        double dcIm = 0.0;
+        std::int64_t skipped = 0; // passes within runs, this try
+    };
+
+    // Puts a pixel in `state` on lane `k`.
+    void Board(DeepLanes& lanes, int k, const LanePixel& pixel, const NarrowState& state) const
+    {
+        const bool onCritical = julia && state.restarted;
+        const Orbit& orbit = onCritical ? critical : reference;
+        const LinearRuns* runs = RunsOf(state);
+        lanes.active[k] = 1;
+        lanes.m[k] = static_cast<std::int64_t>(state.m);
+        lanes.base[k] = onCritical ? static_cast<std::int64_t>(reference.narrow.size()) : 0;
+        lanes.length[k] = static_cast<std::int64_t>(orbit.narrow.size());
+        lanes.radiusBase[k] = runs ? runs->laneRadiusBase : 0;
+        lanes.radiusCount[k] = runs && runs->levels.size() > 1 ? static_cast<std::int64_t>(runs->levels[1].size()) : 0;
+        lanes.pass[k] = state.pass;
+        lanes.dzRe[k] = state.dzRe;
+        lanes.dzIm[k] = state.dzIm;
+        lanes.dcRe[k] = pixel.dcRe;
+        lanes.dcIm[k] = pixel.dcIm;
+        lanes.dcSize[k] = Size1(pixel.dcRe, pixel.dcIm);
+        lanes.error[k] = state.error;
+        lanes.size[k] = state.size;
+    }
+
+    // Where the pixel on lane `k` stands.
+    NarrowState Alight(const DeepLanes& lanes, int k, int tier) const
+    {
+        NarrowState state;
+        state.pass = static_cast<int>(lanes.pass[k]);
+        state.restarted = lanes.base[k] != 0;
+        state.m = static_cast<std::size_t>(lanes.m[k]);
+        state.dzRe = lanes.dzRe[k];
+        state.dzIm = lanes.dzIm[k];
+        state.error = lanes.error[k];
+        state.size = lanes.size[k];
+        state.tier = tier;
+        state.landing = lanes.landed[k] != 0;
+        return state;
+    }
+
+    // Counts columns [first, last) as CountColumns does, the pixels' single passes far from the
+    // reference on the vector lanes. Returns false when cancelled.
+    bool CountWithLanes(int first, int last, std::span<int> passes, const std::atomic<bool>& cancel,
+                        DeepCounts& counts) const
+    {
+        const int laneCount = std::min(DeepLaneCount(), MaxDeepLanes);
+        DeepLanes lanes;
+        std::array<LanePixel, MaxDeepLanes> onLane;
+        const int firstTier = skipping ? 0 : RunTiers;
+        std::int64_t next = static_cast<std::int64_t>(first) * height;
+        const std::int64_t end = static_cast<std::int64_t>(last) * height;
+        // Goes on with a pixel on the double loop from `state` (or, without one, from the start of its
+        // try) until it is counted, which writes its count, or goes on a lane. False when cancelled.
+        const auto advance = [&](int k, LanePixel pixel, std::optional<NarrowState> state) {
+            for (;;) {
+                PixelResult result;
+                NarrowState handoff;
+                if (!state) {
+                    const double d = rowNarrow[static_cast<std::size_t>(pixel.row)];
+                    const double c = columnNarrow[static_cast<std::size_t>(pixel.column)];
+                    const NarrowStart start = julia ? StartNarrow(c, d, pixel.tier) : StartNarrow(0.0, 0.0, pixel.tier);
+                    if (start.result) {
+                        result = *start.result;
+                    } else {
+                        state = start.state;
+                    }
+                }
+                if (state) {
+                    result = NarrowRun(*state, pixel.dcRe, pixel.dcIm, cancel, &handoff);
+                    pixel.skipped += result.skipped;
+                    if (result.outcome == Outcome::Handoff) {
+                        onLane[static_cast<std::size_t>(k)] = pixel;
+                        Board(lanes, k, pixel, handoff);
+                        return true;
+                    }
+                    result.skipped = pixel.skipped;
+                }
+                if (Retried(result, pixel.tier)) {
+                    ++pixel.tier;
+                    pixel.skipped = 0;
+                    state.reset();
+                    continue;
+                }
+                const int n = Finish(pixel.column, pixel.row, result, cancel, counts);
+                if (n < 0)
+                    return false;
+                passes[static_cast<std::size_t>(pixel.column) * static_cast<std::size_t>(height) +
+                       static_cast<std::size_t>(pixel.row)] = n;
+                if (next == end) {
+                    lanes.active[k] = 0;
+                    return true;
+                }
+                pixel = LanePixel{};
+                pixel.column = static_cast<int>(next / height);
+                pixel.row = static_cast<int>(next % height);
+                if (pixel.row == 0 && cancel.load(std::memory_order_relaxed))
+                    return false;
+                pixel.tier = firstTier;
+                if (!julia) {
+                    pixel.dcRe = columnNarrow[static_cast<std::size_t>(pixel.column)];
+                    pixel.dcIm = rowNarrow[static_cast<std::size_t>(pixel.row)];
+                }
+                ++next;
+                state.reset();
+            }
+        };
+        for (int k = 0; k < laneCount; ++k) {
+            if (next == end)
+                break;
+            LanePixel pixel;
+            pixel.column = static_cast<int>(next / height);
+            pixel.row = static_cast<int>(next % height);
+            pixel.tier = firstTier;
+            if (!julia) {
+                pixel.dcRe = columnNarrow[static_cast<std::size_t>(pixel.column)];
+                pixel.dcIm = rowNarrow[static_cast<std::size_t>(pixel.row)];
+            }
+            ++next;
+            if (!advance(k, pixel, std::nullopt))
+                return false;
+        }
+        for (;;) {
+            const std::int64_t stopped = StepDeepLanes(laneShared, lanes, cancel);
+            if (stopped < 0)
+                return false;
+            if (stopped == 0)
+                return true;
+            for (int k = 0; k < laneCount; ++k) {
+                if ((stopped >> k & 1) == 0)
+                    continue;
+                const LanePixel pixel = onLane[static_cast<std::size_t>(k)];
+                if (!advance(k, pixel, Alight(lanes, k, pixel.tier)))
+                    return false;
+            }
+        }
+    }
+
     // The pass count of one pixel; −1 when cancelled.
     int Count(int column, int row, const std::atomic<bool>& cancel, DeepCounts& counts) const
     {
-        const auto c = static_cast<std::size_t>(column);
-        const auto r = static_cast<std::size_t>(row);
         PixelResult result{Outcome::Wider, 0};
         if (doubleDeltas) {
-            const double dRe = columnNarrow[c];
-            const double dIm = rowNarrow[r];
+            const double dRe = columnNarrow[static_cast<std::size_t>(column)];
+            const double dIm = rowNarrow[static_cast<std::size_t>(row)];
             // With the widest linear runs first; a pixel their error leaves undecided goes again with
             // the narrower ones, and then pass by pass.
             for (int tier = skipping ? 0 : RunTiers; tier <= RunTiers; ++tier) {
                 result =
                     julia ? NarrowLoop(dRe, dIm, 0.0, 0.0, tier, cancel) : NarrowLoop(0.0, 0.0, dRe, dIm, tier, cancel);
-                if (result.outcome != Outcome::Exact || result.skipped == 0)
-                    break; // decided, or undecided without a run: pass by pass would go the same way
+                if (!Retried(result, tier))
+                    break;
             }
+        }
+        return Finish(column, row, result, cancel, counts);
+    }
+
+    // Whether a try of the double loop at `tier` leaves the pixel to the next tier: undecided after a
+    // run (undecided without one, pass by pass would go the same way).
+    static bool Retried(const PixelResult& result, int tier)
+    {
+        return result.outcome == Outcome::Exact && result.skipped != 0 && tier < RunTiers;
+    }
+
+    // The pass count of one pixel (−1 when cancelled) from the double loop's last try (Wider when the
+    // double loop is not used).
+    int Finish(int column, int row, PixelResult result, const std::atomic<bool>& cancel, DeepCounts& counts) const
+    {
+        const auto c = static_cast<std::size_t>(column);
+        const auto r = static_cast<std::size_t>(row);
+        if (doubleDeltas) {
             counts.skippedPasses += result.skipped; // by the try that decided
             if (result.outcome == Outcome::Counted)
                 ++counts.doublePixels;
@@ -1254,6 +1469,27 @@ DeepPlane::DeepPlane(const DeepSetup& setup, const std::atomic<bool>* cancel) : 
         }
         d.cancelled = cancel && cancel->load();
     }
+    if (!d.cancelled && d.doubleDeltas && setup.Lanes) {
+        for (const Orbit* orbit : {&d.reference, &d.critical}) {
+            for (const DoubleComplex& z : orbit->narrow) {
+                d.laneRe.push_back(z.re);
+                d.laneIm.push_back(z.im);
+            }
+        }
+        d.laneRadius.push_back(-1.0); // what a lane without a run to look up reads
+        for (std::size_t tier = 0; tier < RunTiers; ++tier) {
+            for (LinearRuns* runs : {&d.referenceRuns[tier], &d.criticalRuns[tier]}) {
+                if (runs->levels.size() < 2)
+                    continue;
+                runs->laneRadiusBase = static_cast<std::int64_t>(d.laneRadius.size());
+                for (const LinearRun& run : runs->levels[1])
+                    d.laneRadius.push_back(run.radius);
+            }
+        }
+        d.laneShared = {d.laneRe.data(),       d.laneIm.data(), d.laneRadius.data(),
+                        d.referenceUnitNarrow, d.aSize,         static_cast<std::int64_t>(d.limit)};
+        d.useLanes = true;
+    }
 }
 
 DeepPlane::~DeepPlane() = default;
@@ -1306,7 +1542,9 @@ bool DeepPlane::CountColumns(int first, int last, std::span<int> passes, const s
         return false;
     DeepCounts local;
     bool complete = true;
-    for (int column = first; column < last && complete; ++column) {
+    if (d.useLanes)
+        complete = !cancel.load(std::memory_order_relaxed) && d.CountWithLanes(first, last, passes, cancel, local);
+    for (int column = first; column < last && complete && !d.useLanes; ++column) {
         if (cancel.load(std::memory_order_relaxed)) {
             complete = false;
             break;

@@ -59,6 +59,10 @@
 // doubled until every pass is decided (up to max(4·PrecisionBits(), PrecisionBits() + 1024) bits,
 // at most MaxDeepPrecisionBits; a pixel still undecided there, such as a grid point whose orbit
 // meets radius 2 exactly after an inexact step, keeps that count and is reported in DeepCounts).
+// Far from its reference a pixel goes pass by pass for hundreds of passes, each waiting for the one
+// before. CountColumns hands a pixel that has gone eight single passes in a row to a vector lane
+// (DeepLanes.h), which makes the same passes with the same operations, several pixels at once, and
+// hands it back where the double loop would do anything else: take a run, rebase, decide or hand it on.
 // Views with a pixel spacing below about 1e-280 start every pixel in a loop on numbers with a double
 // mantissa and a 64-bit exponent, which hands it to the double loop once its difference has grown
 // past 1e-280 (for Mandelbrot, if its dc is at least 1e-305); the double loop sends a pixel whose
@@ -67,8 +71,9 @@
 // point (the grid point's rounding is part of the bound), as far as the rounding bounds hold: they
 // are worst-case bounds, with a factor 2 or more to spare on each rounding term.
 //
-// Memory: about 72 bytes per pass of Limit for each reference orbit (double, double-double and
-// wide copies), about 270 more for its three tables of runs, and 40 bytes per row and column.
+// Memory: about 88 bytes per pass of Limit for each reference orbit (double, double-double and
+// wide copies, and the lanes' copy), about 280 more for its three tables of runs, and 40 bytes per
+// row and column.
 
 #include "core/plane/DeepNumber.h"
 
@@ -91,6 +96,9 @@ struct DeepSetup {
     // Runs of passes taken at once by their linear part where that is guarded (see above); false counts
     // every pass one by one (the same counts, more slowly: for comparison).
     bool Skipping = true;
+    // Pixels far from the reference go pass by pass on vector lanes, several at once (DeepLanes.h);
+    // false keeps every pixel on the double loop (the same counts, more slowly: for comparison).
+    bool Lanes = true;
 };
 
 constexpr int MaxDeepPictureSide = 1 << 16;

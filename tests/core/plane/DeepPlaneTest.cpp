@@ -229,6 +229,45 @@ TEST(DeepPlane, LinearRunsKeepEveryCount)
     }
 }
 
+// The vector lanes, which take the pixels' single passes far from the reference, change no count
+// and no way a pixel is counted: whole small pictures with and without them, with and without runs,
+// Mandelbrot and Julia (whose lanes follow two orbits), where the lanes do take passes.
+TEST(DeepPlane, VectorLanesKeepEveryCount)
+{
+    struct Case {
+        const char* name;
+        DeepSetup setup;
+    };
+    DeepSetup stepping = Seahorse("5e-21", 12000, 23);
+    stepping.Skipping = false;
+    const Case cases[] = {
+        {"seahorse_1e20", Seahorse("5e-21", 12000, 31)},
+        {"seahorse_1e20_pass_by_pass", stepping},
+        {"mandelbrot_i_1e30", Square(false, DeepNumber::FromText("0"), DeepNumber::FromText("1"), "5e-31", 1000, 41)},
+        {"julia_fixed_point_1e30",
+         [] {
+             DeepSetup s = JuliaAtFixedPoint("5e-31", 1500);
+             s.Width = s.Height = 41;
+             return s;
+         }()},
+    };
+    for (const Case& c : cases) {
+        DeepSetup setup = c.setup;
+        const DeepPlane withLanes(setup);
+        setup.Lanes = false;
+        const DeepPlane withoutLanes(setup);
+        DeepCounts laned, alone;
+        const std::vector<int> fast = CountAll(withLanes, laned);
+        const std::vector<int> slow = CountAll(withoutLanes, alone);
+        EXPECT_EQ(fast, slow) << c.name;
+        EXPECT_EQ(laned.doublePixels, alone.doublePixels) << c.name;
+        EXPECT_EQ(laned.doubledPixels, alone.doubledPixels) << c.name;
+        EXPECT_EQ(laned.exactPixels, alone.exactPixels) << c.name;
+        EXPECT_EQ(laned.skippedPasses, alone.skippedPasses) << c.name;
+        EXPECT_GE(std::set<int>(slow.begin(), slow.end()).size(), 5u) << c.name;
+    }
+}
+
 // In the seahorse valley most passes go within runs, and sampled pixels still get the count of
 // direct MPFR iteration of their grid points.
 TEST(DeepPlane, MostlySkippedPicturesEqualDirectIteration)

@@ -6,7 +6,6 @@
 #include <array>
 #include <bit>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <span>
@@ -352,9 +351,10 @@ constexpr double BoundSlack = 1.0 + 0x1p-44;
 // drop the most. One whose error then leaves a pass undecided goes again with the next, and after the
 // last pass by pass.
 constexpr int RunTiers = 3;
-// Single passes in a row after which the double loop hands a pixel to a vector lane.
-constexpr int HandoffSingles = 8;
 constexpr std::array<double, RunTiers> RunTolerances = {0x1p-16, 0x1p-30, 0x1p-46};
+// Single passes in a row after which the double loop hands a pixel to a vector lane (fewer hand
+// pixels back and forth around their runs, more leave the lanes idle: 8 was the fastest of 1 to 16).
+constexpr int HandoffSingles = 8;
 // Rounding below the normal doubles (2^-1074 a step), far above it.
 constexpr double SubnormalRoom = 0x1p-1000;
 
@@ -1152,7 +1152,9 @@ struct DeepPlane::Data {
     }
 
     // Counts columns [first, last) as CountColumns does, the pixels' single passes far from the
-    // reference on the vector lanes. Returns false when cancelled.
+    // reference on the vector lanes: each lane holds a pixel in the middle of its passes, and a pixel
+    // handed back goes on in the double loop until it goes on a lane again or is counted, when the
+    // lane takes the next pixel. Returns false when cancelled.
     bool CountWithLanes(int first, int last, std::span<int> passes, const std::atomic<bool>& cancel,
                         DeepCounts& counts) const
     {
@@ -1162,6 +1164,19 @@ struct DeepPlane::Data {
         const int firstTier = skipping ? 0 : RunTiers;
         std::int64_t next = static_cast<std::int64_t>(first) * height;
         const std::int64_t end = static_cast<std::int64_t>(last) * height;
+        // The next pixel in column order, at its first try.
+        const auto take = [&] {
+            LanePixel pixel;
+            pixel.column = static_cast<int>(next / height);
+            pixel.row = static_cast<int>(next % height);
+            pixel.tier = firstTier;
+            if (!julia) {
+                pixel.dcRe = columnNarrow[static_cast<std::size_t>(pixel.column)];
+                pixel.dcIm = rowNarrow[static_cast<std::size_t>(pixel.row)];
+            }
+            ++next;
+            return pixel;
+        };
         // Goes on with a pixel on the double loop from `state` (or, without one, from the start of its
         // try) until it is counted, which writes its count, or goes on a lane. False when cancelled.
         const auto advance = [&](int k, LanePixel pixel, std::optional<NarrowState> state) {
@@ -1203,35 +1218,15 @@ struct DeepPlane::Data {
                     lanes.active[k] = 0;
                     return true;
                 }
-                pixel = LanePixel{};
-                pixel.column = static_cast<int>(next / height);
-                pixel.row = static_cast<int>(next % height);
+                pixel = take();
                 if (pixel.row == 0 && cancel.load(std::memory_order_relaxed))
-                    return false;
-                pixel.tier = firstTier;
-                if (!julia) {
-                    pixel.dcRe = columnNarrow[static_cast<std::size_t>(pixel.column)];
-                    pixel.dcIm = rowNarrow[static_cast<std::size_t>(pixel.row)];
-                }
-                ++next;
+                    return false; // a new column: as often as CountColumns looks without the lanes
                 state.reset();
             }
         };
-        for (int k = 0; k < laneCount; ++k) {
-            if (next == end)
-                break;
-            LanePixel pixel;
-            pixel.column = static_cast<int>(next / height);
-            pixel.row = static_cast<int>(next % height);
-            pixel.tier = firstTier;
-            if (!julia) {
-                pixel.dcRe = columnNarrow[static_cast<std::size_t>(pixel.column)];
-                pixel.dcIm = rowNarrow[static_cast<std::size_t>(pixel.row)];
-            }
-            ++next;
-            if (!advance(k, pixel, std::nullopt))
+        for (int k = 0; k < laneCount && next < end; ++k)
+            if (!advance(k, take(), std::nullopt))
                 return false;
-        }
         for (;;) {
             const std::int64_t stopped = StepDeepLanes(laneShared, lanes, cancel);
             if (stopped < 0)

@@ -196,25 +196,28 @@ std::vector<int> CountAll(const DeepPlane& plane, DeepCounts& counts)
     return passes;
 }
 
+struct NamedSetup {
+    const char* name;
+    DeepSetup setup;
+};
+
+// Small whole pictures on which the linear runs and the vector lanes both take passes: the seahorse
+// valley, c = i, and the Julia set's fixed point (whose pixels follow two orbits).
+std::vector<NamedSetup> SmallDeepPictures()
+{
+    DeepSetup julia = JuliaAtFixedPoint("5e-31", 1500);
+    julia.Width = julia.Height = 41;
+    return {
+        {"seahorse_1e20", Seahorse("5e-21", 12000, 31)},
+        {"mandelbrot_i_1e30", Square(false, DeepNumber::FromText("0"), DeepNumber::FromText("1"), "5e-31", 1000, 41)},
+        {"julia_fixed_point_1e30", julia}};
+}
+
 // Taking runs of passes at once by their linear part changes no count: whole small pictures, with
 // and without the runs, where the runs do take passes.
 TEST(DeepPlane, LinearRunsKeepEveryCount)
 {
-    struct Case {
-        const char* name;
-        DeepSetup setup;
-    };
-    const Case cases[] = {
-        {"seahorse_1e20", Seahorse("5e-21", 12000, 31)},
-        {"mandelbrot_i_1e30", Square(false, DeepNumber::FromText("0"), DeepNumber::FromText("1"), "5e-31", 1000, 41)},
-        {"julia_fixed_point_1e30",
-         [] {
-             DeepSetup s = JuliaAtFixedPoint("5e-31", 1500);
-             s.Width = s.Height = 41;
-             return s;
-         }()},
-    };
-    for (const Case& c : cases) {
+    for (const NamedSetup& c : SmallDeepPictures()) {
         DeepSetup setup = c.setup;
         const DeepPlane skipping(setup);
         setup.Skipping = false;
@@ -234,24 +237,11 @@ TEST(DeepPlane, LinearRunsKeepEveryCount)
 // Mandelbrot and Julia (whose lanes follow two orbits), where the lanes do take passes.
 TEST(DeepPlane, VectorLanesKeepEveryCount)
 {
-    struct Case {
-        const char* name;
-        DeepSetup setup;
-    };
+    std::vector<NamedSetup> cases = SmallDeepPictures();
     DeepSetup stepping = Seahorse("5e-21", 12000, 23);
     stepping.Skipping = false;
-    const Case cases[] = {
-        {"seahorse_1e20", Seahorse("5e-21", 12000, 31)},
-        {"seahorse_1e20_pass_by_pass", stepping},
-        {"mandelbrot_i_1e30", Square(false, DeepNumber::FromText("0"), DeepNumber::FromText("1"), "5e-31", 1000, 41)},
-        {"julia_fixed_point_1e30",
-         [] {
-             DeepSetup s = JuliaAtFixedPoint("5e-31", 1500);
-             s.Width = s.Height = 41;
-             return s;
-         }()},
-    };
-    for (const Case& c : cases) {
+    cases.push_back({"seahorse_1e20_pass_by_pass", stepping});
+    for (const NamedSetup& c : cases) {
         DeepSetup setup = c.setup;
         const DeepPlane withLanes(setup);
         setup.Lanes = false;

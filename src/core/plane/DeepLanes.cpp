@@ -3,6 +3,7 @@
 // Every operation is the double loop's own (DeepPlane.cpp), a product and a sum two roundings.
 
 #include "core/plane/DeepLanes.h"
+#include "core/plane/DeepLoopConstants.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -22,12 +23,12 @@ namespace {
 
 namespace hn = hwy::HWY_NAMESPACE;
 
-// The double loop's constants (DeepPlane.cpp).
-constexpr double Unit = 0x1p-53;
-constexpr double EscapeNorm = 4.0;
-constexpr double TinyDelta = 1e-290;
-constexpr double BoundSlack = 1.0 + 0x1p-44;
-constexpr std::int64_t CancelCheckMask = 4095;
+using deep_loop::BoundSlack;
+using deep_loop::CancelCheckMask;
+using deep_loop::EscapeNorm;
+using deep_loop::ModulusFloor;
+using deep_loop::TinyDelta;
+using deep_loop::Unit;
 
 // The lanes of a mask as bits, lane i at bit i.
 template <class DI, class M>
@@ -80,7 +81,7 @@ std::int64_t StepLanesTarget(const DeepLaneShared& shared, DeepLanes& lanes, con
     const V referenceConstant = hn::Add(two, hn::Set(d, shared.aSize)); // 2.0 + aSize, as the loop adds
     const V escapeNorm = hn::Set(d, EscapeNorm);
     const V tiny = hn::Set(d, TinyDelta);
-    const V small = hn::Set(d, 0x1p-500);
+    const V small = hn::Set(d, ModulusFloor);
     const V slack = hn::Set(d, BoundSlack);
     const V zero = hn::Zero(d);
     const auto size1 = [&](V re, V im) HWY_ATTR { return hn::Add(hn::Abs(re), hn::Abs(im)); };
@@ -128,10 +129,11 @@ std::int64_t StepLanesTarget(const DeepLaneShared& shared, DeepLanes& lanes, con
         bool stop = false;
         ForEachSlot<Slots>([&](auto k) HWY_ATTR __attribute__((always_inline)) {
             before[k] = hn::And(activeI[k], hn::Gt(pass[k], limit));
+            const VI half = hn::ShiftRight<1>(m[k]); // the run of two from an even m
             const auto even = hn::And(hn::And(activeI[k], hn::Eq(hn::And(m[k], one), zeroI)),
-                                      hn::And(hn::Lt(hn::ShiftRight<1>(m[k]), radiusCount[k]), hn::Lt(pass[k], limit)));
+                                      hn::And(hn::Lt(half, radiusCount[k]), hn::Lt(pass[k], limit)));
             if (!hn::AllFalse(di, even)) {
-                const VI at = hn::IfThenElseZero(even, hn::Add(radiusBase[k], hn::ShiftRight<1>(m[k])));
+                const VI at = hn::IfThenElseZero(even, hn::Add(radiusBase[k], half));
                 const V radius = hn::GatherIndex(d, shared.firstRadius, at);
                 // |dz| is at least its larger coordinate's magnitude: a lane beyond the radius by that
                 // takes no run, and only the others need the modulus and its square root.

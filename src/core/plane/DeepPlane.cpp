@@ -1,6 +1,7 @@
 #include "core/plane/DeepPlane.h"
 
 #include "core/plane/DeepLanes.h"
+#include "core/plane/DeepLoopConstants.h"
 
 #include <algorithm>
 #include <array>
@@ -15,16 +16,17 @@
 namespace morvanes {
 namespace {
 
-// A point escapes once x² + y² > 4.
-constexpr double EscapeNorm = 4.0;
-// A difference smaller than this (but not 0) leaves the double loop: below it products would lose
-// bits to the subnormal range.
-constexpr double TinyDelta = 1e-290;
+using deep_loop::BoundSlack;
+using deep_loop::CancelCheckMask;
+using deep_loop::EscapeNorm;
+using deep_loop::ModulusFloor;
+using deep_loop::TinyDelta;
+using deep_loop::Unit;
+
 // Binary exponents of the pixel spacing and of the largest difference within which the double
 // loop is used at all (about 1e-280 and 1e270).
 constexpr std::int64_t SmallestDoubleSpacingExponent = -930;
 constexpr std::int64_t LargestDoubleDeltaExponent = 900;
-constexpr int CancelCheckMask = 4095;
 // The wide loop hands a pixel to the double loop once its difference reaches 2^-930 (about 1e-280, far
 // enough above the double loop's own floor that passing dips do not send it back),
 // if its dc is 0 or at least this (a normal double with all its bits).
@@ -203,9 +205,6 @@ inline double Size1(double re, double im) { return std::fabs(re) + std::fabs(im)
 
 inline double LargerMagnitude(double re, double im) { return std::max(std::fabs(re), std::fabs(im)); }
 
-// The unit roundoff of a double.
-constexpr double Unit = 0x1p-53;
-
 // Double-double numbers hi + lo (|lo| <= half an ulp of hi): about 106 bits. Built from exact
 // two-sums and Dekker's two-products (this file is compiled without floating-point contraction, so
 // the error terms are exact).
@@ -341,9 +340,6 @@ struct LinearRuns {
     std::int64_t laneRadiusBase = 0;
 };
 
-// Room for the rounding of the bounds' own arithmetic: a few hundred roundings of relative size 2^-53
-// at most between two uses.
-constexpr double BoundSlack = 1.0 + 0x1p-44;
 // A single pass from Z_k is taken as linear for |dz| up to tolerance·|Z_k|: its dropped square is
 // then a tolerance / 2 part of the linear step. Longer runs shrink the radius so that each of their
 // halves stays within its own.
@@ -362,7 +358,7 @@ constexpr double SubnormalRoom = 0x1p-1000;
 // normal doubles.
 inline double Modulus(double re, double im)
 {
-    if (LargerMagnitude(re, im) < 0x1p-500)
+    if (LargerMagnitude(re, im) < ModulusFloor)
         return Size1(re, im);
     return std::sqrt(re * re + im * im) * BoundSlack;
 }

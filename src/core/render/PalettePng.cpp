@@ -1,14 +1,17 @@
 #include "core/render/PalettePng.h"
 
+#include "core/render/WorkerPool.h"
+
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <latch>
 #include <limits>
 #include <new>
 #include <stdexcept>
-#include <thread>
+#include <system_error>
 
 namespace morvanes {
 
@@ -185,12 +188,22 @@ bool WritePalettePng(const PalettePicture& picture, const PngTexts& texts, int t
             part.failure = std::current_exception();
         }
     };
-    {
-        std::vector<std::jthread> helpers;
-        for (std::size_t p = 1; p < parts.size(); ++p)
-            helpers.emplace_back([&, p] { run(parts[p]); });
-        run(parts.front());
+    // The first part on this thread, the others on the program's worker pool (or here, should no
+    // thread start).
+    std::latch done(static_cast<std::ptrdiff_t>(parts.size() - 1));
+    for (std::size_t p = 1; p < parts.size(); ++p) {
+        const auto task = [&, p] {
+            run(parts[p]);
+            done.count_down();
+        };
+        try {
+            WorkerPool::Instance().Run(task);
+        } catch (const std::system_error&) {
+            task();
+        }
     }
+    run(parts.front());
+    done.wait();
     uLong adler = parts.front().adler;
     for (const Part& part : parts) {
         if (part.failure)

@@ -90,13 +90,10 @@ void WorkerPool::Run(std::function<void()> task)
         std::thread(&Shared::Serve, &s).detach();
     } catch (...) {
         s.tasks.pop_back();
+        s.queued.store(s.tasks.size(), std::memory_order_release);
         throw;
     }
 }
-
-} // namespace morvanes
-
-namespace morvanes {
 
 void WorkerPool::Prime()
 {

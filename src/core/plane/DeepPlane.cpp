@@ -345,9 +345,11 @@ struct LinearRuns {
 // halves stays within its own.
 // A pixel is counted with the runs of the widest tolerance first: they take the most passes, and
 // drop the most. One whose error then leaves a pass undecided goes again with the next, and after the
-// last pass by pass.
+// last pass by pass. A wider first tolerance takes longer runs but leaves more pixels undecided: at
+// 2^-16 the seahorse valley at 1e-20 retried 46 % of its pixels and took a fifth longer than at 2^-26,
+// which retries 11 %.
 constexpr int RunTiers = 3;
-constexpr std::array<double, RunTiers> RunTolerances = {0x1p-16, 0x1p-30, 0x1p-46};
+constexpr std::array<double, RunTiers> RunTolerances = {0x1p-26, 0x1p-36, 0x1p-46};
 // Single passes in a row after which the double loop hands a pixel to a vector lane (fewer hand
 // pixels back and forth around their runs, more leave the lanes idle: 8 was the fastest of 1 to 16).
 constexpr int HandoffSingles = 8;

@@ -56,4 +56,58 @@ int DeepLaneCount();
 // passes), the lanes then as they stood at their last pass.
 std::int64_t StepDeepLanes(const DeepLaneShared& shared, DeepLanes& lanes, const std::atomic<bool>& cancel);
 
+// The double-double loop's passes on lanes, for the few pixels the double loop leaves undecided: each
+// lane takes a pixel from its first pass to its end, with the loop's operations in the loop's order.
+// A product's rounding error comes from a fused multiply-add, as in the loop on processors that have
+// the instruction; where the chosen instruction set has none, DoubledLaneCount() is 0 and the loop
+// counts these pixels itself.
+constexpr int MaxDoubledLanes = 16;
+
+// What every lane reads: the reference orbit's iterates in double-double, then the restart orbit's
+// (from 0, Julia sets only; else the reference orbit again).
+struct DoubledLaneShared {
+    const double* reHi = nullptr;
+    const double* reLo = nullptr;
+    const double* imHi = nullptr;
+    const double* imLo = nullptr;
+    std::int64_t restartBase = 0;   // where the restart orbit starts
+    std::int64_t restartLength = 0; // its iterates
+    double referenceUnit = 0.0;
+    double aSize = 0.0;
+    std::int64_t limit = 0;
+};
+
+// How a lane's pixel ended: counted (escaped at `passes`, or stayed: 0), undecided by the bound, or
+// out of the loop's range (not finite, or a difference below its floor).
+enum DoubledLaneEnd : std::int64_t { DoubledCounted = 0, DoubledUndecided = 1, DoubledOutOfRange = 2 };
+
+struct DoubledLanes {
+    std::int64_t active[MaxDoubledLanes] = {};
+    std::int64_t m[MaxDoubledLanes] = {};
+    std::int64_t base[MaxDoubledLanes] = {};
+    std::int64_t length[MaxDoubledLanes] = {};
+    std::int64_t pass[MaxDoubledLanes] = {}; // the next pass
+    double dzReHi[MaxDoubledLanes] = {};
+    double dzReLo[MaxDoubledLanes] = {};
+    double dzImHi[MaxDoubledLanes] = {};
+    double dzImLo[MaxDoubledLanes] = {};
+    double dcReHi[MaxDoubledLanes] = {};
+    double dcReLo[MaxDoubledLanes] = {};
+    double dcImHi[MaxDoubledLanes] = {};
+    double dcImLo[MaxDoubledLanes] = {};
+    double dcSize[MaxDoubledLanes] = {}; // |dc.hi|, |re| + |im|
+    double error[MaxDoubledLanes] = {};
+    double size[MaxDoubledLanes] = {};
+    // Set for the lanes that stopped: a DoubledLaneEnd and, when counted, the pass count.
+    std::int64_t end[MaxDoubledLanes] = {};
+    std::int64_t passes[MaxDoubledLanes] = {};
+};
+
+// How many lanes StepDoubledLanes uses: 0 where it cannot run.
+int DoubledLaneCount();
+
+// Makes passes on every active lane until one or more pixels end; returns those lanes as bits, 0 when
+// no lane is active, or -1 once `cancel` is true (looked at every 4,096 passes).
+std::int64_t StepDoubledLanes(const DoubledLaneShared& shared, DoubledLanes& lanes, const std::atomic<bool>& cancel);
+
 } // namespace morvanes

@@ -19,6 +19,8 @@ constexpr double BoundSlack = 1.0 + 0x1p-44;
 // Below this larger coordinate a modulus is bounded by |re| + |im| (the squares could fall below the
 // normal doubles).
 constexpr double ModulusFloor = 0x1p-500;
+// A bound on a double-double operation's relative error, with room to spare.
+constexpr double DdUnit = 0x1p-100;
 // Steps between two looks at the cancel flag.
 constexpr int CancelCheckMask = 4095;
 

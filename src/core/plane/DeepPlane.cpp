@@ -18,6 +18,7 @@ namespace {
 
 using deep_loop::BoundSlack;
 using deep_loop::CancelCheckMask;
+using deep_loop::DdUnit;
 using deep_loop::EscapeNorm;
 using deep_loop::ModulusFloor;
 using deep_loop::TinyDelta;
@@ -277,9 +278,6 @@ struct DdComplex {
     Dd re;
     Dd im;
 };
-
-// A bound on a double-double operation's relative error, with room to spare.
-constexpr double DdUnit = 0x1p-100;
 
 Dd DdOf(mpfr_srcptr value)
 {
@@ -541,6 +539,14 @@ LinearRuns BuildRuns(const std::vector<DoubleComplex>& z, double tolerance, bool
     return runs;
 }
 
+// Whether the processor has fused multiply-adds: the double-double loop's products then take their
+// rounding error from one, and so do its lanes.
+bool HasFusedMultiplyAdd()
+{
+    static const bool fused = __builtin_cpu_supports("fma");
+    return fused;
+}
+
 // Handoff: the pixel goes on pass by pass on a vector lane (see NarrowRun).
 enum class Outcome { Counted, Wider, Exact, Cancelled, Handoff };
 
@@ -589,6 +595,11 @@ struct DeepPlane::Data {
     bool useLanes = false;
     std::vector<double> laneRe, laneIm, laneRadius;
     DeepLaneShared laneShared;
+    // For the double-double lanes (with the vector lanes, where the processor has fused multiply-adds):
+    // the orbits' iterates in double-double, the reference orbit's and then the critical one's.
+    bool useDoubledLanes = false;
+    std::vector<double> doubledReHi, doubledReLo, doubledImHi, doubledImLo;
+    DoubledLaneShared doubledShared;
 
     void GridReal(int column, mpfr_ptr out) const
     {
@@ -813,9 +824,8 @@ struct DeepPlane::Data {
     {
         // Its six products a pass are most of its time: with fused multiply-adds where the processor
         // has them, a third less.
-        static const bool fused = __builtin_cpu_supports("fma");
-        return fused ? FusedDoubledLoop(dzRe, dzIm, dcRe, dcIm, cancel)
-                     : DoubledLoopOf<false>(dzRe, dzIm, dcRe, dcIm, cancel);
+        return HasFusedMultiplyAdd() ? FusedDoubledLoop(dzRe, dzIm, dcRe, dcIm, cancel)
+                                     : DoubledLoopOf<false>(dzRe, dzIm, dcRe, dcIm, cancel);
     }
 
     [[gnu::target("fma")]] PixelResult FusedDoubledLoop(Dd dzRe, Dd dzIm, Dd dcRe, Dd dcIm,
@@ -824,29 +834,56 @@ struct DeepPlane::Data {
         return DoubledLoopOf<true>(dzRe, dzIm, dcRe, dcIm, cancel);
     }
 
+    // A pixel before the double-double loop's first pass: its difference, error bound and |z|, and
+    // whether it starts on the restart orbit.
+    struct DoubledStart {
+        bool decided = false; // out of the loop's range before a pass (Wider)
+        bool restarted = false;
+        Dd dzRe, dzIm;
+        double error = 0.0;
+        double size = 0.0;
+    };
+
+    DoubledStart StartDoubled(Dd dzRe, Dd dzIm) const
+    {
+        const DdComplex* z = reference.doubled.data();
+        DoubledStart start;
+        start.error = DdUnit * Size1(dzRe.hi, dzIm.hi);
+        const Dd xRe = z[0].re + dzRe;
+        const Dd xIm = z[0].im + dzIm;
+        if (LargerMagnitude(xRe.hi, xIm.hi) < LargerMagnitude(dzRe.hi, dzIm.hi)) {
+            start.error += DdUnit * (Size1(xRe.hi, xIm.hi) + Size1(z[0].re.hi, z[0].im.hi));
+            dzRe = xRe;
+            dzIm = xIm;
+            start.restarted = true;
+            if (const double d = LargerMagnitude(dzRe.hi, dzIm.hi); d < TinyDelta && d != 0.0)
+                start.decided = true;
+        }
+        start.dzRe = dzRe;
+        start.dzIm = dzIm;
+        start.size = std::sqrt(xRe.hi * xRe.hi + xIm.hi * xIm.hi);
+        return start;
+    }
+
     template <bool Fused>
     [[gnu::always_inline]] PixelResult DoubledLoopOf(Dd dzRe, Dd dzIm, Dd dcRe, Dd dcIm,
                                                      const std::atomic<bool>& cancel) const
     {
         const Orbit& restart = julia ? critical : reference;
-        const DdComplex* z = reference.doubled.data();
-        std::size_t length = reference.doubled.size();
+        const DoubledStart start = StartDoubled(dzRe, dzIm);
+        if (start.decided)
+            return {Outcome::Wider, 0};
+        const Orbit& first = start.restarted ? restart : reference;
+        const DdComplex* z = first.doubled.data();
+        std::size_t length = first.doubled.size();
         std::size_t m = 0;
         const double dcSize = Size1(dcRe.hi, dcIm.hi);
         const double referenceUnit = referenceUnitNarrow;
-        double error = DdUnit * Size1(dzRe.hi, dzIm.hi);
-        Dd xRe = z[0].re + dzRe;
-        Dd xIm = z[0].im + dzIm;
-        if (LargerMagnitude(xRe.hi, xIm.hi) < LargerMagnitude(dzRe.hi, dzIm.hi)) {
-            error += DdUnit * (Size1(xRe.hi, xIm.hi) + Size1(z[0].re.hi, z[0].im.hi));
-            dzRe = xRe;
-            dzIm = xIm;
-            z = restart.doubled.data();
-            length = restart.doubled.size();
-            if (const double d = LargerMagnitude(dzRe.hi, dzIm.hi); d < TinyDelta && d != 0.0)
-                return {Outcome::Wider, 0};
-        }
-        double size = std::sqrt(xRe.hi * xRe.hi + xIm.hi * xIm.hi);
+        double error = start.error;
+        dzRe = start.dzRe;
+        dzIm = start.dzIm;
+        Dd xRe, xIm;
+        double size = start.size;
         for (int pass = 1; pass <= limit; ++pass) {
             if ((pass & CancelCheckMask) == 0 && cancel.load(std::memory_order_relaxed))
                 return {Outcome::Cancelled, 0};
@@ -1160,6 +1197,8 @@ struct DeepPlane::Data {
         DeepLanes lanes;
         std::array<LanePixel, MaxDeepLanes> onLane;
         const int firstTier = skipping ? 0 : RunTiers;
+        // The pixels the double loop leaves undecided, for the double-double lanes once it is done.
+        std::vector<Pixel> undecided;
         std::int64_t next = static_cast<std::int64_t>(first) * height;
         const std::int64_t end = static_cast<std::int64_t>(last) * height;
         // The next pixel in column order, at its first try.
@@ -1207,11 +1246,15 @@ struct DeepPlane::Data {
                     state.reset();
                     continue;
                 }
-                const int n = Finish(pixel.column, pixel.row, result, cancel, counts);
-                if (n < 0)
-                    return false;
-                passes[static_cast<std::size_t>(pixel.column) * static_cast<std::size_t>(height) +
-                       static_cast<std::size_t>(pixel.row)] = n;
+                if (useDoubledLanes && result.outcome == Outcome::Exact) {
+                    counts.skippedPasses += result.skipped;
+                    undecided.push_back({pixel.column, pixel.row});
+                } else {
+                    const int n = Finish(pixel.column, pixel.row, result, cancel, counts);
+                    if (n < 0)
+                        return false;
+                    passes[PixelIndex(pixel.column, pixel.row)] = n;
+                }
                 if (next == end) {
                     lanes.active[k] = 0;
                     return true;
@@ -1230,12 +1273,100 @@ struct DeepPlane::Data {
             if (stopped < 0)
                 return false;
             if (stopped == 0)
-                return true;
+                return CountDoubled(undecided, passes, cancel, counts);
             for (int k = 0; k < laneCount; ++k) {
                 if ((stopped >> k & 1) == 0)
                     continue;
                 const LanePixel pixel = onLane[static_cast<std::size_t>(k)];
                 if (!advance(k, pixel, Alight(lanes, k, pixel.tier)))
+                    return false;
+            }
+        }
+    }
+
+    struct Pixel {
+        int column = 0;
+        int row = 0;
+    };
+
+    std::size_t PixelIndex(int column, int row) const
+    {
+        return static_cast<std::size_t>(column) * static_cast<std::size_t>(height) + static_cast<std::size_t>(row);
+    }
+
+    // Counts `pixels`, which the double loop left undecided, as Finish does, the double-double loop's
+    // passes on its lanes: a lane whose pixel ends takes the next one. Returns false when cancelled.
+    bool CountDoubled(std::span<const Pixel> pixels, std::span<int> passes, const std::atomic<bool>& cancel,
+                      DeepCounts& counts) const
+    {
+        DoubledLanes lanes;
+        std::array<Pixel, MaxDoubledLanes> onLane;
+        std::size_t next = 0;
+        // Puts the next pixel that needs a pass on lane k (none left: the lane stays idle).
+        const auto board = [&](int k) {
+            while (next < pixels.size()) {
+                const Pixel pixel = pixels[next++];
+                const Dd re = columnDoubled[static_cast<std::size_t>(pixel.column)];
+                const Dd im = rowDoubled[static_cast<std::size_t>(pixel.row)];
+                const Dd dcRe = julia ? Dd{} : re;
+                const Dd dcIm = julia ? Dd{} : im;
+                const DoubledStart start = julia ? StartDoubled(re, im) : StartDoubled(Dd{}, Dd{});
+                if (start.decided) {
+                    const int n = FinishBeyondDoubled(pixel.column, pixel.row, {Outcome::Wider, 0}, cancel, counts);
+                    if (n < 0)
+                        return false;
+                    passes[PixelIndex(pixel.column, pixel.row)] = n;
+                    continue;
+                }
+                const auto at = static_cast<std::size_t>(k);
+                onLane[at] = pixel;
+                lanes.active[at] = 1;
+                lanes.m[at] = 0;
+                lanes.base[at] = start.restarted ? doubledShared.restartBase : 0;
+                lanes.length[at] =
+                    start.restarted ? doubledShared.restartLength : static_cast<std::int64_t>(reference.doubled.size());
+                lanes.pass[at] = 1;
+                lanes.dzReHi[at] = start.dzRe.hi;
+                lanes.dzReLo[at] = start.dzRe.lo;
+                lanes.dzImHi[at] = start.dzIm.hi;
+                lanes.dzImLo[at] = start.dzIm.lo;
+                lanes.dcReHi[at] = dcRe.hi;
+                lanes.dcReLo[at] = dcRe.lo;
+                lanes.dcImHi[at] = dcIm.hi;
+                lanes.dcImLo[at] = dcIm.lo;
+                lanes.dcSize[at] = Size1(dcRe.hi, dcIm.hi);
+                lanes.error[at] = start.error;
+                lanes.size[at] = start.size;
+                return true;
+            }
+            lanes.active[static_cast<std::size_t>(k)] = 0;
+            return true;
+        };
+        const int laneCount = std::min(DoubledLaneCount(), MaxDoubledLanes);
+        for (int k = 0; k < laneCount; ++k)
+            if (!board(k))
+                return false;
+        for (;;) {
+            const std::int64_t stopped = StepDoubledLanes(doubledShared, lanes, cancel);
+            if (stopped <= 0)
+                return stopped == 0;
+            for (int k = 0; k < laneCount; ++k) {
+                if ((stopped >> k & 1) == 0)
+                    continue;
+                const auto at = static_cast<std::size_t>(k);
+                PixelResult result{Outcome::Wider, 0};
+                if (lanes.end[at] == DoubledCounted) {
+                    result = {Outcome::Counted, static_cast<int>(lanes.passes[at])};
+                    ++counts.doubledPixels;
+                } else if (lanes.end[at] == DoubledUndecided) {
+                    result = {Outcome::Exact, 0};
+                }
+                const Pixel pixel = onLane[at];
+                const int n = FinishBeyondDoubled(pixel.column, pixel.row, result, cancel, counts);
+                if (n < 0)
+                    return false;
+                passes[PixelIndex(pixel.column, pixel.row)] = n;
+                if (!board(k))
                     return false;
             }
         }
@@ -1271,21 +1402,29 @@ struct DeepPlane::Data {
     // double loop is not used).
     int Finish(int column, int row, PixelResult result, const std::atomic<bool>& cancel, DeepCounts& counts) const
     {
-        const auto c = static_cast<std::size_t>(column);
-        const auto r = static_cast<std::size_t>(row);
         if (doubleDeltas) {
             counts.skippedPasses += result.skipped; // by the try that decided
             if (result.outcome == Outcome::Counted)
                 ++counts.doublePixels;
             if (result.outcome == Outcome::Exact) {
-                const Dd ddRe = columnDoubled[c];
-                const Dd ddIm = rowDoubled[r];
+                const Dd ddRe = columnDoubled[static_cast<std::size_t>(column)];
+                const Dd ddIm = rowDoubled[static_cast<std::size_t>(row)];
                 result =
                     julia ? DoubledLoop(ddRe, ddIm, Dd{}, Dd{}, cancel) : DoubledLoop(Dd{}, Dd{}, ddRe, ddIm, cancel);
                 if (result.outcome == Outcome::Counted)
                     ++counts.doubledPixels;
             }
         }
+        return FinishBeyondDoubled(column, row, result, cancel, counts);
+    }
+
+    // The pass count (−1 when cancelled) after the double-double loop: the wide loop for a pixel out of
+    // the double range, and direct iteration for one still undecided.
+    int FinishBeyondDoubled(int column, int row, PixelResult result, const std::atomic<bool>& cancel,
+                            DeepCounts& counts) const
+    {
+        const auto c = static_cast<std::size_t>(column);
+        const auto r = static_cast<std::size_t>(row);
         if (result.outcome == Outcome::Wider) {
             const WideComplex d = FromParts(columnWide[c], rowWide[r]);
             const auto normal = [](double v) { return v == 0.0 || std::fabs(v) >= SmallestHandOverDc; };
@@ -1482,6 +1621,27 @@ DeepPlane::DeepPlane(const DeepSetup& setup, const std::atomic<bool>* cancel) : 
         d.laneShared = {d.laneRe.data(),       d.laneIm.data(), d.laneRadius.data(),
                         d.referenceUnitNarrow, d.aSize,         static_cast<std::int64_t>(d.limit)};
         d.useLanes = true;
+        if (DoubledLaneCount() > 0 && HasFusedMultiplyAdd()) {
+            for (const Orbit* orbit : {&d.reference, &d.critical}) {
+                for (const DdComplex& z : orbit->doubled) {
+                    d.doubledReHi.push_back(z.re.hi);
+                    d.doubledReLo.push_back(z.re.lo);
+                    d.doubledImHi.push_back(z.im.hi);
+                    d.doubledImLo.push_back(z.im.lo);
+                }
+            }
+            const Orbit& restart = d.julia ? d.critical : d.reference;
+            d.doubledShared = {d.doubledReHi.data(),
+                               d.doubledReLo.data(),
+                               d.doubledImHi.data(),
+                               d.doubledImLo.data(),
+                               d.julia ? static_cast<std::int64_t>(d.reference.doubled.size()) : 0,
+                               static_cast<std::int64_t>(restart.doubled.size()),
+                               d.referenceUnitNarrow,
+                               d.aSize,
+                               static_cast<std::int64_t>(d.limit)};
+            d.useDoubledLanes = true;
+        }
     }
 }
 

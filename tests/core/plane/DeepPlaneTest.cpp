@@ -232,15 +232,17 @@ TEST(DeepPlane, LinearRunsKeepEveryCount)
     }
 }
 
-// The vector lanes, which take the pixels' single passes far from the reference, change no count
-// and no way a pixel is counted: whole small pictures with and without them, with and without runs,
-// Mandelbrot and Julia (whose lanes follow two orbits), where the lanes do take passes.
+// The vector lanes, which take the pixels' single passes far from the reference and the double-double
+// loop's passes, change no count and no way a pixel is counted: whole small pictures with and without
+// them, with and without runs, Mandelbrot and Julia (whose lanes follow two orbits), where the lanes do
+// take passes, some of them the double-double loop's.
 TEST(DeepPlane, VectorLanesKeepEveryCount)
 {
     std::vector<NamedSetup> cases = SmallDeepPictures();
     DeepSetup stepping = Seahorse("5e-21", 12000, 23);
     stepping.Skipping = false;
     cases.push_back({"seahorse_1e20_pass_by_pass", stepping});
+    std::set<std::string> withDoubleDouble;
     for (const NamedSetup& c : cases) {
         DeepSetup setup = c.setup;
         const DeepPlane withLanes(setup);
@@ -255,7 +257,12 @@ TEST(DeepPlane, VectorLanesKeepEveryCount)
         EXPECT_EQ(laned.exactPixels, alone.exactPixels) << c.name;
         EXPECT_EQ(laned.skippedPasses, alone.skippedPasses) << c.name;
         EXPECT_GE(std::set<int>(slow.begin(), slow.end()).size(), 5u) << c.name;
+        if (alone.doubledPixels > 0)
+            withDoubleDouble.insert(c.name);
     }
+    // The pictures that have pixels for the double-double loop, on either orbit of the Julia set.
+    EXPECT_EQ(withDoubleDouble,
+              (std::set<std::string>{"julia_fixed_point_1e30", "seahorse_1e20", "seahorse_1e20_pass_by_pass"}));
 }
 
 // In the seahorse valley most passes go within runs, and sampled pixels still get the count of

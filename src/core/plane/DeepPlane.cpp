@@ -334,6 +334,11 @@ struct LinearRun {
 // passes go by the loop itself).
 struct LinearRuns {
     std::vector<std::vector<LinearRun>> levels;
+    // The radii of the runs from each even index m side by side, level 1 first, as far as m's alignment
+    // allows: from startRadii[startFirst[m / 2]] to startRadii[startFirst[m / 2 + 1]] (−1 for a run
+    // that is missing). The search for a run reads one short stretch.
+    std::vector<double> startRadii;
+    std::vector<std::uint32_t> startFirst;
     // Where the radii of levels[1] stand in the plane's table for the vector lanes.
     std::int64_t laneRadiusBase = 0;
 };
@@ -536,6 +541,16 @@ LinearRuns BuildRuns(const std::vector<DoubleComplex>& z, double tolerance, bool
         runs.levels.push_back(std::move(level));
         parts = std::move(next);
     }
+    const std::size_t levelCount = runs.levels.size();
+    runs.startFirst.reserve(steps / 2 + 2);
+    for (std::size_t m = 0; m < steps; m += 2) {
+        runs.startFirst.push_back(static_cast<std::uint32_t>(runs.startRadii.size()));
+        for (std::size_t j = 1; j < levelCount && (m & ((std::size_t{1} << j) - 1)) == 0; ++j) {
+            const std::vector<LinearRun>& level = runs.levels[j];
+            runs.startRadii.push_back((m >> j) < level.size() ? level[m >> j].radius : -1.0);
+        }
+    }
+    runs.startFirst.push_back(static_cast<std::uint32_t>(runs.startRadii.size()));
     return runs;
 }
 
@@ -737,16 +752,17 @@ struct DeepPlane::Data {
                 const LinearRun* run = nullptr;
                 std::size_t span = 1;
                 double dzBound = 0.0;
-                if ((m & 1) == 0 && runs->levels.size() > 1) {
+                if ((m & 1) == 0 && m / 2 + 1 < runs->startFirst.size()) {
                     dzBound = Modulus(dzRe, dzIm);
                     const double reach = dzBound + error;
-                    for (std::size_t j = 1; j < runs->levels.size() && (m & ((std::size_t{1} << j) - 1)) == 0; ++j) {
-                        const std::vector<LinearRun>& level = runs->levels[j];
-                        const std::size_t i = m >> j;
-                        if (i >= level.size() || !(reach <= level[i].radius) ||
-                            static_cast<std::int64_t>(pass) + (std::int64_t{1} << j) - 1 > limit)
-                            break;
-                        run = &level[i];
+                    const double* radius = runs->startRadii.data() + runs->startFirst[m / 2];
+                    const std::size_t count = runs->startFirst[m / 2 + 1] - runs->startFirst[m / 2];
+                    const std::int64_t left = static_cast<std::int64_t>(limit) - pass; // passes after the next
+                    std::size_t j = 0;
+                    while (j < count && reach <= radius[j] && (std::int64_t{2} << j) - 1 <= left)
+                        ++j;
+                    if (j > 0) {
+                        run = &runs->levels[j][m >> j];
                         span = std::size_t{1} << j;
                     }
                 }

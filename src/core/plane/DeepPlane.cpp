@@ -348,9 +348,11 @@ struct LinearRuns {
 // halves stays within its own.
 // A pixel is counted with the runs of the widest tolerance first: they take the most passes, and
 // drop the most. One whose error then leaves a pass undecided goes again with the next, and after the
-// last pass by pass. A wider first tolerance takes longer runs but leaves more pixels undecided: at
-// 2^-16 the seahorse valley at 1e-20 retried 46 % of its pixels and took a fifth longer than at 2^-26,
-// which retries 11 %.
+// last to the double-double loop. The last tier drops squares of a 2^-47 part, within a few roundings
+// of the passes themselves: pass by pass in doubles decided 101 of the 2,193 seahorse pixels it left,
+// for 20 million passes, 7 % of the picture's single passes.
+// A wider first tolerance takes longer runs but leaves more pixels undecided: at 2^-16 the seahorse
+// valley at 1e-20 retried 46 % of its pixels and took a fifth longer than at 2^-26, which retries 11 %.
 constexpr int RunTiers = 3;
 constexpr std::array<double, RunTiers> RunTolerances = {0x1p-26, 0x1p-36, 0x1p-46};
 // Single passes in a row after which the double loop hands a pixel to a vector lane (fewer hand
@@ -1396,7 +1398,7 @@ struct DeepPlane::Data {
             const double dRe = columnNarrow[static_cast<std::size_t>(column)];
             const double dIm = rowNarrow[static_cast<std::size_t>(row)];
             // With the widest linear runs first; a pixel their error leaves undecided goes again with
-            // the narrower ones, and then pass by pass.
+            // the narrower ones.
             for (int tier = skipping ? 0 : RunTiers; tier <= RunTiers; ++tier) {
                 result =
                     julia ? NarrowLoop(dRe, dIm, 0.0, 0.0, tier, cancel) : NarrowLoop(0.0, 0.0, dRe, dIm, tier, cancel);
@@ -1408,10 +1410,10 @@ struct DeepPlane::Data {
     }
 
     // Whether a try of the double loop at `tier` leaves the pixel to the next tier: undecided after a
-    // run (undecided without one, pass by pass would go the same way).
+    // run, below the last tier (undecided without a run, the next tiers would go the same way).
     static bool Retried(const PixelResult& result, int tier)
     {
-        return result.outcome == Outcome::Exact && result.skipped != 0 && tier < RunTiers;
+        return result.outcome == Outcome::Exact && result.skipped != 0 && tier + 1 < RunTiers;
     }
 
     // The pass count of one pixel (−1 when cancelled) from the double loop's last try (Wider when the

@@ -564,6 +564,14 @@ bool HasFusedMultiplyAdd()
     return fused;
 }
 
+// Whether a landing at x² + y² = norm whose z may be off by zError lies inside radius 2 by more than
+// its margin zError·(2|z| + zError) + 2u·norm, found without |z| = √norm: with norm at most 4, 2|z| is
+// at most 4, and every rounded operation of the margin is monotonic, so the check with |z| holds too.
+inline bool ClearlyInside(double norm, double zError)
+{
+    return norm <= EscapeNorm && norm + (zError * (4.0 + zError) + 2.0 * Unit * norm) <= EscapeNorm;
+}
+
 // Handoff: the pixel goes on pass by pass on a vector lane (see NarrowRun).
 enum class Outcome { Counted, Wider, Exact, Cancelled, Handoff };
 
@@ -737,6 +745,7 @@ struct DeepPlane::Data {
         double dzIm = state.dzIm;
         double error = state.error;
         double size = state.size;
+        double sizeOf = -1.0; // the norm whose square root `size` is still to take (negative: none)
         const double dcSize = Size1(dcRe, dcIm);
         const double referenceUnit = referenceUnitNarrow;
         std::int64_t skipped = 0;
@@ -769,6 +778,8 @@ struct DeepPlane::Data {
                     }
                 }
                 if (!run && handoff && ++singles > HandoffSingles) {
+                    if (sizeOf >= 0.0)
+                        size = std::sqrt(sizeOf);
                     *handoff = {pass, restarted, m, dzRe, dzIm, error, size, state.tier, false};
                     return {Outcome::Handoff, 0, skipped};
                 }
@@ -795,6 +806,10 @@ struct DeepPlane::Data {
                             (4.0 * (Size1(tRe, tIm) + 2.0 * Size1(zRe, zIm)) * Size1(dzRe, dzIm) + 2.0 * dcSize +
                              2.0 * Size1(nextRe, nextIm)) +
                         referenceUnit * (2.0 + aSize + Size1(zRe, zIm));
+                    if (sizeOf >= 0.0) {
+                        size = std::sqrt(sizeOf);
+                        sizeOf = -1.0;
+                    }
                     error = error * (2.0 * size + error) + local;
                     dzRe = nextRe;
                     dzIm = nextIm;
@@ -807,10 +822,14 @@ struct DeepPlane::Data {
             const double xRe = z[m].re + dzRe;
             const double xIm = z[m].im + dzIm;
             const double norm = xRe * xRe + xIm * xIm;
-            size = std::sqrt(norm);
+            sizeOf = norm; // |z| = √norm, taken when a pass or the margin needs it
             const double zError = error + 2.0 * Unit * (Size1(xRe, xIm) + Size1(z[m].re, z[m].im));
+            if (!ClearlyInside(norm, zError)) [[unlikely]] {
+                size = std::sqrt(norm);
+                sizeOf = -1.0;
+            }
             const double margin = zError * (2.0 * size + zError) + 2.0 * Unit * norm;
-            if (!(norm + margin <= EscapeNorm)) [[unlikely]] {
+            if (sizeOf < 0.0 && !(norm + margin <= EscapeNorm)) [[unlikely]] {
                 if (!std::isfinite(norm))
                     return {Outcome::Wider, 0, skipped};
                 if (norm - margin > EscapeNorm)

@@ -1,8 +1,10 @@
 #include "core/plane/DeepPlane.h"
 
+#include "core/plane/DeepLanes.h"
 #include "core/plane/PointRules.h"
 
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <atomic>
 #include <cmath>
@@ -235,9 +237,18 @@ TEST(DeepPlane, LinearRunsKeepEveryCount)
 // The vector lanes, which take the pixels' single passes far from the reference and the double-double
 // loop's passes, change no count and no way a pixel is counted: whole small pictures with and without
 // them, with and without runs, Mandelbrot and Julia (whose lanes follow two orbits), where the lanes do
-// take passes, some of them the double-double loop's.
-TEST(DeepPlane, VectorLanesKeepEveryCount)
+// take passes, some of them the double-double loop's. On every instruction set Highway compiled that
+// this processor runs (the double-double lanes only where it has fused multiply-adds).
+class EveryLaneTarget : public ::testing::TestWithParam<std::int64_t> {
+protected:
+    void SetUp() override { hwy::SetSupportedTargetsForTest(GetParam()); }
+    void TearDown() override { hwy::SetSupportedTargetsForTest(0); }
+};
+
+TEST_P(EveryLaneTarget, VectorLanesKeepEveryCount)
 {
+    const bool fused = GetParam() == HWY_AVX2 || GetParam() == HWY_AVX3 || GetParam() == HWY_AVX3_DL;
+    EXPECT_EQ(DoubledLaneCount() > 0, fused);
     std::vector<NamedSetup> cases = SmallDeepPictures();
     DeepSetup stepping = Seahorse("5e-21", 12000, 23);
     stepping.Skipping = false;
@@ -264,6 +275,11 @@ TEST(DeepPlane, VectorLanesKeepEveryCount)
     EXPECT_EQ(withDoubleDouble,
               (std::set<std::string>{"julia_fixed_point_1e30", "seahorse_1e20", "seahorse_1e20_pass_by_pass"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(DeepPlane, EveryLaneTarget, ::testing::ValuesIn(hwy::SupportedAndGeneratedTargets()),
+                         [](const ::testing::TestParamInfo<std::int64_t>& target) {
+                             return std::string(hwy::TargetName(target.param));
+                         });
 
 // In the seahorse valley most passes go within runs, and sampled pixels still get the count of
 // direct MPFR iteration of their grid points.

@@ -282,10 +282,11 @@ private slots:
         QCOMPARE(window.Surface().Image(), automatic);
     }
 
-    // The count follows the zoom: a view of the seahorse valley 1e-11 wide is black on a fresh window
-    // with Automatic (none of the first probe's points escape by 1,600 passes), but after a drawing
-    // of the view four times as wide, which climbs, its probe reaches twice that count and it climbs
-    // too, to the same picture as at that fixed count.
+    // The count follows the zoom: a view of the seahorse valley 1e-11 wide is black by the first
+    // probe (none of its points escape by 1,600 passes); on a fresh window with Automatic it climbs
+    // by its far sample (25,600 passes), and after a drawing of the view four times as wide, which
+    // climbs, its probe reaches twice that count and it climbs too, to the same picture as at that
+    // fixed count.
     void automaticFollowsTheZoom()
     {
         const auto around = [](const char* half) {
@@ -298,8 +299,9 @@ private slots:
         {
             Shown fresh(PlaneKind::Mandelbrot, AutomaticPassChoice);
             fresh.DrawTyped(around("5e-12"));
-            QCOMPARE(fresh.window.DrawnPasses(), 100);
-            QCOMPARE(Black(fresh.window.Surface().Image()), pixels);
+            const int climbed = fresh.window.DrawnPasses();
+            QVERIFY2(climbed >= 1600, qPrintable(QString::number(climbed)));
+            QVERIFY(Black(fresh.window.Surface().Image()) * 100 < pixels * 95);
         }
         Shown shown(PlaneKind::Mandelbrot, AutomaticPassChoice);
         PlaneWindow& window = shown.window;

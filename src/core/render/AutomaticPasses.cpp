@@ -25,6 +25,11 @@ bool NeedsMorePasses(const PassSample& sample)
     return noticeable || probed;
 }
 
+bool FarPointsEscape(const PassSample& sample)
+{
+    return sample.farProbed >= 1 && sample.farProbed * 10 >= sample.farStayed;
+}
+
 int NextAutomaticPasses(int passes, int maximum)
 {
     if (passes >= maximum / 2)
@@ -46,6 +51,22 @@ struct DeepStage {
     std::once_flag built;
     std::unique_ptr<DeepPlane> picture; // at the stage's count
     std::unique_ptr<DeepPlane> probe;   // at the probe count (null when that is the stage's count)
+    std::once_flag farBuilt;
+    std::unique_ptr<DeepPlane> far; // at the far probe's count, built by the first worker that needs it
+
+    // The plane at the far probe's count; null when it cannot count.
+    const DeepPlane* Far(DeepSetup setup, int limit, const std::atomic<bool>* stop)
+    {
+        std::call_once(farBuilt, [&] {
+            try {
+                setup.Limit = limit;
+                far = std::make_unique<DeepPlane>(setup, stop);
+            } catch (const std::bad_alloc&) {
+                far.reset();
+            }
+        });
+        return far && !far->Cancelled() ? far.get() : nullptr;
+    }
 
     // Builds the planes; false when they cannot count (stopped, or too long for the memory).
     bool Build(DeepSetup setup, int limit, int probeLimit, const std::atomic<bool>* stop)
@@ -85,12 +106,18 @@ struct AutomaticPasses::Shared {
 
     // The current stage; written between stages only.
     int passes = 0;
+    int far = 0; // the far probe's count (0: no far probe this stage)
     std::shared_ptr<DeepStage> deepStage;
     // The current stage's sample, summed by the workers.
     std::atomic<long long> stayed{0};
     std::atomic<long long> late{0};
     std::atomic<long long> probed{0};
     std::atomic<int> highest{0};
+    // The far sample's points that stayed at the stage's count, those of them that escape by the far
+    // probe, and the highest count among those.
+    std::atomic<long long> farStayed{0};
+    std::atomic<long long> farProbed{0};
+    std::atomic<int> farHighest{0};
 
     int Probe() const
     {
@@ -179,6 +206,44 @@ void AutomaticPasses::Shared::Evaluate(std::size_t gridColumn, double re, std::s
     late.fetch_add(lateHere, std::memory_order_relaxed);
     probed.fetch_add(probedHere, std::memory_order_relaxed);
     RaiseTo(highest, top);
+
+    // The far sample: its points that stayed at the stage's count, counted again at the far probe's.
+    if (far <= probe || stopped)
+        return;
+    std::vector<std::size_t> farPoints;
+    for (std::size_t i = 0; i < sampled.size(); ++i)
+        if (InFarSample(gridColumn, sampled[i]) && counts[sampled[i]] == 0)
+            farPoints.push_back(sampled[i]);
+    if (farPoints.empty())
+        return;
+    std::vector<int> farCounts(farPoints.size(), 0);
+    if (stage) {
+        const DeepPlane* plane = stage->Far(*deep, far, stop.get());
+        if (!plane)
+            return;
+        const std::atomic<bool> never{false};
+        const std::atomic<bool>& cancel = stop ? *stop : never;
+        for (std::size_t i = 0; i < farPoints.size(); ++i) {
+            const int n = plane->CountPixel(static_cast<int>(re), static_cast<int>(im[farPoints[i]]), cancel);
+            if (n < 0)
+                return;
+            farCounts[i] = n;
+        }
+    } else {
+        std::vector<double> ims(farPoints.size());
+        for (std::size_t i = 0; i < farPoints.size(); ++i)
+            ims[i] = im[farPoints[i]];
+        KernelColumnEvaluator(RuleSetup{setup.Rule, far, setup.AReal, setup.AImag}, stop)(re, ims, farCounts);
+    }
+    long long farProbedHere = 0;
+    int farTop = 0;
+    for (const int n : farCounts) {
+        farProbedHere += n >= 1;
+        farTop = std::max(farTop, n);
+    }
+    farStayed.fetch_add(static_cast<long long>(farPoints.size()), std::memory_order_relaxed);
+    farProbed.fetch_add(farProbedHere, std::memory_order_relaxed);
+    RaiseTo(farHighest, farTop);
 }
 
 void AutomaticPasses::Shared::Init(std::shared_ptr<const std::atomic<bool>> stopFlag, int standard, int most)
@@ -235,6 +300,11 @@ PlaneJob AutomaticPasses::StageJob(int threads)
     s.late.store(0, std::memory_order_relaxed);
     s.probed.store(0, std::memory_order_relaxed);
     s.highest.store(0, std::memory_order_relaxed);
+    s.farStayed.store(0, std::memory_order_relaxed);
+    s.farProbed.store(0, std::memory_order_relaxed);
+    s.farHighest.store(0, std::memory_order_relaxed);
+    const long long far = static_cast<long long>(s.passes) * AutomaticFarFactor;
+    s.far = stage_ == 0 ? static_cast<int>(std::min<long long>(far, s.maximum)) : 0;
     s.deepStage = s.deep ? std::make_shared<DeepStage>() : nullptr;
     PlaneJob job;
     job.grid = s.grid;
@@ -255,9 +325,17 @@ bool AutomaticPasses::Advance()
              .stayed = s.stayed.load(std::memory_order_relaxed),
              .late = s.late.load(std::memory_order_relaxed),
              .probed = s.probed.load(std::memory_order_relaxed),
-             .highest = s.highest.load(std::memory_order_relaxed)};
-    if (s.passes >= s.maximum || !NeedsMorePasses(last_))
+             .highest = s.highest.load(std::memory_order_relaxed),
+             .farStayed = s.farStayed.load(std::memory_order_relaxed),
+             .farProbed = s.farProbed.load(std::memory_order_relaxed)};
+    if (s.passes >= s.maximum)
         return false;
+    if (!NeedsMorePasses(last_)) {
+        if (!FarPointsEscape(last_))
+            return false;
+        // Black far beyond the probe, with escapes by the far one: the later probes reach them.
+        s.previous = std::max(s.previous, s.farHighest.load(std::memory_order_relaxed));
+    }
     s.passes = NextAutomaticPasses(s.passes, s.maximum);
     ++stage_;
     return true;

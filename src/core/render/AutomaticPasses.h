@@ -20,11 +20,18 @@
 //       (b) the probed points are at least 10 % of the sampled points that stayed and at least 0.1 %
 //           of the whole sample (at least one): many points escape within 16 L, though few of them
 //           by 2 L (a picture black at L whose points escape a little later, as in a deep zoom);
-//     otherwise it ends at L. It always ends at MaxAutomaticPasses.
+//     otherwise it ends at L, unless
+//       (c) at the first stage, the far sample (every 64th grid column and, in it, every 64th row on
+//           the picture: about 50 points at 405 × 405) has points that stayed at L, and at least
+//           10 % of them (at least one) escape by the far probe F = 256 L: a view black far beyond
+//           16 L, as a deep view typed in is. The drawing then goes on to 2 L as if the previous
+//           count were the highest count the far sample found, so the probes of the later stages
+//           reach its escapes.
+//     It always ends at MaxAutomaticPasses.
 //
 // Each drawing climbs from the standard count again, so a view that needs fewer passes than the one
 // before (Full View after a deep zoom) gets fewer, and a view inside the set, where nothing escapes
-// even by the probe, stays at the standard count. The previous count lets the count follow a zoom:
+// even by the far probe, stays at the standard count. The previous count lets the count follow a zoom:
 // a view a little deeper than the last one needs about its count or more, often far beyond 16 times
 // the standard count (a view of the seahorse valley 1e-5 wide needs thousands of passes), and the
 // probe at twice the previous count sees those escapes from the first stage on, so the stages climb
@@ -59,14 +66,18 @@ namespace morvanes {
 constexpr int MaxAutomaticPasses = 1'000'000;
 // The probe count of the sample, as a multiple of the stage's count.
 constexpr int AutomaticProbeFactor = 16;
+// The far probe's count of the far sample at the first stage, as a multiple of the stage's count.
+constexpr int AutomaticFarFactor = 256;
 
 // What the sample of one stage showed.
 struct PassSample {
-    long long points = 0; // sampled grid points (on the picture)
-    long long stayed = 0; // of those, points that had not escaped at the stage's count L
-    long long late = 0;   // of those, points that escape by 2 L
-    long long probed = 0; // of those, points that escape by the probe count (late ones included)
-    int highest = 0;      // the highest count at L of any point counted in the stage (0: none escaped)
+    long long points = 0;    // sampled grid points (on the picture)
+    long long stayed = 0;    // of those, points that had not escaped at the stage's count L
+    long long late = 0;      // of those, points that escape by 2 L
+    long long probed = 0;    // of those, points that escape by the probe count (late ones included)
+    int highest = 0;         // the highest count at L of any point counted in the stage (0: none escaped)
+    long long farStayed = 0; // far sample points that stayed at L (first stage only)
+    long long farProbed = 0; // of those, points that escape by the far probe
 
     friend bool operator==(const PassSample&, const PassSample&) = default;
 };
@@ -74,12 +85,18 @@ struct PassSample {
 // Whether a stage with this sample goes on to twice its count (rules (a) and (b) above).
 bool NeedsMorePasses(const PassSample& sample);
 
+// Whether the far sample of a first stage calls for more passes (rule (c) above).
+bool FarPointsEscape(const PassSample& sample);
+
 // The count of the stage after one at `passes`: twice it, at most `maximum`.
 int NextAutomaticPasses(int passes, int maximum = MaxAutomaticPasses);
 
 // Whether the grid point in grid column `gridColumn`, `row`-th of the rows on the picture, belongs to
 // the sample.
 constexpr bool InPassSample(std::size_t gridColumn, std::size_t row) { return gridColumn % 4 == 2 && row % 4 == 2; }
+
+// Whether the grid point belongs to the far sample (part of the sample).
+constexpr bool InFarSample(std::size_t gridColumn, std::size_t row) { return gridColumn % 64 == 2 && row % 64 == 2; }
 
 class AutomaticPasses {
 public:

@@ -158,10 +158,12 @@ TEST(AutomaticPasses, RaisesWhereThePictureNeedsItOnly)
 
 // An independent formulation of the rule: every sampled point's count at the maximum, and from those
 // the sample of each stage by hand, its probe reaching 16 times the stage's count or twice the
-// previous count; the stages of AutomaticPasses must end where that says. Gives that count.
+// previous count, and at the first stage the far sample's probe 256 times its count; the stages of
+// AutomaticPasses must end where that says. Gives that count.
 int ExpectStagesOfTheRule(const PlaneGrid& grid, int previous, int maximum)
 {
     std::vector<int> sampled; // counts at the maximum of the sampled points
+    std::vector<int> far;     // those of the far sample
     std::vector<double> rows;
     for (std::size_t k = 0; k < grid.row.size(); ++k)
         if (grid.row[k] >= 0)
@@ -169,12 +171,16 @@ int ExpectStagesOfTheRule(const PlaneGrid& grid, int previous, int maximum)
     for (std::size_t g = 0; g < grid.re.size(); ++g) {
         if (grid.column[g] < 0)
             continue;
-        for (std::size_t k = 0; k < rows.size(); ++k)
-            if (InPassSample(g, k))
-                sampled.push_back(MandelbrotPointRule{maximum}(grid.re[g], rows[k]));
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            if (!InPassSample(g, k))
+                continue;
+            sampled.push_back(MandelbrotPointRule{maximum}(grid.re[g], rows[k]));
+            if (g % 64 == 2 && k % 64 == 2)
+                far.push_back(sampled.back());
+        }
     }
     int expected = 100;
-    for (;;) {
+    for (bool first = true;; first = false) {
         const long long limit = expected;
         const long long probe = std::min<long long>(std::max(16 * limit, 2LL * previous), maximum);
         PassSample sample{.points = static_cast<long long>(sampled.size())};
@@ -185,8 +191,26 @@ int ExpectStagesOfTheRule(const PlaneGrid& grid, int previous, int maximum)
             sample.late += m > limit && m <= 2 * limit;
             sample.probed += m > limit && m <= probe;
         }
-        if (expected == maximum || !NeedsMorePasses(sample))
+        const long long farProbe = std::min<long long>(256 * limit, maximum);
+        int farHighest = 0;
+        if (first && farProbe > probe) {
+            for (int m : far) {
+                if (m >= 1 && m <= limit)
+                    continue;
+                ++sample.farStayed;
+                if (m >= 1 && m <= farProbe) {
+                    ++sample.farProbed;
+                    farHighest = std::max(farHighest, m);
+                }
+            }
+        }
+        if (expected == maximum)
             break;
+        if (!NeedsMorePasses(sample)) {
+            if (!FarPointsEscape(sample))
+                break;
+            previous = std::max(previous, farHighest);
+        }
         expected = std::min(2 * expected, maximum);
     }
 
@@ -206,10 +230,10 @@ int ExpectStagesOfTheRule(const PlaneGrid& grid, int previous, int maximum)
 }
 
 // The rule with and without a previous count. A view of the seahorse valley 1e-11 wide is black at
-// the standard count and few of its points escape by 1,600 passes, the first probe: on its own it
-// stays at the standard count; after a drawing at 1,600 the probe reaches 3,200, sees its escapes
-// and the stages climb. Inside the set nothing escapes even
-// at a previous count of a million: the standard count.
+// the standard count and few of its points escape by 1,600 passes, the first probe: after a drawing
+// at 1,600 the probe reaches 3,200, sees its escapes and the stages climb; on its own its far sample
+// sees them by 25,600 and the stages climb as well. Inside the set nothing escapes, by the far probe
+// or at a previous count as high as the maximum: the standard count.
 TEST(AutomaticPasses, StagesFollowTheSampleOfEachCount)
 {
     constexpr int Maximum = 25600;
@@ -223,10 +247,11 @@ TEST(AutomaticPasses, StagesFollowTheSampleOfEachCount)
     const Case cases[] = {
         {"seahorse valley 1e-8 wide", Seahorse, 0, 1600, Maximum},
         {"the same, after a drawing at 3,000", Seahorse, 3000, 1600, Maximum},
-        {"seahorse valley 1e-11 wide", Seahorse11, 0, 100, 100},
-        {"the same, after a drawing at 800 (a probe no further than 16 x 100)", Seahorse11, 800, 100, 100},
+        {"seahorse valley 1e-11 wide, by its far sample", Seahorse11, 0, 3200, Maximum},
+        {"the same, after a drawing at 800 (a probe no further than 16 x 100)", Seahorse11, 800, 3200, Maximum},
         {"the same, after a drawing at 1,600", Seahorse11, 1600, 3200, Maximum},
-        {"inside the cardioid, after a drawing at the maximum", Cardioid, Maximum, 100, 100},
+        {"inside the cardioid", Cardioid, 0, 100, 100},
+        {"inside the cardioid, after a drawing at the maximum (no far probe)", Cardioid, Maximum, 100, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,8 +263,9 @@ TEST(AutomaticPasses, StagesFollowTheSampleOfEachCount)
 
 // A deep view goes by the same stages, counted with DeepPlane: its picture is that of DeepPlaneJob at
 // the count it ends at, on any number of threads. A view of the seahorse valley 1e-20 wide is black
-// far beyond the first probes: on its own it stays at the standard count; after a drawing that ended
-// at a few thousand passes (a view a little less deep) the probe reaches its escapes and it climbs.
+// far beyond the first probes: its far sample sees its escapes, and so does the probe after a drawing
+// that ended at a few thousand passes (a view a little less deep); either way it climbs. Inside the
+// cardioid it stays at the standard count.
 TEST(AutomaticPasses, DeepPictureEqualsTheDeepPictureAtItsCount)
 {
     constexpr int Small = 48;
@@ -256,7 +282,16 @@ TEST(AutomaticPasses, DeepPictureEqualsTheDeepPictureAtItsCount)
     };
     const DeepRange valley = view("-0.7436438870371587", "0.1318259042053119", "5e-21");
     const Case cases[] = {
-        {"seahorse valley", {.AReal = {}, .AImag = {}, .View = valley, .Width = Small, .Height = Small}, 0, 100, 100},
+        {"seahorse valley",
+         {.AReal = {}, .AImag = {}, .View = valley, .Width = Small, .Height = Small},
+         0,
+         3200,
+         MaxAutomaticPasses},
+        {"inside the cardioid",
+         {.AReal = {}, .AImag = {}, .View = view("-0.1", "0", "5e-21"), .Width = Small, .Height = Small},
+         0,
+         100,
+         100},
         {"seahorse valley after a drawing",
          {.AReal = {}, .AImag = {}, .View = valley, .Width = Small, .Height = Small},
          6000,

@@ -1,6 +1,8 @@
 // The lanes' passes, once per instruction set: Highway's foreach_target.h compiles this file again for
 // every target it knows, and the dispatch table at the end picks the best one at the first call.
-// Every operation is the double loop's own (DeepPlane.cpp), a product and a sum two roundings.
+// Every operation is the double loop's own (DeepPlane.cpp), a product and a sum two roundings; the
+// double-double lanes' products take their exact errors from fused multiply-adds, as the double-double
+// loop does where the processor has them.
 
 #include "core/plane/DeepLanes.h"
 #include "core/plane/DeepLoopConstants.h"

@@ -1336,6 +1336,8 @@ struct DeepPlane::Data {
     bool CountDoubled(std::span<const Pixel> pixels, std::span<int> passes, const std::atomic<bool>& cancel,
                       DeepCounts& counts) const
     {
+        if (pixels.empty())
+            return true;
         DoubledLanes lanes;
         std::array<Pixel, MaxDoubledLanes> onLane;
         std::size_t next = 0;

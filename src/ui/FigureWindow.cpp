@@ -120,7 +120,8 @@ void FigureWindow::Start()
 {
     AboutToDraw();
     drawnValues_ = StoredValues();
-    drawnTexts_ = StoredTexts();
+    drawnTexts_.reset();
+    pendingTexts_ = StoredTextsLater();
     Draw();
 }
 
@@ -132,6 +133,7 @@ void FigureWindow::Clear()
         field->clear();
     drawnValues_.reset();
     drawnTexts_.reset();
+    pendingTexts_ = nullptr;
 }
 
 NamedTexts FigureWindow::StoredTexts() const
@@ -140,6 +142,20 @@ NamedTexts FigureWindow::StoredTexts() const
     for (const auto& [name, value] : StoredValues())
         texts.emplace_back(name, ShortestText(value));
     return texts;
+}
+
+std::function<NamedTexts()> FigureWindow::StoredTextsLater() const
+{
+    return [texts = StoredTexts()] { return texts; };
+}
+
+const std::optional<NamedTexts>& FigureWindow::DrawnTexts() const
+{
+    if (pendingTexts_) {
+        drawnTexts_ = pendingTexts_();
+        pendingTexts_ = nullptr;
+    }
+    return drawnTexts_;
 }
 
 namespace {
@@ -166,7 +182,7 @@ void FigureWindow::SetDrawnValue(const char* name, std::optional<double> value)
 {
     if (drawnValues_)
         SetNamed(*drawnValues_, name, value);
-    if (drawnTexts_)
+    if (DrawnTexts())
         SetNamed(*drawnTexts_, name, value ? std::optional(ShortestText(*value)) : std::nullopt);
 }
 
@@ -243,7 +259,7 @@ bool FigureWindow::eventFilter(QObject* watched, QEvent* event)
 PictureTexts FigureWindow::PictureTextChunks() const
 {
     PictureTexts texts{{QStringLiteral("Software"), PictureSoftwareText()}, {QStringLiteral("Title"), windowTitle()}};
-    if (!drawnTexts_) {
+    if (!DrawnTexts()) {
         texts.emplace_back(QStringLiteral("Comment"),
                            QStringLiteral("Blank: nothing drawn since the window opened or was cleared"));
         return texts;
@@ -354,7 +370,7 @@ bool FigureWindow::SaveImageAt(QString path, QSize size, int antialias)
     if (!svg && !path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
         path += QStringLiteral(".png");
     std::optional<RenderRequest> request;
-    if (drawnValues_ && drawnTexts_)
+    if (drawnValues_ && DrawnTexts())
         request = RequestForPicture(windowTitle(), *drawnValues_, *drawnTexts_, size.width(), size.height(), antialias);
     if (!request || export_) {
         ShowSaveFailure(path,

@@ -98,7 +98,9 @@ public:
     // picture is blank (before the first "start", and after "clear").
     const std::optional<NamedValues>& DrawnValues() const { return drawnValues_; }
     // The same values as the texts a saved picture carries (StoredTexts), recorded with them.
-    const std::optional<NamedTexts>& DrawnTexts() const { return drawnTexts_; }
+    // Worked out when first asked for: the shortest texts of exact bounds take a while, and most
+    // drawings are never saved.
+    const std::optional<NamedTexts>& DrawnTexts() const;
 
     // "Save Image…": asks for a file with a window-modal QFileDialog that suggests the caption as
     // the name, in the folder last saved to in this session, then calls SaveImageTo. A window with
@@ -182,6 +184,8 @@ protected:
     // The stored values as the texts a saved picture carries: by default the shortest text that
     // reads back as each double; a window that keeps more digits than a double holds gives them.
     virtual NamedTexts StoredTexts() const;
+    // StoredTexts() of the values as they are now, to be worked out later; by default at once.
+    virtual std::function<NamedTexts()> StoredTextsLater() const;
 
     // A parameter field showing the value named `role`, placed by its layout row. The frame keeps the
     // fields in the order they are added: the Enter chain, and the order "clear" empties them in.
@@ -229,7 +233,8 @@ private:
     QPushButton* menu_ = nullptr;
     std::vector<ParamField*> fields_;
     std::optional<NamedValues> drawnValues_;
-    std::optional<NamedTexts> drawnTexts_;
+    mutable std::optional<NamedTexts> drawnTexts_;
+    mutable std::function<NamedTexts()> pendingTexts_; // drawnTexts_ still to work out, when set
     bool watchingTextBoxes_ = false;
     QThread* export_ = nullptr; // the export under way, if any, and its cancel flag
     std::shared_ptr<std::atomic<bool>> exportCancel_;

@@ -525,21 +525,27 @@ void PlaneWindow::ShowPassesTip()
                              (automatic_ ? QStringLiteral(" so far…") : QString()));
 }
 
-NamedTexts PlaneWindow::StoredTexts() const
+NamedTexts PlaneWindow::TextsOf(PlaneKind kind, const PlaneParams& params, const ExactParams& exact)
 {
-    const PlaneRange& range = params_.Range;
-    const DeepRange& exact = exact_.Range;
-    NamedTexts texts{{"RealMin", ExactText(exact.RealMin, range.RealMin)},
-                     {"RealMax", ExactText(exact.RealMax, range.RealMax)},
-                     {"ImagMin", ExactText(exact.ImagMin, range.ImagMin)},
-                     {"ImagMax", ExactText(exact.ImagMax, range.ImagMax)}};
-    if (kind_ == PlaneKind::Julia)
+    const PlaneRange& range = params.Range;
+    NamedTexts texts{{"RealMin", ExactText(exact.Range.RealMin, range.RealMin)},
+                     {"RealMax", ExactText(exact.Range.RealMax, range.RealMax)},
+                     {"ImagMin", ExactText(exact.Range.ImagMin, range.ImagMin)},
+                     {"ImagMax", ExactText(exact.Range.ImagMax, range.ImagMax)}};
+    if (kind == PlaneKind::Julia)
         texts.insert(
             texts.end(),
-            {{"AReal", ExactText(exact_.AReal, params_.AReal)}, {"AImag", ExactText(exact_.AImag, params_.AImag)}});
-    if (params_.Passes > 0)
-        texts.emplace_back("Passes", ShortestText(params_.Passes));
+            {{"AReal", ExactText(exact.AReal, params.AReal)}, {"AImag", ExactText(exact.AImag, params.AImag)}});
+    if (params.Passes > 0)
+        texts.emplace_back("Passes", ShortestText(params.Passes));
     return texts;
+}
+
+NamedTexts PlaneWindow::StoredTexts() const { return TextsOf(kind_, params_, exact_); }
+
+std::function<NamedTexts()> PlaneWindow::StoredTextsLater() const
+{
+    return [kind = kind_, params = params_, exact = exact_] { return TextsOf(kind, params, exact); };
 }
 
 NamedValues PlaneWindow::StoredValues() const

@@ -137,6 +137,7 @@ protected:
     void Wipe() override;
     NamedValues StoredValues() const override;
     NamedTexts StoredTexts() const override;
+    std::function<NamedTexts()> StoredTextsLater() const override;
 
 private:
     // The exact values beside the doubles of params_.
@@ -145,6 +146,9 @@ private:
         DeepNumber AReal;
         DeepNumber AImag;
     };
+
+    // The texts a saved picture of these values carries.
+    static NamedTexts TextsOf(PlaneKind kind, const PlaneParams& params, const ExactParams& exact);
 
     struct BandFeed;
 

@@ -827,14 +827,14 @@ struct DeepPlane::Data {
             if (!ClearlyInside(norm, zError)) [[unlikely]] {
                 size = std::sqrt(norm);
                 sizeOf = -1.0;
-            }
-            const double margin = zError * (2.0 * size + zError) + 2.0 * Unit * norm;
-            if (sizeOf < 0.0 && !(norm + margin <= EscapeNorm)) [[unlikely]] {
-                if (!std::isfinite(norm))
-                    return {Outcome::Wider, 0, skipped};
-                if (norm - margin > EscapeNorm)
-                    return {Outcome::Counted, landed, skipped};
-                return {Outcome::Exact, 0, skipped};
+                const double margin = zError * (2.0 * size + zError) + 2.0 * Unit * norm;
+                if (!(norm + margin <= EscapeNorm)) {
+                    if (!std::isfinite(norm))
+                        return {Outcome::Wider, 0, skipped};
+                    if (norm - margin > EscapeNorm)
+                        return {Outcome::Counted, landed, skipped};
+                    return {Outcome::Exact, 0, skipped};
+                }
             }
             const double zSize = LargerMagnitude(xRe, xIm);
             double dzSize = LargerMagnitude(dzRe, dzIm);

@@ -456,9 +456,9 @@ private slots:
         CircleWindow window([] {});
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        // Ratio 2 with a million children, the deepest under a pixel.
-        Commit(window, "RadiusRatio", QStringLiteral("2"));
-        Commit(window, "InscribedCount", QStringLiteral("1000000"));
+        // Ratio −1.01 with three children, every circle just outside its parent and nearly its size.
+        Commit(window, "RadiusRatio", QStringLiteral("-1.01"));
+        Commit(window, "InscribedCount", QStringLiteral("3"));
         Commit(window, "Level", QStringLiteral("99"));
         window.Start();
         QTRY_VERIFY_WITH_TIMEOUT(!window.Drawing(), 30000); // may outlast the click

@@ -27,6 +27,9 @@ constexpr double OneSize = 4;
 constexpr int RadialPairs = 12;
 // The angles Balance tries around a pixel.
 constexpr int BalanceAttempts = 24;
+// Where a circle under a pixel cannot reach a pixel's centre, its centre is aimed at these points of
+// the pixel's square: fractions of the way from its point nearest the origin to its centre.
+constexpr double SquareAims[] = {0.02, 0.1, 0.3, 0.6};
 
 class Search {
 public:
@@ -53,7 +56,9 @@ public:
             steps_.push_back(radii_.back() * (ratio - 1));
             reach_.push_back(reach_.back() + std::fabs(steps_.back()));
             sums_.push_back(sums_.back() + steps_.back());
+            backSums_.push_back(k == 1 ? steps_.back() : backSums_.back() + (Against(k) ? -1 : 1) * steps_.back());
         }
+        turnsBack_ = ratio > 2 || ratio < -1;
         open_ = static_cast<std::int64_t>(grid.Width()) * grid.Height() - static_cast<std::int64_t>(drawn.Count());
         // Between 0 and 1 every circle encloses its parent, so a circle the judge passes has
         // ancestors it passes as well (see FillOpenPixels): only the deepest one is judged. Within
@@ -74,9 +79,11 @@ public:
                 largest = std::max(largest, std::fabs(radii_[At(k)]));
             }
         const bool oneSize = largest <= OneSize * smallest;
-        // Hundreds of children or more: circles are built first, and only what that leaves is
-        // looked for child by child.
-        if (children_ > FillingChildren && open_ > 0)
+        // Hundreds of children or more, or circles inside their parents (beyond 1, where the pixels
+        // left open lie around the outer circle and the built circles reach them): circles are
+        // built first, and only what that leaves is looked for child by child.
+        const bool buildFirst = children_ > FillingChildren || ratio_ > 1;
+        if (buildFirst && open_ > 0)
             Construct();
         if (dense_) {
             run_.full = open_ == 0;
@@ -87,7 +94,7 @@ public:
         if (open_ > 0)
             oneSize ? Aim() : Steer();
         // Either stops at the first pixel it cannot ink; built circles may ink that one and the rest.
-        if (open_ > 0 && children_ <= FillingChildren)
+        if (open_ > 0 && !buildFirst)
             Construct();
         run_.full = open_ == 0;
         return std::move(run_);
@@ -156,62 +163,161 @@ private:
     // parent is placed there, as near R as it goes (at either crossing of the two circles), and the
     // last child is solved for from the crossing of the circle of radius L about the parent with the
     // circle of radius R about the pixel; each direction is rounded to its nearest children.
+    // A circle under a pixel also marks the pixel its centre rounds to: where the circle cannot reach
+    // the pixel's centre (a pixel whose square only reaches into the disc the centres can reach, just
+    // beyond the outer circle's outline), its centre is aimed at points of the square instead.
     bool ConstructAt(int column, int row)
     {
-        const double px = grid_.XAt(column);
-        const double py = grid_.YAt(row);
-        const double d = std::hypot(px, py);
-        const double towardsPixel = std::atan2(py, px);
         for (int k = std::max(first_ + 1, 1); k <= levels_; ++k) {
             if (work_ > budget_)
                 return false;
             const double radius = std::fabs(radii_[At(k)]);
-            const double offset = std::fabs(steps_[At(k)]);
-            const double spread = std::fabs(sums_[At(k - 1)]);
-            const double low = std::max(std::fabs(radius - offset), std::fabs(d - spread));
-            const double high = std::min(radius + offset, d + spread);
-            // A pixel up to one beyond the farthest reach may still be inked by rounding.
-            if (!(low <= high + 1 / unit_))
+            if (ConstructFor(k, grid_.XAt(column), grid_.YAt(row), radius, column, row, false))
+                return true;
+            if (k > 2 && turnsBack_ && ConstructFor(k, grid_.XAt(column), grid_.YAt(row), radius, column, row, true))
+                return true;
+            if (radius * unit_ >= 1)
                 continue;
-            const double apart = std::clamp(radius, std::min(low, high), high);
-            // The angle at the origin between the pixel and the parent's centre.
-            const double turn = spread > 0 && d > 0
-                ? std::acos(std::clamp((d * d + spread * spread - apart * apart) / (2 * d * spread), -1.0, 1.0))
-                : 0.0;
-            for (const double side : {1.0, -1.0}) {
-                // Offsets that add up to less than nothing point away from their child's direction.
-                const double parentAngle = towardsPixel + side * turn;
-                for (const ChildNumber m : NearestChildren(parentAngle + (sums_[At(k - 1)] < 0 ? FigurePi : 0.0))) {
-                    for (int i = 1; i < k; ++i)
-                        path_[At(i)] = m;
-                    double cx = 0, cy = 0;
-                    if (k > 1 && !Centre(k - 1, cx, cy))
-                        continue;
-                    if (TryLastChild(k, cx, cy, column, row))
+            // Points of the pixel's square, from its corner nearest the origin (or farthest from it, for
+            // centres that keep outside a circle about the origin) towards the pixel's centre.
+            const double originC = grid_.ToColumn(0);
+            const double originR = grid_.ToRow(0);
+            for (const double away : {-0.5, 0.5}) {
+                const double cornerC = column + (column < originC ? -away : away);
+                const double cornerR = row + (row < originR ? -away : away);
+                for (const double f : SquareAims) {
+                    const double c = cornerC + f * (column - cornerC);
+                    const double r = cornerR + f * (row - cornerR);
+                    if (ConstructFor(k, grid_.XAt(c), grid_.YAt(r), 0, column, row, false) ||
+                        (k > 2 && turnsBack_ && ConstructFor(k, grid_.XAt(c), grid_.YAt(r), 0, column, row, true)))
                         return true;
-                    if (k == 1)
-                        break;
                 }
-                if (turn == 0)
-                    break;
+            }
+        }
+        return ratio_ > 1 && ratio_ <= 2 && ConstructOnSide(column, row);
+    }
+
+    // Beyond 1 the centres of level k lie in the polygon whose corners are the children's directions
+    // scaled by S, the offsets of levels 1 to k added up; up to 2 every offset is at most all the
+    // deeper ones together, so that paths taking one of two neighbouring children on each level put
+    // centres all along the side between them: one that takes the first child while the offsets it
+    // has taken so far stay within a share s of S lies within the last offset of the point a share s
+    // along the side. For a circle under a pixel, where the circles' centres pass the pixel's square
+    // on a side of some level, such a centre is placed in it.
+    bool ConstructOnSide(int column, int row)
+    {
+        if (dense_ || children_ < 3)
+            return false;
+        const double angle = std::atan2(grid_.YAt(row), grid_.XAt(column));
+        const std::array<ChildNumber, 3> near = NearestChildren(angle);
+        const double left = std::min(grid_.XAt(column - 0.5), grid_.XAt(column + 0.5));
+        const double right = std::max(grid_.XAt(column - 0.5), grid_.XAt(column + 0.5));
+        const double bottom = std::min(grid_.YAt(row - 0.5), grid_.YAt(row + 0.5));
+        const double top = std::max(grid_.YAt(row - 0.5), grid_.YAt(row + 0.5));
+        for (int k = levels_; k > first_ && std::fabs(radii_[At(k)]) * unit_ < 1; --k) {
+            if (work_ > budget_)
+                return false;
+            const double scale = sums_[At(k)];
+            for (const auto& [p, q] : {std::pair{near[1], near[0]}, std::pair{near[0], near[2]}}) {
+                // The side from S·u(p) to S·u(q), clipped to the square: s from 1 (at p) to 0 (at q).
+                const double px = scale * Cosine(p), py = scale * Sine(p);
+                const double qx = scale * Cosine(q), qy = scale * Sine(q);
+                double low = 0, high = 1;
+                const auto clip = [&](double from, double to, double least, double most) {
+                    // from + t·(to − from) within [least, most], t the share of the way from q to p.
+                    const double d = to - from;
+                    if (d == 0)
+                        return from >= least && from <= most;
+                    const double a = (least - from) / d;
+                    const double b = (most - from) / d;
+                    low = std::max(low, std::min(a, b));
+                    high = std::min(high, std::max(a, b));
+                    return low <= high;
+                };
+                if (!clip(qx, px, left, right) || !clip(qy, py, bottom, top))
+                    continue;
+                const double share = (low + high) / 2;
+                double taken = 0;
+                for (int i = 1; i <= k; ++i) {
+                    const bool first = taken + steps_[At(i)] <= share * scale;
+                    path_[At(i)] = first ? p : q;
+                    taken += first ? steps_[At(i)] : 0.0;
+                }
+                work_ += k;
+                double x = 0, y = 0;
+                if (Centre(k, x, y) &&
+                    CircleInksPixel(grid_.ToColumn(x), grid_.ToRow(y), std::fabs(radii_[At(k)] * grid_.UnitX()),
+                                    grid_.Width(), grid_.Height(), column, row)) {
+                    Ink(k, x, y);
+                    return true;
+                }
             }
         }
         return false;
     }
 
-    // Tries the level-k children of the circle centred at (cx, y) whose outlines pass nearest to
-    // pixel (column, row); draws the first that inks it.
-    bool TryLastChild(int k, double cx, double cy, int column, int row)
+    // Whether a path that turns back takes the child opposite its first on level i: where that
+    // level's offset has the first level's sign.
+    bool Against(int i) const { return (steps_[At(i)] > 0) == (steps_[At(1)] > 0); }
+
+    // ConstructAt's level-k circles whose outlines pass `aim` from the point (px, py), or whose centres
+    // lie on it for an aim of 0, tried against pixel (column, row). Turning back, the path takes one
+    // child on level 1 and on levels 2 to k − 1 whichever of it and the child opposite it sets the
+    // level's offset against the first: beyond 2, where the first offset outweighs all the others,
+    // that places the parent anywhere on the innermost circle its level reaches, and below −1, where
+    // the offsets alternate in sign, ever nearer the origin.
+    bool ConstructFor(int k, double px, double py, double aim, int column, int row, bool turnBack)
     {
-        const double qx = grid_.XAt(column) - cx;
-        const double qy = grid_.YAt(row) - cy;
+        const double d = std::hypot(px, py);
+        const double towardsPixel = std::atan2(py, px);
+        const double offset = std::fabs(steps_[At(k)]);
+        const double along = turnBack ? backSums_[At(k - 1)] : sums_[At(k - 1)];
+        const double spread = std::fabs(along);
+        const double low = std::max(std::fabs(aim - offset), std::fabs(d - spread));
+        const double high = std::min(aim + offset, d + spread);
+        // A pixel up to one beyond the farthest reach may still be inked by rounding.
+        if (!(low <= high + 1 / unit_))
+            return false;
+        const double apart = std::clamp(aim, std::min(low, high), high);
+        // The angle at the origin between the pixel and the parent's centre.
+        const double turn = spread > 0 && d > 0
+            ? std::acos(std::clamp((d * d + spread * spread - apart * apart) / (2 * d * spread), -1.0, 1.0))
+            : 0.0;
+        for (const double side : {1.0, -1.0}) {
+            // Offsets that add up to less than nothing point away from their child's direction.
+            const double parentAngle = towardsPixel + side * turn;
+            for (const ChildNumber m : NearestChildren(parentAngle + (along < 0 ? FigurePi : 0.0))) {
+                const ChildNumber back = turnBack ? NearestChildren(Angle(m) + FigurePi)[0] : m;
+                path_[At(1)] = m;
+                for (int i = 2; i < k; ++i)
+                    path_[At(i)] = turnBack && Against(i) ? back : m;
+                double cx = 0, cy = 0;
+                if (k > 1 && !Centre(k - 1, cx, cy))
+                    continue;
+                if (TryLastChild(k, cx, cy, px, py, aim, column, row))
+                    return true;
+                if (k == 1)
+                    break;
+            }
+            if (turn == 0)
+                break;
+        }
+        return false;
+    }
+
+    // Tries the level-k children of the circle centred at (cx, cy) whose outlines pass nearest to
+    // `aim` from the point (px, py); draws the first that inks pixel (column, row).
+    bool TryLastChild(int k, double cx, double cy, double px, double py, double aim, int column, int row)
+    {
+        const double qx = px - cx;
+        const double qy = py - cy;
         const double q = std::hypot(qx, qy);
         const double step = steps_[At(k)];
         const double radius = radii_[At(k)];
         if (!(q > 0))
             return false;
-        // |q − step·u|² = radius² for the child's direction u: q·u = (q² + step² − radius²) / (2 step).
-        const double along = std::clamp((q * q + step * step - radius * radius) / (2 * step * q), -1.0, 1.0);
+        // |q − step·u|² = aim² for the child's direction u: q·u = (q² + step² − aim²) / (2 step).
+        const double along = std::clamp((q * q + step * step - aim * aim) / (2 * step * q), -1.0, 1.0);
         const double base = std::atan2(qy, qx);
         const double spread = std::acos(along);
         for (const double side : {1.0, -1.0}) {
@@ -437,11 +543,13 @@ private:
     bool dense_ = false; // children too many for the tables below
     bool judgeDeepestOnly_ = false;
     std::vector<double> cosines_, sines_;
-    std::vector<double> radii_;     // of each level, signed
-    std::vector<double> steps_;     // each level's distance from its parent, signed
-    std::vector<double> reach_;     // the most the offsets of levels 1 to k add up to
-    std::vector<double> sums_{0};   // the offsets of levels 1 to k added up, one child throughout
-    std::vector<ChildNumber> path_; // the child numbers of the path being looked at, from level 1
+    std::vector<double> radii_;       // of each level, signed
+    std::vector<double> steps_;       // each level's distance from its parent, signed
+    std::vector<double> reach_;       // the most the offsets of levels 1 to k add up to
+    std::vector<double> sums_{0};     // the offsets of levels 1 to k added up, one child throughout
+    std::vector<double> backSums_{0}; // the same, for a path that turns back (see ConstructFor)
+    bool turnsBack_ = false;          // paths that turn back reach pixels the others do not
+    std::vector<ChildNumber> path_;   // the child numbers of the path being looked at, from level 1
     // One level of an aim: the offsets of the levels chosen so far, and the children left to try.
     struct Frame {
         double x = 0, y = 0;

@@ -331,6 +331,49 @@ bool JudgedWalkFits(const CircleParams& params, const CirclePlan& plan, const Ci
     return !exceeded;
 }
 
+// Beyond 1 every offset points along its child's direction, so every centre lies in the polygon
+// whose corners are the children's directions, scaled by all the offsets added up (a sum of
+// scaled copies of one convex polygon is that polygon, scaled by the sum). With a few thousand
+// children or fewer its sides lie well inside the outer circle between the corners.
+struct CentrePolygon {
+    std::vector<std::pair<double, double>> corners; // in the walk's order, which goes round once
+    double scale = 0;
+
+    // Whether pixel (column, row)'s square lies beyond one of the polygon's sides by more than
+    // `slack` (pixels).
+    bool Beyond(const PixelGrid& grid, int column, int row, double slack) const
+    {
+        const std::size_t n = corners.size();
+        if (n < 3)
+            return false;
+        const double x[] = {grid.XAt(column - 0.5), grid.XAt(column + 0.5)};
+        const double y[] = {grid.YAt(row - 0.5), grid.YAt(row + 0.5)};
+        const double margin = slack / std::fabs(grid.UnitX());
+        for (std::size_t j = 0; j < n; ++j) {
+            const auto [ax, ay] = corners[j];
+            const auto [bx, by] = corners[(j + 1) % n];
+            // The side's outward normal, and the polygon's reach along it (the nearest corners).
+            const double nx = by - ay;
+            const double ny = ax - bx;
+            const double length = std::hypot(nx, ny);
+            if (!(length > 0))
+                continue;
+            double reach = -std::numeric_limits<double>::infinity();
+            for (std::size_t i = n + j - 2; i <= n + j + 3; ++i) {
+                const auto [cx, cy] = corners[i % n];
+                reach = std::max(reach, (cx * nx + cy * ny) / length * scale);
+            }
+            double least = std::numeric_limits<double>::infinity();
+            for (const double cx : x)
+                for (const double cy : y)
+                    least = std::min(least, (cx * nx + cy * ny) / length);
+            if (least > reach + margin)
+                return true;
+        }
+        return false;
+    }
+};
+
 // Sets in `closed` every pixel that no circle below the outer one can ink, where all of them
 // enclose it (`enclosing`: ratios between 0 and 1, each child enclosing its parent) or all lie
 // inside it (ratios beyond 1). On a column that crosses the outer circle an enclosing circle's
@@ -339,12 +382,13 @@ bool JudgedWalkFits(const CircleParams& params, const CirclePlan& plan, const Ci
 // the second to those rows or between them; a column that misses the outer circle gets no sample
 // of an enclosed circle. Likewise on a row. So a pixel strictly between the outer circle's samples
 // (enclosing), or beyond them (enclosed), on its column and on its row stays open however deep the
-// figure goes; but where enclosed circles under a pixel mark their centre pixels (the smallest
-// being `smallest` pixels in radius), no point that far inside the outer circle may lie in the
-// pixel's square either. `slack` (pixels) takes in the rounding of the circles' own arithmetic.
-// The same holds for any circle about the origin, of radius `outer`, that holds every circle below.
+// figure goes; but where circles under a pixel mark their centre pixels (the smallest being
+// `smallest` pixels in radius), no point that far on the circles' side of the outer circle may lie
+// in the pixel's square either. `slack` (pixels) takes in the rounding of the circles' own
+// arithmetic. The same holds for any circle about the origin, of radius `outer`, that holds every
+// circle below, or that every circle below lies outside of (enclosing, ratios beyond 2).
 void CloseWhatNoCircleBelowInks(const PixelGrid& grid, bool enclosing, double slack, double smallest, BitGrid& closed,
-                                double outer = 200)
+                                double outer = 200, const CentrePolygon* polygon = nullptr)
 {
     const double radius = outer * std::fabs(grid.UnitX());
     const double centreC = grid.ToColumn(0);
@@ -364,13 +408,28 @@ void CloseWhatNoCircleBelowInks(const PixelGrid& grid, bool enclosing, double sl
         const double h = half(std::min(std::fabs(d), radius));
         return line < pixelOf(centre - h - slack) || line > pixelOf(centre + h + slack);
     };
-    const bool centres = !enclosing && smallest < 1;
+    // Whether no centre can lie in the pixel's square: every centre lies strictly on the circles'
+    // side of the outer circle, at least `smallest` beyond it, give or take the walk's rounding. A
+    // square that reaches no nearer the centres than the outer circle itself could be reached only
+    // by that rounding, a hundredth of a millionth of a pixel, where a centre comes within a
+    // millionth of a pixel of the outer circle just there: it is taken as closed, the picture then
+    // within a pixel of the walk's, as the sweep's is.
+    const bool centres = smallest < 1;
+    const auto noCentre = [&](int column, int row) {
+        const double dc = std::fabs(column - centreC);
+        const double dr = std::fabs(row - centreR);
+        if (enclosing) {
+            const double farthest = std::hypot(dc + 0.5, dr + 0.5);
+            return farthest < radius + smallest - slack || farthest <= radius;
+        }
+        const double nearest = std::hypot(std::max(0.0, dc - 0.5), std::max(0.0, dr - 0.5));
+        return nearest > radius - smallest + slack || nearest >= radius ||
+            (polygon && polygon->Beyond(grid, column, row, slack));
+    };
     for (int row = 0; row < grid.Height(); ++row)
         for (int column = 0; column < grid.Width(); ++column)
             if (shut(centreR, column - centreC, row) && shut(centreC, row - centreR, column) &&
-                (!centres ||
-                 std::hypot(std::max(0.0, std::fabs(column - centreC) - 0.5),
-                            std::max(0.0, std::fabs(row - centreR) - 0.5)) > radius - smallest + slack))
+                (!centres || noCentre(column, row)))
                 closed.Set(column, row);
 }
 
@@ -568,14 +627,39 @@ std::optional<CircleResult> RecursiveCircles::DrawFilled(Canvas& canvas, const C
         // search's reach, nothing inks a pixel beyond that circle's samples either.
         if (deepest == plan.levels)
             CloseWhatNoCircleBelowInks(grid, false, slack, 200 * plan.unit, drawn, 2 * std::fabs(radii.back()) - 200);
-    } else if (ratio > 1) {
-        // No circle inks a pixel beyond the outer circle's samples, and the smallest circles'
-        // centre pixels lie within its disc.
+    } else if (ratio > 1 || ratio < -1) {
         const std::vector<double> radii = Radii(ratio, plan.levels);
         const double smallest = std::fabs(radii.back()) * plan.unit;
         const double slack = 64.0 * (plan.levels + 2) * std::numeric_limits<double>::epsilon() *
             (200 * plan.unit + grid.Width() + grid.Height());
-        CloseWhatNoCircleBelowInks(grid, false, slack, smallest, drawn);
+        if (ratio > 1) {
+            // No circle inks a pixel beyond the outer circle's samples, and the smallest circles'
+            // centre pixels lie within its disc, and within the polygon of the children's directions.
+            CentrePolygon polygon;
+            if (CircleChildren(count) <= 4096) {
+                polygon.corners = ChildDirections(count);
+                for (std::size_t k = 1; k < radii.size(); ++k)
+                    polygon.scale += radii[k] * (ratio - 1);
+            }
+            CloseWhatNoCircleBelowInks(grid, false, slack, smallest, drawn, 200, &polygon);
+            // Near 1 the circles barely shrink, and the centres keep within 200 − r of the origin, r
+            // the deepest level's radius: every outline lies outside the circle of radius 2r − 200.
+            if (2 * radii.back() - 200 > 0)
+                CloseWhatNoCircleBelowInks(grid, true, slack, smallest, drawn, 2 * radii.back() - 200);
+        }
+        // Beyond 2, and below −1 where the offsets alternate in sign, the first level's offset is
+        // longer than all the deeper ones together: a level-k circle's centre lies at least L1 − L2 −
+        // … − Lk from the origin, Li the offsets' lengths, and its outline at least its radius less
+        // than that, beyond the circle about the origin of the least such distance.
+        double inner = std::numeric_limits<double>::infinity();
+        double centreDistance = std::fabs(radii[1] * (ratio - 1));
+        for (std::size_t k = 1; k < radii.size(); ++k) {
+            if (k > 1)
+                centreDistance -= std::fabs(radii[k] * (ratio - 1));
+            inner = std::min(inner, centreDistance - std::fabs(radii[k]));
+        }
+        if (inner > 0)
+            CloseWhatNoCircleBelowInks(grid, true, slack, smallest, drawn, inner);
     }
     const double area = static_cast<double>(grid.Width()) * grid.Height();
     const FillingRun fill = FillOpenPixels(

@@ -41,11 +41,11 @@ Raster FreshRaster()
 Pixels PixelsOf(const Raster& raster) { return testing::InkPixels(raster); }
 
 // Whether pixel (x, y) lies strictly between the rounded samples of the outer circle (radius 200 at
-// the origin) on its column and strictly between those on its row.
-bool BetweenOuterSamples(int x, int y)
+// the origin, or `outer`) on its column and strictly between those on its row.
+bool BetweenOuterSamples(int x, int y, double outer = 200)
 {
     const double centre = Side / 2.0; // the origin's column and row
-    const double radius = 200 * Unit;
+    const double radius = outer * Unit;
     const auto between = [&](double along, double across) {
         const double d = across - centre;
         if (std::fabs(d) >= radius)
@@ -74,7 +74,20 @@ bool BeyondOuterSamples(int x, int y, double smallest, double outer = 200)
     };
     const double apart =
         std::hypot(std::max(0.0, std::fabs(x - centre) - 0.5), std::max(0.0, std::fabs(y - centre) - 0.5));
-    return beyond(y, x) && beyond(x, y) && (smallest >= 1 || apart > radius - smallest);
+    // (A square no nearer than the outer circle holds no point inside it, however small `smallest`.)
+    return beyond(y, x) && beyond(x, y) && (smallest >= 1 || apart >= radius || apart > radius - smallest);
+}
+
+// Whether pixel (x, y) lies within a hole about the origin that no circle below the outer one
+// reaches, of `hole` units: strictly between the hole's rounded samples on its column and on its
+// row, and where the smallest circles are under a pixel (`smallest` pixels), with no point of its
+// square that far beyond the hole's edge, where their centres may lie.
+bool WithinHole(int x, int y, double hole, double smallest)
+{
+    const double centre = Side / 2.0;
+    const double radius = hole * Unit;
+    const double farthest = std::hypot(std::fabs(x - centre) + 0.5, std::fabs(y - centre) + 0.5);
+    return BetweenOuterSamples(x, y, hole) && (smallest >= 1 || farthest <= radius || farthest < radius + smallest);
 }
 
 struct Figure {
@@ -344,7 +357,8 @@ TEST(DeepCircles, HundredsOfChildrenFillTheOuterDisc)
 // their circles can reach, worked out here from the radii alone: level k's centres lie within
 // S_k = Σ |r_j · (ratio − 1)| of the origin, so its outlines lie between |r_k| − S_k and |r_k| + S_k.
 // 1.01 / 6 / 99 and 1.1 / 40 / 25 keep a million distinct centres a level for dozens of levels
-// before their pictures settle.
+// before their pictures settle; 1.1 / 100 / 99 and 1.001 / 300 / 99 keep more than the sweep draws,
+// and their pictures are found circle by circle.
 TEST(DeepCircles, StackedLevelsAreWholeAndWithinTheirRing)
 {
     struct Deep {
@@ -353,7 +367,7 @@ TEST(DeepCircles, StackedLevelsAreWholeAndWithinTheirRing)
         int level = 99;
     };
     for (const Deep& d : {Deep{1.001, 6, 7}, Deep{0.999, 6, 7}, Deep{1.1, 6, 7}, Deep{1.001, 3, 10}, Deep{-0.9, 3, 9},
-                          Deep{1.01, 6, 7}, Deep{1.1, 40, 3, 25}}) {
+                          Deep{1.01, 6, 7}, Deep{1.1, 40, 3, 25}, Deep{1.1, 100, 2}, Deep{1.001, 300, 2}}) {
         SCOPED_TRACE(::testing::Message() << d.ratio << " / " << d.count << " / " << d.level);
         Raster drawn(Side, Side, Background);
         const CircleResult run =
@@ -376,6 +390,34 @@ TEST(DeepCircles, StackedLevelsAreWholeAndWithinTheirRing)
             outside += distance < inner - 2 / Unit || distance > outer + 2 / Unit;
         }
         EXPECT_EQ(outside, 0);
+    }
+}
+
+// A million children a circle or more, beyond 1 or below −1: the levels hold more distinct circles
+// than the sweep can draw, and the deepest, under a pixel, mark their centre pixels. Every pixel
+// that some circle can reach is inked, exactly, and whole: beyond 1 the outer disc, every circle
+// lying inside it, but for a hole about the origin beyond 2, where the first offset (200 (q − 1) / q
+// units at ratio q) is longer than all the deeper ones together and the circles keep at least
+// 200 (q − 2) / q from the origin; below −1 the circles lie outside their parents and reach the
+// whole area, but for a hole of 200 (p + 1)(p − 2) / (p (p − 1)) units at ratio −p beyond −2, the
+// first offset less the others, the deepest circles' radii vanishing.
+TEST(DeepCircles, AMillionChildrenBeyondOneInkEveryPixelTheyCanReach)
+{
+    for (const Figure& f : {Figure{1.1, 1e6, 99}, Figure{1.5, 1e6, 99}, Figure{2, 1e6, 99}, Figure{3, 1e6, 99},
+                            Figure{5, 1e6, 99}, Figure{-2, 1e6, 99}, Figure{-3, 1e6, 99}, Figure{-2, 1e9, 99}}) {
+        SCOPED_TRACE(::testing::Message() << f.ratio << " / " << f.count << " / " << f.level);
+        const double smallest = 200 / std::pow(std::fabs(f.ratio), f.level) * Unit;
+        const double p = std::fabs(f.ratio);
+        const double hole = f.ratio > 2 ? 200 * (f.ratio - 2) / f.ratio
+            : f.ratio < -2              ? 200 * (p + 1) * (p - 2) / (p * (p - 1))
+                                        : 0.0;
+        Pixels expected;
+        for (int y = 0; y < Side; ++y)
+            for (int x = 0; x < Side; ++x)
+                if (!(f.ratio > 1 && BeyondOuterSamples(x, y, smallest)) &&
+                    !(hole > 0 && WithinHole(x, y, hole, smallest)))
+                    expected.insert({x, y});
+        EXPECT_EQ(WholePixels(f), expected);
     }
 }
 
@@ -745,15 +787,15 @@ TEST(DeepCircles, GrowingCirclesThatCrossTheAreaHereAndThereAreDrawnWhole)
     }
 }
 
-// A million children a circle at ratio 2: the levels hold more distinct circles than the sweep can
-// draw within its bounds, and the deepest circles, under a pixel, mark centre pixels that may lie
-// just beyond the outer circle, so the search for circles that ink the disc cannot settle the
-// picture either. The figure is drawn to one depth on every branch, and says so.
+// Three children a circle at ratio −1.01: every circle lies just outside its parent, nearly its
+// size, so that the levels hold more distinct circles than the sweep can draw within its bounds, and
+// no search by path finds circles for every pixel left open. The figure is drawn to one depth on
+// every branch, and says so.
 TEST(DeepCircles, WhatCannotBeDrawnWholeIsDrawnToOneDepthOnEveryBranch)
 {
     RecursiveCircles figure;
     Raster drawn(Side, Side, Background);
-    const CircleResult run = figure.Draw(drawn, CircleParams{2, 1e6, 99});
+    const CircleResult run = figure.Draw(drawn, CircleParams{-1.01, 3, 99});
     EXPECT_FALSE(run.whole);
     EXPECT_LT(run.levelsDrawn, 99);
     EXPECT_NE(
@@ -762,7 +804,7 @@ TEST(DeepCircles, WhatCannotBeDrawnWholeIsDrawnToOneDepthOnEveryBranch)
         << run.reason;
     // The picture is the full walk of that depth.
     Raster shallow = FreshRaster();
-    RecursiveCircles().Walk(2, 1e6, run.levelsDrawn,
+    RecursiveCircles().Walk(-1.01, 3, run.levelsDrawn,
                             [&](double x, double y, double r) { shallow.DrawCircle(x, y, r, PaletteColour(0)); });
     EXPECT_EQ(PixelsOf(drawn), PixelsOf(shallow));
     for (int row = 0; row < CircleRows; ++row)

@@ -164,6 +164,12 @@ void RunSubdivisionCases(const char* filter)
     CirclesStart("circles_enclosing_0.9_300_99", "0.9", "300", "99", filter);
     CirclesStart("circles_enclosing_0.5_547_6", "0.5", "547", "6", filter);
     CirclesStart("circles_crowded_2_547_6", "2", "547", "6", filter);
+    // Circles inside their parents with thousands of children or a million, the deepest under a
+    // pixel: what the sweep leaves open is found circle by circle.
+    CirclesStart("circles_enclosed_1.1_1e6_99", "1.1", "1000000", "99", filter);
+    CirclesStart("circles_enclosed_3_1e4_99", "3", "10000", "99", filter);
+    // Circles outside their parents with ten thousand children: the sweep's circles off the area.
+    CirclesStart("circles_outward_-2_1e4_99", "-2", "10000", "99", filter);
 }
 
 } // namespace morvanes::bench

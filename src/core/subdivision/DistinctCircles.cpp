@@ -319,8 +319,35 @@ void DrawLevel(const std::vector<PixelCentre>& centres, double radius, const Pix
         }
 }
 
-// Whether every pixel of the area whose centre lies within `footprint` of (column, row) is drawn.
-bool Covered(const BitGrid& picture, double column, double row, double footprint)
+// The columns and rows that hold the area's open pixels (first beyond last when none is open).
+struct OpenBox {
+    int firstColumn = 0, lastColumn = -1, firstRow = 0, lastRow = -1;
+};
+
+OpenBox OpenPixelsBox(const BitGrid& picture)
+{
+    OpenBox box{picture.Width(), -1, picture.Height(), -1};
+    const int words = picture.Words();
+    for (int y = 0; y < picture.Height(); ++y) {
+        const std::uint64_t* bits = picture.Row(y);
+        for (int w = 0; w < words; ++w) {
+            const int width = std::min(64, picture.Width() - 64 * w);
+            const std::uint64_t full = width == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1;
+            const std::uint64_t open = ~bits[w] & full;
+            if (open == 0)
+                continue;
+            box.firstRow = std::min(box.firstRow, y);
+            box.lastRow = y;
+            box.firstColumn = std::min(box.firstColumn, 64 * w + std::countr_zero(open));
+            box.lastColumn = std::max(box.lastColumn, 64 * w + 63 - std::countl_zero(open));
+        }
+    }
+    return box;
+}
+
+// Whether every pixel of the area whose centre lies within `footprint` of (column, row) is drawn;
+// `box` holds every open pixel.
+bool Covered(const BitGrid& picture, const OpenBox& box, double column, double row, double footprint)
 {
     if (!(footprint < 4.0 * (picture.Width() + picture.Height())))
         return false; // nothing bounds the subtree: only a full area covers it, which ends the sweep
@@ -328,13 +355,18 @@ bool Covered(const BitGrid& picture, double column, double row, double footprint
     if (PixelGrid(picture.Width(), picture.Height()).OnArea(column, row) &&
         !picture.Test(PixelGrid::PixelOf(column), PixelGrid::PixelOf(row)))
         return false;
-    const int firstRow = std::max(0, static_cast<int>(std::ceil(row - footprint)));
-    const int lastRow = std::min(picture.Height() - 1, static_cast<int>(std::floor(row + footprint)));
+    // Only the open pixels' box needs looking at, and none of it where it lies beyond the footprint.
+    const double outX = std::max({0.0, box.firstColumn - column, column - box.lastColumn});
+    const double outY = std::max({0.0, box.firstRow - row, row - box.lastRow});
+    if (outX * outX + outY * outY > footprint * footprint)
+        return true;
+    const int firstRow = std::max(box.firstRow, static_cast<int>(std::ceil(row - footprint)));
+    const int lastRow = std::min(box.lastRow, static_cast<int>(std::floor(row + footprint)));
     for (int y = firstRow; y <= lastRow; ++y) {
         const double dy = y - row;
         const double half = std::sqrt(std::max(0.0, footprint * footprint - dy * dy));
-        const int first = std::max(0, static_cast<int>(std::ceil(column - half)));
-        const int last = std::min(picture.Width() - 1, static_cast<int>(std::floor(column + half)));
+        const int first = std::max(box.firstColumn, static_cast<int>(std::ceil(column - half)));
+        const int last = std::min(box.lastColumn, static_cast<int>(std::floor(column + half)));
         const std::uint64_t* bits = picture.Row(y);
         for (int x = first; x <= last;) {
             const int bit = x % 64;
@@ -421,7 +453,8 @@ std::vector<double> OpenDistance(const BitGrid& picture)
 // Covered, told from the distances where they decide it: the pixel nearest the centre lies within
 // √½ of it, so an open pixel nearer to that pixel than the footprint less √½ lies within the
 // footprint, and none nearer than the footprint plus √½ means none lies within it.
-bool CoveredBy(const BitGrid& picture, const std::vector<double>& open, double column, double row, double footprint)
+bool CoveredBy(const BitGrid& picture, const OpenBox& box, const std::vector<double>& open, double column, double row,
+               double footprint)
 {
     const PixelGrid area(picture.Width(), picture.Height());
     if (area.OnArea(column, row) && footprint < 4.0 * (picture.Width() + picture.Height())) {
@@ -436,7 +469,7 @@ bool CoveredBy(const BitGrid& picture, const std::vector<double>& open, double c
         if (squared > far * far)
             return true;
     }
-    return Covered(picture, column, row, footprint);
+    return Covered(picture, box, column, row, footprint);
 }
 
 // The corners of the hull of the area's open pixels, their centres in pixel coordinates; none
@@ -619,6 +652,7 @@ DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<
         const auto undecided =
             std::count_if(pixels.begin(), pixels.end(), [&](const PixelCentre& c) { return !centreOpen(c); });
         const std::vector<double> distances = undecided > 512 ? OpenDistance(picture) : std::vector<double>{};
+        const OpenBox openBox = OpenPixelsBox(picture);
         // Where every outline below a circle lies outside it, the open pixels' hull tells whether
         // any open pixel lies beyond the circle (half a pixel of rounding allowed): the farthest
         // point of a set from a centre is a corner of its hull.
@@ -670,8 +704,8 @@ DistinctCirclesRun DrawDistinctCircles(const PixelGrid& grid, const std::vector<
             const PixelCentre& c = pixels[i];
             const bool covered =
                 (!centreOpen(c) &&
-                 (distances.empty() ? Covered(picture, c.column, c.row, level.footprint)
-                                    : CoveredBy(picture, distances, c.column, c.row, level.footprint))) ||
+                 (distances.empty() ? Covered(picture, openBox, c.column, c.row, level.footprint)
+                                    : CoveredBy(picture, openBox, distances, c.column, c.row, level.footprint))) ||
                 (hullPays && allOpenWithin(c)) || holdsOpenDisc(c) || (edgeSettling && holdsEdgeOpen(c));
             if (!covered) {
                 pixels[open] = pixels[i];

@@ -194,7 +194,7 @@ private:
                 }
             }
         }
-        return ratio_ > 1 && ratio_ <= 2 && ConstructOnSide(column, row);
+        return ratio_ > 1 && ConstructOnSide(column, row);
     }
 
     // Beyond 1 the centres of level k lie in the polygon whose corners are the children's directions
@@ -202,14 +202,22 @@ private:
     // deeper ones together, so that paths taking one of two neighbouring children on each level put
     // centres all along the side between them: one that takes the first child while the offsets it
     // has taken so far stay within a share s of S lies within the last offset of the point a share s
-    // along the side. For a circle under a pixel, where the circles' centres pass the pixel's square
-    // on a side of some level, such a centre is placed in it.
+    // along the side (beyond 2, within the gaps the longer offsets leave, a fraction of the side).
+    // For a circle under a pixel, where the circles' centres pass the pixel's square on a side of
+    // some level, such a centre is placed in it.
     bool ConstructOnSide(int column, int row)
     {
-        if (dense_ || children_ < 3)
+        if (children_ < 3)
             return false;
-        const double angle = std::atan2(grid_.YAt(row), grid_.XAt(column));
-        const std::array<ChildNumber, 3> near = NearestChildren(angle);
+        // The sides nearest the directions of the pixel's centre and of its square's corners.
+        std::vector<std::pair<ChildNumber, ChildNumber>> sides;
+        for (const auto& [dc, dr] : {std::pair{0.0, 0.0}, {-0.5, -0.5}, {-0.5, 0.5}, {0.5, -0.5}, {0.5, 0.5}}) {
+            const std::array<ChildNumber, 3> near =
+                NearestChildren(std::atan2(grid_.YAt(row + dr), grid_.XAt(column + dc)));
+            for (const auto& side : {std::pair{near[1], near[0]}, std::pair{near[0], near[2]}})
+                if (std::find(sides.begin(), sides.end(), side) == sides.end())
+                    sides.push_back(side);
+        }
         const double left = std::min(grid_.XAt(column - 0.5), grid_.XAt(column + 0.5));
         const double right = std::max(grid_.XAt(column - 0.5), grid_.XAt(column + 0.5));
         const double bottom = std::min(grid_.YAt(row - 0.5), grid_.YAt(row + 0.5));
@@ -218,7 +226,7 @@ private:
             if (work_ > budget_)
                 return false;
             const double scale = sums_[At(k)];
-            for (const auto& [p, q] : {std::pair{near[1], near[0]}, std::pair{near[0], near[2]}}) {
+            for (const auto& [p, q] : sides) {
                 // The side from S·u(p) to S·u(q), clipped to the square: s from 1 (at p) to 0 (at q).
                 const double px = scale * Cosine(p), py = scale * Sine(p);
                 const double qx = scale * Cosine(q), qy = scale * Sine(q);

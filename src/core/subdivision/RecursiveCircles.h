@@ -69,16 +69,21 @@
 //   that circle's samples either (0.999 / 300 / 99, whose circles never reach the corners). This
 //   goes first between 0 and 1; the sweep follows where it does not finish.
 //   Beyond 1 every circle lies inside the outer one, and no outline inks a pixel beyond the outer
-//   circle's samples on its column and on its row: where the sweep does not finish, the same
-//   search inks every other pixel (1.01 / 100 / 99, 1.01 / 1e9 / 99). Hundreds of children or
-//   more, at any ratio, have circles built for the pixels first (−0.5 / 300 / 99, −1.5 / 1e9 / 99).
+//   circle's samples on its column and on its row, no centre one beyond the polygon of the
+//   children's directions (scaled by all the offsets together); beyond 2, and below −1, no circle
+//   reaches a hole about the origin, the first offset being longer than all the others together;
+//   near 1 none reaches inside 2r − 200. Where the sweep does not finish, the same search inks
+//   every other pixel (1.01 / 100 / 99, 1.01 / 1e9 / 99, 1.1 / 100 / 99, 1.001 / 300 / 99,
+//   2 / 1e6 / 99, 3 / 1e6 / 99, −3 / 1e6 / 99). Hundreds of children or more, at any ratio, and
+//   any number beyond 1, have circles built for the pixels first (−0.5 / 300 / 99,
+//   −1.5 / 1e9 / 99): a circle under a pixel has its centre aimed at points of the pixel's square,
+//   and its path may turn back towards the origin or run along a side of that polygon.
 // - NoWholePicture: a figure none of these completes within the bounds is drawn to the deepest
 //   level whose whole tree fits the bounds, on every branch alike, the walk's picture of that
 //   depth; the result says so and why: the pixels left open may be crossed by circles not drawn,
 //   so the picture is not known short of all of them. What remains is a figure whose levels hold
 //   more distinct circles than the sweep draws, and whose open pixels the searches by path cannot
-//   all ink: 1.001 / 1e6 / 99; −1.01 / 3 / 99; 1.1 / 100 / 99, whose circles under a pixel might
-//   mark pixels just beyond the outer circle.
+//   all ink: −1.01 / 3 / 99, −1.01 / 2 / 99, −0.2 / 300 / 99.
 //   Between 0 and 1, once the sweep has filled the area beyond the outer circle, every circle that
 //   holds the open pixels well inside it is settled, and should the circles that hug the outer
 //   circle's outline, which may yet ink the open pixels just inside it, still grow in number, so

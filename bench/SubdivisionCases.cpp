@@ -105,10 +105,16 @@ void CirclesStart(const char* name, const char* ratio, const char* count, const 
     Commit(window, "RadiusRatio", ratio);
     Commit(window, "InscribedCount", count);
     Commit(window, "Level", level);
-    window.Start();
+    // A long drawing outlasts the click: each round runs until the picture is finished.
+    const auto startAndFinish = [&] {
+        window.Start();
+        while (window.Drawing())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    };
+    startAndFinish();
     std::vector<double> times;
     for (int round = 0; round < 11; ++round)
-        times.push_back(TimeNs([&] { window.Start(); }));
+        times.push_back(TimeNs(startAndFinish));
     const double caseNs = Median(times);
     std::printf("%s case_ms=%.3f circles_placed=%lld levels=%d whole=%d\n", name, caseNs / 1e6,
                 static_cast<long long>(window.LastRun().circlesPlaced), window.LastRun().levelsDrawn,

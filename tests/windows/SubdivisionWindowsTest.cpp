@@ -456,9 +456,10 @@ private slots:
         CircleWindow window([] {});
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        // Ratio −1.01 with three children, every circle just outside its parent and nearly its size.
-        Commit(window, "RadiusRatio", QStringLiteral("-1.01"));
-        Commit(window, "InscribedCount", QStringLiteral("3"));
+        // Ratio −0.01 with ten thousand children: circles that grow a hundredfold a level, crossing
+        // the picture in numbers beyond the search.
+        Commit(window, "RadiusRatio", QStringLiteral("-0.01"));
+        Commit(window, "InscribedCount", QStringLiteral("10000"));
         Commit(window, "Level", QStringLiteral("99"));
         window.Start();
         QTRY_VERIFY_WITH_TIMEOUT(!window.Drawing(), 30000); // may outlast the click

@@ -31,6 +31,9 @@ constexpr double StampWorkBudget = 4e8;
 // What the sweep of distinct centres may spend (child centres computed; pixel and word operations
 // drawing); beyond DistinctChildren children a circle, the sweep samples their arc.
 constexpr DistinctCirclesBudget DistinctBudget{1.2e7, 3.3e8, 2.5e8};
+// A sweep that ran out of those bounds tries again with these once nothing else has drawn the figure
+// (−1.01 / 2 / 99, whose centres spread along a line thousands of units long, takes some 15 million).
+constexpr DistinctCirclesBudget LastDistinctBudget{2e7, 5.5e8, 2.5e8};
 constexpr double DistinctChildren = 1e6;
 // What the search for the circles that fill the pixels a shallow walk leaves open may spend, a
 // pixel of the area: pixel and distance operations.
@@ -537,7 +540,6 @@ CircleResult RecursiveCircles::Draw(Canvas& canvas, const CircleParams& params)
     }
     case CircleStrategy::DistinctCentres: {
         const std::vector<double> radii = Radii(ratio, plan.levels);
-        const std::vector<double> reach = SubtreeReach(ratio, radii);
         const double width = grid.Width();
         const double height = grid.Height();
         const std::vector<CircleLevel> levels = SweepLevels(ratio, radii, plan.unit);
@@ -556,21 +558,8 @@ CircleResult RecursiveCircles::Draw(Canvas& canvas, const CircleParams& params)
         if (fillFirst)
             if (const std::optional<CircleResult> run = DrawFilled(canvas, params, plan))
                 return *run;
-        const auto keep = [&](int level, double x, double y) {
-            const double radius = radii[static_cast<std::size_t>(level)];
-            if (canShow(x, y, radius) != CircleVerdict::Walk)
-                return false;
-            // A subtree whose outlines all lie off the area draws nothing.
-            const double tree = reach[static_cast<std::size_t>(level)] * plan.unit + 1;
-            const double c = grid.ToColumn(x);
-            const double r = grid.ToRow(y);
-            return !(c + tree < -0.5 || c - tree > width - 0.5 || r + tree < -0.5 || r - tree > height - 0.5);
-        };
-        SweepDirections directions(count, levels, plan.unit);
-        const DistinctCirclesRun sweep =
-            DrawDistinctCircles(grid, levels, std::ref(directions), keep, plot, DistinctBudget);
-        if (sweep.complete)
-            return {sweep.circles, plan.levels, true, {}};
+        if (const std::optional<CircleResult> run = DrawSwept(canvas, params, plan, DistinctBudget))
+            return *run;
         if (!fillFirst)
             if (const std::optional<CircleResult> run = DrawFilled(canvas, params, plan))
                 return *run;
@@ -579,13 +568,46 @@ CircleResult RecursiveCircles::Draw(Canvas& canvas, const CircleParams& params)
     case CircleStrategy::NoWholePicture:
         break;
     }
-    if (plan.strategy == CircleStrategy::DistinctCentres)
+    if (plan.strategy == CircleStrategy::DistinctCentres) {
         if (const std::optional<CircleResult> run = DrawReached(canvas, params, plan, FillingWorkPerPixel))
             return *run;
+        if (const std::optional<CircleResult> run = DrawSwept(canvas, params, plan, LastDistinctBudget))
+            return *run;
+    }
     CircleResult run = Walk(ratio, count, plan.depth, drawCircle, judge);
     run.whole = false;
     run.reason = plan.reason;
     return run;
+}
+
+std::optional<CircleResult> RecursiveCircles::DrawSwept(Canvas& canvas, const CircleParams& params,
+                                                        const CirclePlan& plan, const DistinctCirclesBudget& budget)
+{
+    const double ratio = params.RadiusRatio;
+    const PixelGrid& grid = canvas.Grid();
+    const CircleJudge canShow(grid, ratio);
+    const std::vector<double> radii = Radii(ratio, plan.levels);
+    const std::vector<double> reach = SubtreeReach(ratio, radii);
+    const std::vector<CircleLevel> levels = SweepLevels(ratio, radii, plan.unit);
+    const double width = grid.Width();
+    const double height = grid.Height();
+    const auto keep = [&](int level, double x, double y) {
+        const double radius = radii[static_cast<std::size_t>(level)];
+        if (canShow(x, y, radius) != CircleVerdict::Walk)
+            return false;
+        // A subtree whose outlines all lie off the area draws nothing.
+        const double tree = reach[static_cast<std::size_t>(level)] * plan.unit + 1;
+        const double c = grid.ToColumn(x);
+        const double r = grid.ToRow(y);
+        return !(c + tree < -0.5 || c - tree > width - 0.5 || r + tree < -0.5 || r - tree > height - 0.5);
+    };
+    const Colour black = PaletteColour(0);
+    const auto plot = [&](int column, int row) { canvas.PlotPoint(grid.XAt(column), grid.YAt(row), black); };
+    SweepDirections directions(params.InscribedCount, levels, plan.unit);
+    const DistinctCirclesRun sweep = DrawDistinctCircles(grid, levels, std::ref(directions), keep, plot, budget);
+    if (!sweep.complete)
+        return std::nullopt;
+    return CircleResult{sweep.circles, plan.levels, true, {}};
 }
 
 std::optional<CircleResult> RecursiveCircles::DrawFilled(Canvas& canvas, const CircleParams& params,

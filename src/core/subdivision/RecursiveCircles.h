@@ -108,6 +108,8 @@
 
 namespace morvanes {
 
+struct DistinctCirclesBudget;
+
 inline constexpr int CircleMaxLevel = 99;
 inline constexpr int CircleRows = CircleMaxLevel + 2; // a run clears the counter below its deepest level
 
@@ -188,6 +190,10 @@ public:
                       Judge&& judge = {});
 
 private:
+    // The sweep of distinct centres within `budget`, drawn when it is the whole figure; nothing drawn
+    // and nothing returned otherwise.
+    std::optional<CircleResult> DrawSwept(Canvas& canvas, const CircleParams& params, const CirclePlan& plan,
+                                          const DistinctCirclesBudget& budget);
     // The walk to plan.depth and the circles below it that ink every pixel it leaves open, drawn
     // when they leave none (the whole figure); nothing drawn and nothing returned otherwise.
     std::optional<CircleResult> DrawFilled(Canvas& canvas, const CircleParams& params, const CirclePlan& plan);

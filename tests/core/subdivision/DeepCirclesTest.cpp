@@ -358,7 +358,8 @@ TEST(DeepCircles, HundredsOfChildrenFillTheOuterDisc)
 // S_k = Σ |r_j · (ratio − 1)| of the origin, so its outlines lie between |r_k| − S_k and |r_k| + S_k.
 // 1.01 / 6 / 99 and 1.1 / 40 / 25 keep a million distinct centres a level for dozens of levels
 // before their pictures settle; 1.1 / 100 / 99 and 1.001 / 300 / 99 keep more than the sweep draws,
-// and their pictures are found circle by circle.
+// and their pictures are found circle by circle. At −1.01 with two children every circle lies just
+// outside its parent, nearly its size, and the centres spread along a line thousands of units long.
 TEST(DeepCircles, StackedLevelsAreWholeAndWithinTheirRing)
 {
     struct Deep {
@@ -366,8 +367,9 @@ TEST(DeepCircles, StackedLevelsAreWholeAndWithinTheirRing)
         int walked; // the levels walked here
         int level = 99;
     };
-    for (const Deep& d : {Deep{1.001, 6, 7}, Deep{0.999, 6, 7}, Deep{1.1, 6, 7}, Deep{1.001, 3, 10}, Deep{-0.9, 3, 9},
-                          Deep{1.01, 6, 7}, Deep{1.1, 40, 3, 25}, Deep{1.1, 100, 2}, Deep{1.001, 300, 2}}) {
+    for (const Deep& d :
+         {Deep{1.001, 6, 7}, Deep{0.999, 6, 7}, Deep{1.1, 6, 7}, Deep{1.001, 3, 10}, Deep{-0.9, 3, 9}, Deep{1.01, 6, 7},
+          Deep{1.1, 40, 3, 25}, Deep{1.1, 100, 2}, Deep{1.001, 300, 2}, Deep{-1.01, 2, 12}}) {
         SCOPED_TRACE(::testing::Message() << d.ratio << " / " << d.count << " / " << d.level);
         Raster drawn(Side, Side, Background);
         const CircleResult run =

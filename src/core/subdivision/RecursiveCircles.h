@@ -83,7 +83,7 @@
 //   depth; the result says so and why: the pixels left open may be crossed by circles not drawn,
 //   so the picture is not known short of all of them. What remains is a figure whose levels hold
 //   more distinct circles than the sweep draws, and whose open pixels the searches by path cannot
-//   all ink: −1.01 / 3 / 99, −1.01 / 2 / 99, −0.2 / 300 / 99.
+//   all ink, even with a second, larger sweep: −1.01 / 3 / 99, −0.2 / 300 / 99.
 //   Between 0 and 1, once the sweep has filled the area beyond the outer circle, every circle that
 //   holds the open pixels well inside it is settled, and should the circles that hug the outer
 //   circle's outline, which may yet ink the open pixels just inside it, still grow in number, so

@@ -252,13 +252,8 @@ private:
                     taken += first ? steps_[At(i)] : 0.0;
                 }
                 work_ += k;
-                double x = 0, y = 0;
-                if (Centre(k, x, y) &&
-                    CircleInksPixel(grid_.ToColumn(x), grid_.ToRow(y), std::fabs(radii_[At(k)] * grid_.UnitX()),
-                                    grid_.Width(), grid_.Height(), column, row)) {
-                    Ink(k, x, y);
+                if (InkAt(k, column, row))
                     return true;
-                }
             }
         }
         return false;
@@ -321,7 +316,6 @@ private:
         const double qy = py - cy;
         const double q = std::hypot(qx, qy);
         const double step = steps_[At(k)];
-        const double radius = radii_[At(k)];
         if (!(q > 0))
             return false;
         // |q − step·u|² = aim² for the child's direction u: q·u = (q² + step² − aim²) / (2 step).
@@ -331,18 +325,26 @@ private:
         for (const double side : {1.0, -1.0}) {
             for (const ChildNumber m : NearestChildren(base + side * spread)) {
                 path_[At(k)] = m;
-                double x = 0, y = 0;
-                if (Centre(k, x, y) &&
-                    CircleInksPixel(grid_.ToColumn(x), grid_.ToRow(y), std::fabs(radius * grid_.UnitX()), grid_.Width(),
-                                    grid_.Height(), column, row)) {
-                    Ink(k, x, y);
+                if (InkAt(k, column, row))
                     return true;
-                }
             }
             if (spread == 0)
                 break;
         }
         return false;
+    }
+
+    // Draws the circle at the end of path_[1..k] and keeps it when it inks pixel (column, row), which
+    // is open, and the judge lets it and the circles above it through.
+    bool InkAt(int k, int column, int row)
+    {
+        double x = 0, y = 0;
+        if (!Centre(k, x, y) ||
+            !CircleInksPixel(grid_.ToColumn(x), grid_.ToRow(y), std::fabs(radii_[At(k)] * grid_.UnitX()), grid_.Width(),
+                             grid_.Height(), column, row))
+            return false;
+        Ink(k, x, y);
+        return true;
     }
 
     // Draws the circle at the end of path_[1..k], centred at (x, y), which inks an open pixel,
@@ -458,13 +460,8 @@ private:
                 expand(--i);
                 continue;
             }
-            double x = 0, y = 0;
-            if (Centre(k, x, y) &&
-                CircleInksPixel(grid_.ToColumn(x), grid_.ToRow(y), std::fabs(radii_[At(k)] * grid_.UnitX()),
-                                grid_.Width(), grid_.Height(), column, row)) {
-                Ink(k, x, y);
+            if (InkAt(k, column, row))
                 return nodes;
-            }
         }
         return -std::max<std::int64_t>(nodes, 1);
     }
@@ -516,13 +513,8 @@ private:
                 path_[At(j)] = best + 1;
             }
             work_ += static_cast<double>(k) * children_;
-            double x = 0, y = 0;
-            if (Centre(k, x, y) &&
-                CircleInksPixel(grid_.ToColumn(x), grid_.ToRow(y), std::fabs(radii_[At(k)] * grid_.UnitX()),
-                                grid_.Width(), grid_.Height(), column, row)) {
-                Ink(k, x, y);
+            if (InkAt(k, column, row))
                 return true;
-            }
             if (work_ > budget_)
                 return false;
         }

@@ -336,8 +336,11 @@ bool JudgedWalkFits(const CircleParams& params, const CirclePlan& plan, const Ci
 
 // Beyond 1 every offset points along its child's direction, so every centre lies in the polygon
 // whose corners are the children's directions, scaled by all the offsets added up (a sum of
-// scaled copies of one convex polygon is that polygon, scaled by the sum). With a few thousand
-// children or fewer its sides lie well inside the outer circle between the corners.
+// scaled copies of one convex polygon is that polygon, scaled by the sum). With PolygonChildren
+// children or fewer its sides lie well inside the outer circle between the corners (beyond, they
+// come within a ten-thousandth of a pixel of it, and the polygon is not used).
+constexpr double PolygonChildren = 4096;
+
 struct CentrePolygon {
     std::vector<std::pair<double, double>> corners; // in the walk's order, which goes round once
     double scale = 0;
@@ -658,7 +661,7 @@ std::optional<CircleResult> RecursiveCircles::DrawFilled(Canvas& canvas, const C
             // No circle inks a pixel beyond the outer circle's samples, and the smallest circles'
             // centre pixels lie within its disc, and within the polygon of the children's directions.
             CentrePolygon polygon;
-            if (CircleChildren(count) <= 4096) {
+            if (CircleChildren(count) <= PolygonChildren) {
                 polygon.corners = ChildDirections(count);
                 for (std::size_t k = 1; k < radii.size(); ++k)
                     polygon.scale += radii[k] * (ratio - 1);

@@ -28,7 +28,8 @@ constexpr int RadialPairs = 12;
 // The angles Balance tries around a pixel.
 constexpr int BalanceAttempts = 24;
 // Where a circle under a pixel cannot reach a pixel's centre, its centre is aimed at these points of
-// the pixel's square: fractions of the way from its point nearest the origin to its centre.
+// the pixel's square: fractions of the way from its corner nearest the origin, and from the one
+// farthest from it, to its centre.
 constexpr double SquareAims[] = {0.02, 0.1, 0.3, 0.6};
 
 class Search {
@@ -168,31 +169,31 @@ private:
     // beyond the outer circle's outline), its centre is aimed at points of the square instead.
     bool ConstructAt(int column, int row)
     {
+        // Points of the pixel's square, from its corner nearest the origin (or farthest from it, for
+        // centres that keep outside a circle about the origin) towards the pixel's centre.
+        std::array<std::pair<double, double>, 2 * std::size(SquareAims)> square;
+        std::size_t n = 0;
+        for (const double away : {-0.5, 0.5}) {
+            const double cornerC = column + (column < grid_.ToColumn(0) ? -away : away);
+            const double cornerR = row + (row < grid_.ToRow(0) ? -away : away);
+            for (const double f : SquareAims)
+                square[n++] = {grid_.XAt(cornerC + f * (column - cornerC)), grid_.YAt(cornerR + f * (row - cornerR))};
+        }
+        // Paths that take one child throughout, then those that turn back.
+        const auto construct = [&](int k, double px, double py, double aim) {
+            return ConstructFor(k, px, py, aim, column, row, false) ||
+                (k > 2 && turnsBack_ && ConstructFor(k, px, py, aim, column, row, true));
+        };
         for (int k = std::max(first_ + 1, 1); k <= levels_; ++k) {
             if (work_ > budget_)
                 return false;
             const double radius = std::fabs(radii_[At(k)]);
-            if (ConstructFor(k, grid_.XAt(column), grid_.YAt(row), radius, column, row, false))
+            if (construct(k, grid_.XAt(column), grid_.YAt(row), radius))
                 return true;
-            if (k > 2 && turnsBack_ && ConstructFor(k, grid_.XAt(column), grid_.YAt(row), radius, column, row, true))
-                return true;
-            if (radius * unit_ >= 1)
-                continue;
-            // Points of the pixel's square, from its corner nearest the origin (or farthest from it, for
-            // centres that keep outside a circle about the origin) towards the pixel's centre.
-            const double originC = grid_.ToColumn(0);
-            const double originR = grid_.ToRow(0);
-            for (const double away : {-0.5, 0.5}) {
-                const double cornerC = column + (column < originC ? -away : away);
-                const double cornerR = row + (row < originR ? -away : away);
-                for (const double f : SquareAims) {
-                    const double c = cornerC + f * (column - cornerC);
-                    const double r = cornerR + f * (row - cornerR);
-                    if (ConstructFor(k, grid_.XAt(c), grid_.YAt(r), 0, column, row, false) ||
-                        (k > 2 && turnsBack_ && ConstructFor(k, grid_.XAt(c), grid_.YAt(r), 0, column, row, true)))
+            if (radius * unit_ < 1)
+                for (const auto& [px, py] : square)
+                    if (construct(k, px, py, 0))
                         return true;
-                }
-            }
         }
         return ratio_ > 1 && ConstructOnSide(column, row);
     }

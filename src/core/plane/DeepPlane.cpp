@@ -313,18 +313,24 @@ struct Orbit {
     }
 };
 
-// A run of 2^level passes of the double loop taken at once from reference index m: dz ← A·dz + B·dc,
-// with A and B the linear part of the passes (A = Π 2Z_k, B_{k+1} = 2Z_k·B_k + 1) on the stored orbit.
-// It holds for a pixel whose reach p = |dz| + error is at most `radius` (negative: for none), and then
-// its error becomes aBound·error + aRound·|dz| + constant + linear·p + quadratic·p² (see BuildRuns).
+// A run of 2^level passes of the double loop taken at once from reference index m: dz ← A·dz + B·dc +
+// D·dz², with A and B the linear part of the passes (A = Π 2Z_k, B_{k+1} = 2Z_k·B_k + 1) and D the
+// part in dz² (D_{k+1} = 2Z_k·D_k + A_k²) on the stored orbit. It holds for a pixel whose reach
+// p = |dz| + error is at most `radius` (negative: for none), and then its error becomes aBound·error +
+// aRound·|dz| + dBound·error·(2|dz| + error) + dRound·|dz|² + constant + linear·p + quadratic·p²
+// (see BuildRuns).
 struct LinearRun {
     double aRe = 0.0;
     double aIm = 0.0;
     double bRe = 0.0;
     double bIm = 0.0;
+    double dRe = 0.0;
+    double dIm = 0.0;
     double radius = -1.0;
     double aBound = 0.0;
     double aRound = 0.0;
+    double dBound = 0.0;
+    double dRound = 0.0;
     double constant = 0.0;
     double linear = 0.0;
     double quadratic = 0.0;
@@ -343,18 +349,17 @@ struct LinearRuns {
     std::int64_t laneRadiusBase = 0;
 };
 
-// A single pass from Z_k is taken as linear for |dz| up to tolerance·|Z_k|: its dropped square is
-// then a tolerance / 2 part of the linear step. Longer runs shrink the radius so that each of their
-// halves stays within its own.
+// A single pass from Z_k is taken within a run for |dz| up to tolerance·|Z_k|. The run carries dz's
+// square (D·dz²); what it leaves out is of third order in dz, or a product of dz with dc, which is
+// far smaller. Longer runs shrink the radius so that each of their halves stays within its own.
 // A pixel is counted with the runs of the widest tolerance first: they take the most passes, and
-// drop the most. One whose error then leaves a pass undecided goes again with the next, and after the
-// last to the double-double loop. The last tier drops squares of a 2^-47 part, within a few roundings
-// of the passes themselves: pass by pass in doubles decided 101 of the 2,193 seahorse pixels it left,
-// for 20 million passes, 7 % of the picture's single passes.
-// A wider first tolerance takes longer runs but leaves more pixels undecided: at 2^-16 the seahorse
-// valley at 1e-20 retried 46 % of its pixels and took a fifth longer than at 2^-26, which retries 11 %.
+// leave out the most. One whose error then leaves a pass undecided goes again with the next, and after
+// the last to the double-double loop. In the seahorse valley at 1e-20 (12,000 passes) the first tier,
+// 2^-12, leaves 38 % of the pixels undecided and still draws the picture a sixth faster than 2^-26,
+// which leaves 2 %. The second leaves 2,655 and the last 2,133: what is left there is the passes' own
+// rounding, which no tolerance changes.
 constexpr int RunTiers = 3;
-constexpr std::array<double, RunTiers> RunTolerances = {0x1p-26, 0x1p-36, 0x1p-46};
+constexpr std::array<double, RunTiers> RunTolerances = {0x1p-12, 0x1p-24, 0x1p-46};
 // Single passes in a row after which the double loop hands a pixel to a vector lane (fewer hand
 // pixels back and forth around their runs, more leave the lanes idle: 8 was the fastest of 1 to 16).
 constexpr int HandoffSingles = 8;
@@ -377,8 +382,11 @@ struct RunPart {
     double aIm = 0.0;
     double bRe = 0.0;
     double bIm = 0.0;
+    double dRe = 1.0; // a single pass's dz² stands as it is
+    double dIm = 0.0;
     double aError = 0.0;
     double bError = 0.0;
+    double dError = 0.0;
     double aMagnitude = 0.0;
     double bMagnitude = 0.0;
     double radius = -1.0;
@@ -389,11 +397,19 @@ struct RunPart {
 // δ ← 2Zm·δ + δ² + dc − ρ (ρ the orbit's own rounding), so δ_k = A_k·δ_m + B_k·dc + e_k with
 // e_{k+1} = 2Zm_k·e_k + δ_k² − ρ_k and |δ_k| <= Δ_k = |A_k|·radius + |B_k|·dcMax + |e_k|. Every pass
 // inside the run must be one the loop would pass over: |Z_k| + Δ_k below 2 (no escape) and Δ_k at most
-// |Z_k| / 4 (the true point stays nearer the orbit than 0: no rebase). Returns the bounds on |A| and |B|
-// and the bound on |e| after the run as a polynomial in the incoming difference p <= radius, with
-// non-negative coefficients (each Δ and e is one): e0 + e1·p + e2·p², where e0 and e1 are its value
-// and slope at 0 and e2 takes up all higher terms (p^n <= radius^(n−2)·p² for n >= 2). Nothing
-// (`valid` false) when a pass inside fails.
+// |Z_k| / 4 (the true point stays nearer the orbit than 0: no rebase).
+//
+// Most of e is the square of the pixel's own difference, carried along: with D_{k+1} = 2Zm_k·D_k + A_k²
+// (D_m = 0), e_k = D_k·δ_m² + R_k, and R_{k+1} = 2Zm_k·R_k + 2A_k·δ_m·X_k + X_k² − ρ_k for X_k = B_k·dc +
+// e_k. The run takes D·dz² itself (see BuildRuns), so only R is left as error: |R_k| is bounded as |e_k|
+// is, with 2|A_k|·p·|X_k| + |X_k|² in place of Δ_k², which for the whole run is a few roundings beside
+// the square it leaves out.
+//
+// Returns the bounds on |A| and |B| and the bound on |R| after the run as a polynomial in the
+// incoming difference p <= radius, with non-negative coefficients (each Δ, e and R is one):
+// e0 + e1·p + e2·p², where e0 and e1 are its value and slope at 0 (those of e as well: the square
+// left out vanishes there to second order) and e2 takes up all higher terms (p^n <= radius^(n−2)·p²
+// for n >= 2). Nothing (`valid` false) when a pass inside fails.
 struct RunCheck {
     bool valid = false;
     double e0 = 0.0;
@@ -414,6 +430,7 @@ RunCheck CheckRun(const std::vector<DoubleComplex>& z, const std::vector<double>
     double bError = 0.0;
     double b = 0.0;
     double e = 0.0;  // at p = radius
+    double r = 0.0;  // R at p = radius
     double e0 = 0.0; // at p = 0
     double e1 = 0.0; // the slope at p = 0
     for (std::size_t k = m; k < m + length; ++k) {
@@ -423,6 +440,8 @@ RunCheck CheckRun(const std::vector<DoubleComplex>& z, const std::vector<double>
         const double delta0 = (b * dcMax + e0) * BoundSlack;
         const double delta1 = (a + e1) * BoundSlack;
         const double stretch = 2.0 * modulus[k];
+        const double cross = (b * dcMax + e) * BoundSlack; // |X_k|
+        r = (stretch * r + cross * (2.0 * a * radius + cross) + reference[k]) * BoundSlack;
         e = (stretch * e + delta * delta + reference[k]) * BoundSlack;
         e0 = (stretch * e0 + delta0 * delta0 + reference[k]) * BoundSlack;
         e1 = (stretch * e1 + 2.0 * delta0 * delta1) * BoundSlack;
@@ -436,12 +455,12 @@ RunCheck CheckRun(const std::vector<DoubleComplex>& z, const std::vector<double>
         bIm = nextIm;
         b = (Modulus(bRe, bIm) + bError) * BoundSlack;
     }
-    if (!std::isfinite(e) || !std::isfinite(a) || !std::isfinite(b))
+    if (!std::isfinite(e) || !std::isfinite(r) || !std::isfinite(a) || !std::isfinite(b))
         return {};
     // The doubles' own rounding of these few hundred operations is far within 2^-30 of each.
     constexpr double Up = 1.0 + 0x1p-30;
     constexpr double Down = 1.0 - 0x1p-30;
-    const double rest = e * Up - (e0 + e1 * radius) * Down;
+    const double rest = r * Up - (e0 + e1 * radius) * Down;
     const double e2 = radius > 0.0 ? std::max(rest, 0.0) / (radius * radius) * Up : 0.0;
     if (!std::isfinite(e2))
         return {};
@@ -452,11 +471,16 @@ RunCheck CheckRun(const std::vector<DoubleComplex>& z, const std::vector<double>
 // (|re| + |im|); both 0 for Julia. `modulus` and `reference` per index: |Z| (rounded up) and the bound
 // on the MPFR orbit's rounding in the pass from it, as the loop uses.
 //
-// After a run the pixel's computed difference A~·dz + B~·dc differs from the true one, A·δ_m + B·dc_exact
-// + e, by at most |A|·|δ_m − dz| (the incoming error, stretched) + |A − A~|·|dz| + |B − B~|·|dc| + |B|·|dc
-// − dc_exact| + |e| + the rounding of A~·dz + B~·dc (within 4.01·2^-53 of |A~|_1·|dz|_1 + |B~|_1·|dc|_1 for
-// the few operations of each coordinate). A~ and B~ are built pairwise in doubles, each product and
-// sum bounded with 4·2^-53 of the magnitudes involved; a stored Z is within 2^-53 of the MPFR one.
+// After a run the pixel's computed difference A~·dz + B~·dc + D~·dz² differs from the true one, A·δ_m +
+// B·dc_exact + D·δ_m² + R, by at most |A|·|δ_m − dz| (the incoming error, stretched) + |A − A~|·|dz| +
+// |D|·|δ_m² − dz²| (at most |D|·error·(2|dz| + error)) + |D − D~|·|dz|² + |B − B~|·|dc| + |B|·|dc −
+// dc_exact| + |R| + the rounding of the sum (within 5.02·2^-53 of |A~|_1·|dz|_1 + |B~|_1·|dc|_1 for the few
+// operations of each coordinate, and within 16·2^-53 of |D~|_1·|dz|_1² for D~·dz² and its share of the
+// last sum). A~, B~ and D~ are built pairwise in doubles, each product and sum bounded with 4·2^-53 of
+// the magnitudes involved; a stored Z is within 2^-53 of the MPFR one. Without D~·dz² a run would leave
+// its square as error, a tolerance / 2 part of the step on each of its passes: in the seahorse valley
+// at 1e-20, where a pixel follows the orbit for 9,000 passes, that error grew to a few per cent of z by
+// the escape and left one pixel in eight undecided.
 LinearRuns BuildRuns(const std::vector<DoubleComplex>& z, double tolerance, bool julia, double dcMax, double dcSize1,
                      double referenceUnit, double aSize, const std::atomic<bool>* cancel)
 {
@@ -495,12 +519,23 @@ LinearRuns BuildRuns(const std::vector<DoubleComplex>& z, double tolerance, bool
             part.aIm = x.aRe * y.aIm + x.aIm * y.aRe;
             part.bRe = (y.aRe * x.bRe - y.aIm * x.bIm) + y.bRe;
             part.bIm = (y.aRe * x.bIm + y.aIm * x.bRe) + y.bIm;
+            // D = A_y·D_x + D_y·A_x².
+            const double squareRe = x.aRe * x.aRe - x.aIm * x.aIm;
+            const double squareIm = 2.0 * x.aRe * x.aIm;
+            part.dRe = (y.aRe * x.dRe - y.aIm * x.dIm) + (y.dRe * squareRe - y.dIm * squareIm);
+            part.dIm = (y.aRe * x.dIm + y.aIm * x.dRe) + (y.dRe * squareIm + y.dIm * squareRe);
             const double ax = Size1(x.aRe, x.aIm);
             const double ay = Size1(y.aRe, y.aIm);
             const double bx = Size1(x.bRe, x.bIm);
             const double by = Size1(y.bRe, y.bIm);
             part.aError = (y.aError * (ax + x.aError) + ay * x.aError + 4.0 * Unit * ay * ax) * BoundSlack;
             part.bError = (y.aError * (bx + x.bError) + ay * x.bError + y.bError + 4.0 * Unit * (2.0 * ay * bx + by)) *
+                BoundSlack;
+            const double dx = Size1(x.dRe, x.dIm);
+            const double dy = Size1(y.dRe, y.dIm);
+            const double axTrue = ax + x.aError;
+            part.dError = (y.aError * (dx + x.dError) + ay * x.dError + dy * x.aError * (ax + axTrue) +
+                           y.dError * axTrue * axTrue + 4.0 * Unit * (2.0 * ay * dx + 3.0 * dy * ax * ax)) *
                 BoundSlack;
             // The radius: the first half's, and what keeps the second half's incoming difference within its own.
             double radius = x.radius;
@@ -528,6 +563,12 @@ LinearRuns BuildRuns(const std::vector<DoubleComplex>& z, double tolerance, bool
             run.aBound = check.a;
             // |A − A~| per unit of |dz|, and the rounding of A~·dz: 4.01·2^-53·|A~|_1·|dz|_1 <= 8·2^-53·|A~|_1·|dz|.
             run.aRound = (part.aError + 8.0 * Unit * Size1(part.aRe, part.aIm)) * BoundSlack;
+            run.dRe = part.dRe;
+            run.dIm = part.dIm;
+            const double d1 = Size1(part.dRe, part.dIm);
+            run.dBound = (d1 + part.dError) * BoundSlack;
+            // |D − D~| and the rounding of D~·dz²: 16·2^-53·|D~|_1·|dz|_1² <= 32·2^-53·|D~|_1·|dz|².
+            run.dRound = (part.dError + 32.0 * Unit * d1) * BoundSlack;
             const double b1 = Size1(part.bRe, part.bIm);
             run.linear = check.e1;
             run.quadratic = check.e2;
@@ -537,7 +578,7 @@ LinearRuns BuildRuns(const std::vector<DoubleComplex>& z, double tolerance, bool
                 SubnormalRoom;
             run.radius = radius;
             if (!std::isfinite(run.aRound) || !std::isfinite(run.constant) || !std::isfinite(b1) ||
-                !std::isfinite(Size1(part.aRe, part.aIm)))
+                !std::isfinite(Size1(part.aRe, part.aIm)) || !std::isfinite(run.dRound))
                 run.radius = part.radius = -1.0;
         }
         runs.levels.push_back(std::move(level));
@@ -785,12 +826,18 @@ struct DeepPlane::Data {
                 }
                 if (run) {
                     singles = 0;
-                    // dz ← A·dz + B·dc; error ← |A|·error + (A's error and rounding)·|dz| + the rest.
-                    const double nextRe = (run->aRe * dzRe - run->aIm * dzIm) + (run->bRe * dcRe - run->bIm * dcIm);
-                    const double nextIm = (run->aRe * dzIm + run->aIm * dzRe) + (run->bRe * dcIm + run->bIm * dcRe);
+                    // dz ← A·dz + B·dc + D·dz²; error ← |A|·error + (A's error and rounding)·|dz| + D's share
+                    // + the rest.
+                    const double squareRe = dzRe * dzRe - dzIm * dzIm;
+                    const double squareIm = 2.0 * dzRe * dzIm;
+                    const double nextRe = ((run->aRe * dzRe - run->aIm * dzIm) + (run->bRe * dcRe - run->bIm * dcIm)) +
+                        (run->dRe * squareRe - run->dIm * squareIm);
+                    const double nextIm = ((run->aRe * dzIm + run->aIm * dzRe) + (run->bRe * dcIm + run->bIm * dcRe)) +
+                        (run->dRe * squareIm + run->dIm * squareRe);
                     const double reach = dzBound + error;
-                    error = run->aBound * error + run->aRound * dzBound + run->constant +
-                        reach * (run->linear + run->quadratic * reach);
+                    error = run->aBound * error + run->aRound * dzBound +
+                        (run->dBound * error * (2.0 * dzBound + error) + run->dRound * dzBound * dzBound) +
+                        run->constant + reach * (run->linear + run->quadratic * reach);
                     dzRe = nextRe;
                     dzIm = nextIm;
                     skipped += static_cast<std::int64_t>(span);

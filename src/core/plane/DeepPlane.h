@@ -27,16 +27,17 @@
 // itself, for Julia the second one), from its start. Rebasing keeps |Z + dz| >= |dz|, so every
 // rounding error stays a small fraction of the distance between neighbouring grid points' orbits.
 //
-// Linear runs. While dz is tiny beside Z, the double loop takes runs of passes at once: over l passes
-// from orbit index m, dz_{m+l} = A·dz_m + B·dc + e with A = Π 2Z_k and B_{k+1} = 2Z_k·B_k + 1 (B_m = 0),
-// e the dropped squares. Each orbit holds a table of runs of 2, 4, 8, … passes starting at multiples of
-// their length, built pairwise from single passes (A = A2·A1, B = A2·B1 + B2), each with a radius r:
-// a pixel at index m whose |dz| + error is at most r takes the longest run from m that ends by Limit,
-// then tests its landing index as after any pass (escape, rebase). The radius starts at
-// t·|Z_k| for a single pass (the dropped square a t/2 part of the step) and shrinks pairwise so that
-// each half's incoming difference stays within the half's own radius. Three tables, t = 2^-16, 2^-30
-// and 2^-46: a pixel goes with the widest first (the most passes skipped, the most error added), and
-// one that its error leaves undecided goes again with the next, then pass by pass, then on as below.
+// Runs. While dz is tiny beside Z, the double loop takes runs of passes at once: over l passes from
+// orbit index m, dz_{m+l} = A·dz_m + B·dc + D·dz_m² + R with A = Π 2Z_k, B_{k+1} = 2Z_k·B_k + 1 (B_m = 0)
+// and D_{k+1} = 2Z_k·D_k + A_k² (D_m = 0), R what is left: third powers of dz and products with dc. Each
+// orbit holds a table of runs of 2, 4, 8, … passes starting at multiples of their length, built pairwise
+// from single passes (A = A2·A1, B = A2·B1 + B2, D = A2·D1 + D2·A1²), each with a radius r: a pixel at
+// index m whose |dz| + error is at most r takes the longest run from m that ends by Limit, then tests
+// its landing index as after any pass (escape, rebase). The radius starts at t·|Z_k| for a single pass
+// and shrinks pairwise so that each half's incoming difference stays within the half's own radius.
+// Three tables, t = 2^-12, 2^-24 and 2^-46: a pixel goes with the widest first (the most passes
+// skipped, the most error added), and one that its error leaves undecided goes again with the next,
+// then on as below.
 //
 // Guarding the answer. Every pixel carries, pass by pass, a bound on how far its computed z may lie
 // from the true orbit of its grid point: each pass multiplies the bound by |2z| + bound (the most a
@@ -44,13 +45,15 @@
 // counts only when x² + y² lies beyond 4 by more than the bound can reach. A linear run is guarded
 // as strictly: the true difference δ from the MPFR orbit starts within p = |dz| + error <= r, so after
 // the run it is A·δ + B·dc + e, and |e| is bounded by iterating e ← |2Z|·e + Δ² + (the orbit's
-// rounding) with Δ = |A_k|·p + |B_k|·(the picture's largest |dc|) + e over the run's passes, kept as
-// e0 + e1·p + e2·p² (its value and slope at p = 0, and all higher terms bounded at p = r). The run
+// rounding) with Δ = |A_k|·p + |B_k|·(the picture's largest |dc|) + e over the run's passes. The run
 // exists only if every pass inside it has |Z_k| + Δ_k < 2 (no escape can happen there) and Δ_k <=
-// |Z_k| / 4 (no rebase is due). The pixel's error becomes |A|·error (the incoming error, stretched
-// exactly as the linear map stretches it) + |A − A~|·|dz| + |B − B~|·|dc| + |B|·(dc's rounding) + |e| +
-// the rounding of A~·dz + B~·dc, where A~, B~ are the doubles held (their distance from the products on
-// the MPFR orbit bounded at each pairwise step, with 4·2^-53 per product and sum where 2^-53 would do).
+// |Z_k| / 4 (no rebase is due). Of e, D·δ² is taken by the run itself; the rest R is bounded as e is,
+// with Δ² less (|A_k|·p)², kept as e0 + e1·p + e2·p² (its value and slope at p = 0, and all higher terms
+// bounded at p = r). The pixel's error becomes |A|·error (the incoming error, stretched exactly as the
+// linear map stretches it) + |A − A~|·|dz| + |D|·error·(2|dz| + error) + |D − D~|·|dz|² + |B − B~|·|dc| +
+// |B|·(dc's rounding) + |R| + the rounding of A~·dz + B~·dc + D~·dz², where A~, B~, D~ are the doubles
+// held (their distance from the products on the MPFR orbit bounded at each pairwise step, with
+// 4·2^-53 per product and sum where 2^-53 would do).
 // So no pass inside a run can escape or need a rebase, the landing pass is tested as any other, and
 // the bound stays a bound: a pixel's count with runs is the count without them. A pixel the double loop
 // cannot decide is counted again with double-double differences (about 106 bits, around a
@@ -72,7 +75,7 @@
 // are worst-case bounds, with a factor 2 or more to spare on each rounding term.
 //
 // Memory: about 88 bytes per pass of Limit for each reference orbit (double, double-double and
-// wide copies, and the lanes' copy), about 280 more for its three tables of runs, and 40 bytes per
+// wide copies, and the lanes' copy), about 380 more for its three tables of runs, and 40 bytes per
 // row and column.
 
 #include "core/plane/DeepNumber.h"

@@ -175,6 +175,16 @@ inline WideReal Multiply(const WideReal& a, const WideReal& b)
     return WideReal::Of(a.m * b.m, a.e + b.e);
 }
 
+// a <= b.
+inline bool NotAbove(const WideReal& a, const WideReal& b)
+{
+    if (a.m == 0.0)
+        return true;
+    if (b.m == 0.0)
+        return false;
+    return a.e != b.e ? a.e < b.e : a.m <= b.m;
+}
+
 inline WideReal Scale(const WideReal& a, double factor)
 {
     return a.m == 0.0 ? WideReal{} : WideReal::Of(a.m * factor, a.e);
@@ -334,6 +344,13 @@ struct LinearRun {
     double constant = 0.0;
     double linear = 0.0;
     double quadratic = 0.0;
+    // For differences far below the doubles (the wide loop): the run holds for p + |dc| + R up to
+    // wideRadius (negative: for none), R = the orbit's rounding unit · wideRounding, and then adds
+    // bRound·|dc|_1 + wideSquare·(p + |dc| + R)² + R / 2 besides |A|·error and aRound·|dz| (see WideRun).
+    double wideRadius = -1.0;
+    double wideSquare = 0.0;
+    double wideRounding = 0.0;
+    double bRound = 0.0;
 };
 
 // levels[j][i] is the run of 2^j passes from reference index i·2^j (levels[0] stays empty: single
@@ -417,6 +434,14 @@ struct RunCheck {
     double e2 = 0.0;
     double a = 0.0;
     double b = 0.0;
+    // For differences far below the doubles (see WideRun): the largest |A_k| + |B_k|, the product of
+    // every pass's stretch of at least 1, the least and the largest |Z_k| inside the run (rounded down
+    // and up), and the largest |Z_k|_1 (for the orbit's rounding). Not finite: none.
+    double sum = 0.0;
+    double stretches = 1.0;
+    double zLeast = std::numeric_limits<double>::infinity();
+    double zMost = 0.0;
+    double rounding = 0.0;
 };
 
 RunCheck CheckRun(const std::vector<DoubleComplex>& z, const std::vector<double>& modulus,
@@ -433,10 +458,18 @@ RunCheck CheckRun(const std::vector<DoubleComplex>& z, const std::vector<double>
     double r = 0.0;  // R at p = radius
     double e0 = 0.0; // at p = 0
     double e1 = 0.0; // the slope at p = 0
+    RunCheck check;
     for (std::size_t k = m; k < m + length; ++k) {
         const double delta = (a * radius + b * dcMax + e) * BoundSlack;
         if (k > m && !(modulus[k] + delta < 2.0 && 4.0 * delta <= modulus[k]))
             return {};
+        check.sum = std::max(check.sum, (a + b) * BoundSlack);
+        check.stretches = check.stretches * std::max(1.0, 2.0 * modulus[k]) * BoundSlack;
+        check.rounding = std::max(check.rounding, Size1(z[k].re, z[k].im));
+        if (k > m) {
+            check.zLeast = std::min(check.zLeast, modulus[k] * (1.0 - 0x1p-40));
+            check.zMost = std::max(check.zMost, modulus[k]);
+        }
         const double delta0 = (b * dcMax + e0) * BoundSlack;
         const double delta1 = (a + e1) * BoundSlack;
         const double stretch = 2.0 * modulus[k];
@@ -464,7 +497,14 @@ RunCheck CheckRun(const std::vector<DoubleComplex>& z, const std::vector<double>
     const double e2 = radius > 0.0 ? std::max(rest, 0.0) / (radius * radius) * Up : 0.0;
     if (!std::isfinite(e2))
         return {};
-    return {true, e0 * Up, e1 * Up, e2, a, b};
+    check.sum = std::max(check.sum, (a + b) * BoundSlack);
+    check.valid = true;
+    check.e0 = e0 * Up;
+    check.e1 = e1 * Up;
+    check.e2 = e2;
+    check.a = a;
+    check.b = b;
+    return check;
 }
 
 // The runs along one orbit, for a picture whose dc never exceeds dcMax (Euclidean) and dcSize1
@@ -577,6 +617,17 @@ LinearRuns BuildRuns(const std::vector<DoubleComplex>& z, double tolerance, bool
                     BoundSlack +
                 SubnormalRoom;
             run.radius = radius;
+            // Far below the doubles (see WideRun): |A_k| + |B_k| + 1 at most g inside the run.
+            const double length = static_cast<double>(span);
+            const double g = check.sum + 1.0;
+            run.wideSquare = length * check.stretches * g * g * BoundSlack;
+            run.wideRounding = 2.0 * length * check.stretches * (2.0 + aSize + check.rounding) * BoundSlack;
+            run.wideRadius = std::min(0.5 / run.wideSquare, check.zLeast / (4.0 * g)) * (1.0 - 0x1p-40);
+            if (!(check.zMost + check.zLeast / 4.0 < 2.0) || !std::isfinite(run.wideSquare) ||
+                !std::isfinite(run.wideRounding) || !(run.wideRadius > 0.0))
+                run.wideRadius = -1.0;
+            // |B − B~|, |B|·(dc's rounding) and the rounding of B~·dc, per |dc|_1.
+            run.bRound = (part.bError + 4.0 * Unit * (b1 + part.bError) + 8.0 * Unit * b1) * BoundSlack;
             if (!std::isfinite(run.aRound) || !std::isfinite(run.constant) || !std::isfinite(b1) ||
                 !std::isfinite(Size1(part.aRe, part.aIm)) || !std::isfinite(run.dRound))
                 run.radius = part.radius = -1.0;
@@ -1017,17 +1068,53 @@ struct DeepPlane::Data {
         return {Outcome::Counted, 0};
     }
 
+    // The longest run from m that holds for a wide pixel whose p + |dc| is `reach` and that ends by the
+    // limit (`left` passes after the next), as WideRun bounds it; null for none. `span` gets its passes.
+    const LinearRun* WideRunFrom(const LinearRuns& runs, std::size_t m, std::int64_t left, const WideReal& reach,
+                                 std::size_t& span) const
+    {
+        const LinearRun* found = nullptr;
+        for (std::size_t j = 1;
+             j < runs.levels.size() && (m & ((std::size_t{1} << j) - 1)) == 0 && (std::int64_t{1} << j) - 1 <= left;
+             ++j) {
+            const std::vector<LinearRun>& level = runs.levels[j];
+            if ((m >> j) >= level.size())
+                break;
+            const LinearRun& run = level[m >> j];
+            if (!(run.wideRadius > 0.0) ||
+                !NotAbove(Add(reach, Scale(referenceUnitWide, run.wideRounding)), WideReal::Of(run.wideRadius)))
+                break;
+            found = &run;
+            span = std::size_t{1} << j;
+        }
+        return found;
+    }
+
     // The pixel by the same loop on wide-exponent numbers, its error bound wide as well.
     // With `handOver`, a pixel whose difference has grown into the double range (and whose dc is a
     // normal double or 0, given as dcRe, dcIm) goes on in the double loop.
+    //
+    // WideRun: while p = |dz| + error and |dc| are far below the doubles, a run of the double loop's
+    // tables is taken at once as dz ← A·dz + B·dc, everything else bounded. With P = p + |dc| and
+    // R = 2·L·S·(the orbit's largest rounding in a pass), where L is the run's length, S the product of
+    // its stretches 2|Z_k| of at least 1 and g >= |A_k| + |B_k| + 1 inside it: if g·(P + R) is at most
+    // a quarter of every |Z_k| inside (no escape, no rebase due) and L·S·g²·(P + R) at most 1/2, then by
+    // induction every e_k of the run is at most P + R, so |δ_k| <= g·(P + R), and e after the run is at
+    // most L·S·g²·(P + R)² + R / 2. Near the view's depth that is a few parts in 10^300 of the step.
     PixelResult WideLoop(WideComplex dz, WideComplex dc, bool handOver, double dcRe, double dcIm, int tier,
                          const std::atomic<bool>& cancel) const
     {
         const Orbit& restart = julia ? critical : reference;
+        const LinearRuns none;
+        const bool skip = tier < RunTiers;
+        const auto tierIndex = static_cast<std::size_t>(std::min(tier, RunTiers - 1));
+        const LinearRuns& restartRuns = !skip ? none : julia ? criticalRuns[tierIndex] : referenceRuns[tierIndex];
+        const LinearRuns* runs = skip ? &referenceRuns[tierIndex] : &none;
         const WideComplex* z = reference.wide.data();
         std::size_t length = reference.wide.size();
         std::size_t m = 0;
         const WideReal dcTerm = Scale(Size1(dc), 2.0);
+        const WideReal dcReach = Scale(Size1(dc), 1.0 + 0x1p-40); // |dc| and its rounding
         const WideReal referenceTerm = Add(WideReal::Of(2.0), aSizeWide);
         WideReal error = Scale(Size1(dz), Unit);
         WideComplex x = Add(z[0], dz);
@@ -1037,29 +1124,54 @@ struct DeepPlane::Data {
             dz = x;
             z = restart.wide.data();
             length = restart.wide.size();
+            runs = &restartRuns;
             restarted = true;
         }
         double size = ToDouble(Magnitude(x));
+        std::int64_t skipped = 0;
+        int steps = 0;
         for (int pass = 1; pass <= limit; ++pass) {
-            if ((pass & CancelCheckMask) == 0 && cancel.load(std::memory_order_relaxed))
-                return {Outcome::Cancelled, 0};
-            const WideComplex t = Add(Twice(z[m]), dz);
-            const WideComplex next = Add(Multiply(t, dz), dc);
-            const WideReal local =
-                Add(Scale(Add(Add(Multiply(Add(Size1(t), Scale(Size1(z[m]), 2.0)), Scale(Size1(dz), 4.0)), dcTerm),
-                              Scale(Size1(next), 2.0)),
-                          Unit),
-                    Multiply(referenceUnitWide, Add(referenceTerm, Size1(z[m]))));
-            error = Add(Multiply(error, Add(WideReal::Of(2.0 * size), error)), local);
-            dz = next;
-            ++m;
+            if ((++steps & CancelCheckMask) == 0 && cancel.load(std::memory_order_relaxed))
+                return {Outcome::Cancelled, 0, skipped};
+            std::size_t span = 1;
+            const LinearRun* run = nullptr;
+            WideReal reach;
+            if ((m & 1) == 0 && !runs->levels.empty()) {
+                reach = Add(Add(Scale(Magnitude(dz), BoundSlack), error), dcReach);
+                run = WideRunFrom(*runs, m, static_cast<std::int64_t>(limit) - pass, reach, span);
+            }
+            if (run) {
+                // dz ← A·dz + B·dc; error ← |A|·error + (A's error and rounding)·|dz| + (B's)·|dc|_1 + e.
+                const WideReal rounding = Scale(referenceUnitWide, run->wideRounding);
+                const WideReal whole = Add(reach, rounding);
+                const WideComplex next = Add(Multiply(Normalized(run->aRe, run->aIm, 0), dz),
+                                             Multiply(Normalized(run->bRe, run->bIm, 0), dc));
+                error = Add(Add(Add(Scale(error, run->aBound), Scale(Magnitude(dz), run->aRound * BoundSlack)),
+                                Scale(Size1(dc), run->bRound)),
+                            Add(Scale(Multiply(whole, whole), run->wideSquare), Scale(rounding, 0.5)));
+                dz = next;
+                m += span;
+                pass += static_cast<int>(span) - 1;
+                skipped += static_cast<std::int64_t>(span);
+            } else {
+                const WideComplex t = Add(Twice(z[m]), dz);
+                const WideComplex next = Add(Multiply(t, dz), dc);
+                const WideReal local =
+                    Add(Scale(Add(Add(Multiply(Add(Size1(t), Scale(Size1(z[m]), 2.0)), Scale(Size1(dz), 4.0)), dcTerm),
+                                  Scale(Size1(next), 2.0)),
+                              Unit),
+                        Multiply(referenceUnitWide, Add(referenceTerm, Size1(z[m]))));
+                error = Add(Multiply(error, Add(WideReal::Of(2.0 * size), error)), local);
+                dz = next;
+                ++m;
+            }
             x = Add(z[m], dz);
             const WideReal zError = Add(error, Scale(Add(Size1(x), Size1(z[m])), 2.0 * Unit));
             const double zErrorNarrow = ToDouble(zError);
             if (x.exp >= 2) { // |x| >= 4: escaped if the error is below |x| / 2 (then below |x| − 2)
                 if (zError.m == 0.0 || zError.e + 2 <= x.exp)
-                    return {Outcome::Counted, pass};
-                return {Outcome::Exact, 0};
+                    return {Outcome::Counted, pass, skipped};
+                return {Outcome::Exact, 0, skipped};
             }
             double norm = 0.0;
             if (x.exp >= -500) {
@@ -1071,13 +1183,14 @@ struct DeepPlane::Data {
             size = std::sqrt(norm);
             const double margin = zErrorNarrow * (2.0 * size + zErrorNarrow) + 2.0 * Unit * norm;
             if (!(norm + margin <= EscapeNorm))
-                return norm - margin > EscapeNorm ? PixelResult{Outcome::Counted, pass}
-                                                  : PixelResult{Outcome::Exact, 0};
+                return norm - margin > EscapeNorm ? PixelResult{Outcome::Counted, pass, skipped}
+                                                  : PixelResult{Outcome::Exact, 0, skipped};
             if (Smaller(x, dz) || m + 1 == length) {
                 error = Add(error, Scale(Add(Size1(x), Size1(z[m])), Unit));
                 dz = x;
                 z = restart.wide.data();
                 length = restart.wide.size();
+                runs = &restartRuns;
                 m = 0;
                 restarted = true;
             }
@@ -1085,10 +1198,12 @@ struct DeepPlane::Data {
                 const double scale = Power2(dz.exp);
                 const NarrowState state{pass + 1,      restarted,       m,    dz.re * scale,
                                         dz.im * scale, ToDouble(error), size, tier};
-                return NarrowRun(state, dcRe, dcIm, cancel);
+                PixelResult result = NarrowRun(state, dcRe, dcIm, cancel);
+                result.skipped += skipped;
+                return result;
             }
         }
-        return {Outcome::Counted, 0};
+        return {Outcome::Counted, 0, skipped};
     }
 
     struct ExactResult {

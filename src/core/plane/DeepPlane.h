@@ -70,12 +70,14 @@
 // mantissa and a 64-bit exponent, which hands it to the double loop once its difference has grown
 // past 1e-280 (for Mandelbrot, if its dc is at least 1e-305); the double loop sends a pixel whose
 // difference falls below 1e-290 back to that loop, from the start. So 1e-300 and 1e-1000 views are
-// counted alike. The count of every pixel is thus the pass count of exact arithmetic on its grid
+// counted alike. That loop takes the double loop's runs too, as dz ← A·dz + B·dc: so far below the
+// doubles the square and every term left out are bounded together, by the run's length, its stretches
+// and its largest |A_k| + |B_k|, a few parts in 10^300 of the step (see WideRun). The count of every pixel is thus the pass count of exact arithmetic on its grid
 // point (the grid point's rounding is part of the bound), as far as the rounding bounds hold: they
 // are worst-case bounds, with a factor 2 or more to spare on each rounding term.
 //
 // Memory: about 88 bytes per pass of Limit for each reference orbit (double, double-double and
-// wide copies, and the lanes' copy), about 380 more for its three tables of runs, and 40 bytes per
+// wide copies, and the lanes' copy), about 450 more for its three tables of runs, and 40 bytes per
 // row and column.
 
 #include "core/plane/DeepNumber.h"

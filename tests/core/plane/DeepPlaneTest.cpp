@@ -215,11 +215,20 @@ std::vector<NamedSetup> SmallDeepPictures()
         {"julia_fixed_point_1e30", julia}};
 }
 
-// Taking runs of passes at once by their linear part changes no count: whole small pictures, with
-// and without the runs, where the runs do take passes.
+// Taking runs of passes at once changes no count: whole small pictures, with and without the runs,
+// where the runs do take passes; far below the doubles too, where the runs go on wide-exponent
+// differences (1e-1000) or before the double loop takes over (1e-300).
 TEST(DeepPlane, LinearRunsKeepEveryCount)
 {
-    for (const NamedSetup& c : SmallDeepPictures()) {
+    std::vector<NamedSetup> cases = SmallDeepPictures();
+    const auto small = [](DeepSetup setup, int side) {
+        setup.Width = setup.Height = side;
+        return setup;
+    };
+    cases.push_back({"mandelbrot_i_1e300", small(MandelbrotAt("0", "1", "5e-301", 3000), 41)});
+    cases.push_back({"mandelbrot_i_1e1000", small(MandelbrotAt("0", "1", "5e-1001", 5000), 31)});
+    cases.push_back({"julia_fixed_point_1e1000", small(JuliaAtFixedPoint("5e-1001", 4000), 31)});
+    for (const NamedSetup& c : cases) {
         DeepSetup setup = c.setup;
         const DeepPlane skipping(setup);
         setup.Skipping = false;

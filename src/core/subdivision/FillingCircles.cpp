@@ -181,8 +181,9 @@ private:
         }
         // Paths that take one child throughout, then those that turn back.
         const auto construct = [&](int k, double px, double py, double aim) {
-            return ConstructFor(k, px, py, aim, column, row, false) ||
-                (k > 2 && turnsBack_ && ConstructFor(k, px, py, aim, column, row, true));
+            return ConstructFor(k, px, py, aim, column, row, PathKind::OneChild) ||
+                (k > 2 && turnsBack_ && ConstructFor(k, px, py, aim, column, row, PathKind::TurningBack)) ||
+                (k > 2 && ratio_ < -1 && ConstructFor(k, px, py, aim, column, row, PathKind::Outward));
         };
         for (int k = std::max(first_ + 1, 1); k <= levels_; ++k) {
             if (work_ > budget_)
@@ -195,7 +196,67 @@ private:
                     if (construct(k, px, py, 0))
                         return true;
         }
-        return ratio_ > 1 && ConstructOnSide(column, row);
+        return (ratio_ > 1 && ConstructOnSide(column, row)) || (turnsBack_ && ConstructSteered(column, row, false)) ||
+            (ratio_ < -1 && ConstructSteered(column, row, true));
+    }
+
+    // Below −1 and beyond 2 the centres of paths that turn back come nearest the origin in the
+    // children's directions alone, and between two of them only by steering: each level after the
+    // first takes its turning-back child or one of its neighbours, whichever brings the centre, with
+    // the rest of the path turning back as it would, nearest to the ray from the origin through a
+    // point of the pixel's square (its corners and centre). Where the pixel's square only just
+    // reaches past the innermost circle the centres keep outside of, the ray through its farthest
+    // corner passes through the sliver in between, and the deepest circles land in it. Below −1 the
+    // paths whose offsets all point outward come farthest from it, likewise (`outward`): beyond −3
+    // they end short of the corners of the area, where a square may only just reach in.
+    bool ConstructSteered(int column, int row, bool outward)
+    {
+        const int k = levels_;
+        if (k < 2 || std::fabs(radii_[At(k)]) * unit_ >= 1)
+            return false;
+        const auto child = [&](ChildNumber m, double shift) {
+            const auto children = static_cast<double>(children_);
+            return static_cast<ChildNumber>(std::fmod(m - 1 + shift + children, children)) + 1;
+        };
+        for (const auto& [dc, dr] : {std::pair{0.5, 0.5}, {0.5, -0.5}, {-0.5, 0.5}, {-0.5, -0.5}, {0.0, 0.0}}) {
+            if (work_ > budget_)
+                return false;
+            const double ray = std::atan2(grid_.YAt(row + dr), grid_.XAt(column + dc));
+            const double sign = steps_[At(1)] > 0 ? 1.0 : -1.0;
+            // The path's offsets added up along the first child's direction, to level i.
+            const auto along = [&](int i) { return outward ? sign * reach_[At(i)] : backSums_[At(i)]; };
+            const double reach = along(k);
+            const double tx = std::fabs(reach) * std::cos(ray);
+            const double ty = std::fabs(reach) * std::sin(ray);
+            for (const ChildNumber first : NearestChildren(ray + (reach < 0 ? FigurePi : 0.0))) {
+                const ChildNumber back = NearestChildren(Angle(first) + FigurePi)[0];
+                const double ux = Cosine(first), uy = Sine(first);
+                path_[At(1)] = first;
+                double x = steps_[At(1)] * ux, y = steps_[At(1)] * uy;
+                for (int i = 2; i <= k; ++i) {
+                    // The rest of the path, turning back as it would.
+                    const double rest = along(k) - along(i);
+                    const ChildNumber base = Against(i) != outward ? back : first;
+                    double best = std::numeric_limits<double>::infinity();
+                    for (const double shift : {0.0, -1.0, 1.0, -2.0, 2.0}) {
+                        const ChildNumber m = child(base, shift);
+                        const double nx = x + steps_[At(i)] * Cosine(m) + rest * ux;
+                        const double ny = y + steps_[At(i)] * Sine(m) + rest * uy;
+                        const double miss = std::hypot(nx - tx, ny - ty);
+                        if (miss < best) {
+                            best = miss;
+                            path_[At(i)] = m;
+                        }
+                    }
+                    x += steps_[At(i)] * Cosine(path_[At(i)]);
+                    y += steps_[At(i)] * Sine(path_[At(i)]);
+                }
+                work_ += 6.0 * k;
+                if (InkAt(k, column, row))
+                    return true;
+            }
+        }
+        return false;
     }
 
     // Beyond 1 the centres of level k lie in the polygon whose corners are the children's directions
@@ -264,18 +325,28 @@ private:
     // level's offset has the first level's sign.
     bool Against(int i) const { return (steps_[At(i)] > 0) == (steps_[At(1)] > 0); }
 
+    // The paths ConstructFor builds: one child on every level; turning back (see there); or, below −1,
+    // where the offsets alternate in sign, outward: on levels 2 to k − 1 whichever of the first child
+    // and the child opposite it sets the level's offset along the first, which places the parent
+    // anywhere on the outermost circle its level reaches.
+    enum class PathKind { OneChild, TurningBack, Outward };
+
     // ConstructAt's level-k circles whose outlines pass `aim` from the point (px, py), or whose centres
     // lie on it for an aim of 0, tried against pixel (column, row). Turning back, the path takes one
     // child on level 1 and on levels 2 to k − 1 whichever of it and the child opposite it sets the
     // level's offset against the first: beyond 2, where the first offset outweighs all the others,
     // that places the parent anywhere on the innermost circle its level reaches, and below −1, where
     // the offsets alternate in sign, ever nearer the origin.
-    bool ConstructFor(int k, double px, double py, double aim, int column, int row, bool turnBack)
+    bool ConstructFor(int k, double px, double py, double aim, int column, int row, PathKind kind)
     {
+        const bool turnBack = kind == PathKind::TurningBack;
+        const bool outward = kind == PathKind::Outward;
         const double d = std::hypot(px, py);
         const double towardsPixel = std::atan2(py, px);
         const double offset = std::fabs(steps_[At(k)]);
-        const double along = turnBack ? backSums_[At(k - 1)] : sums_[At(k - 1)];
+        const double along = turnBack ? backSums_[At(k - 1)]
+            : outward                 ? (steps_[At(1)] > 0 ? 1.0 : -1.0) * reach_[At(k - 1)]
+                                      : sums_[At(k - 1)];
         const double spread = std::fabs(along);
         const double low = std::max(std::fabs(aim - offset), std::fabs(d - spread));
         const double high = std::min(aim + offset, d + spread);
@@ -291,10 +362,10 @@ private:
             // Offsets that add up to less than nothing point away from their child's direction.
             const double parentAngle = towardsPixel + side * turn;
             for (const ChildNumber m : NearestChildren(parentAngle + (along < 0 ? FigurePi : 0.0))) {
-                const ChildNumber back = turnBack ? NearestChildren(Angle(m) + FigurePi)[0] : m;
+                const ChildNumber back = turnBack || outward ? NearestChildren(Angle(m) + FigurePi)[0] : m;
                 path_[At(1)] = m;
                 for (int i = 2; i < k; ++i)
-                    path_[At(i)] = turnBack && Against(i) ? back : m;
+                    path_[At(i)] = (turnBack && Against(i)) || (outward && !Against(i)) ? back : m;
                 double cx = 0, cy = 0;
                 if (k > 1 && !Centre(k - 1, cx, cy))
                     continue;

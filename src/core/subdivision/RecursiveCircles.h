@@ -72,12 +72,17 @@
 //   circle's samples on its column and on its row, no centre one beyond the polygon of the
 //   children's directions (scaled by all the offsets together); beyond 2, and below −1, no circle
 //   reaches a hole about the origin, the first offset being longer than all the others together;
-//   near 1 none reaches inside 2r − 200. Where the sweep does not finish, the same search inks
+//   below −1 none reaches farther than all the offsets added up and its radius (beyond −3 that
+//   leaves the corners of the area); near 1 none reaches inside 2r − 200. Where the sweep does not finish, the same search inks
 //   every other pixel (1.01 / 100 / 99, 1.01 / 1e9 / 99, 1.1 / 100 / 99, 1.001 / 300 / 99,
 //   2 / 1e6 / 99, 3 / 1e6 / 99, −3 / 1e6 / 99). Hundreds of children or more, at any ratio, and
 //   any number beyond 1, have circles built for the pixels first (−0.5 / 300 / 99,
 //   −1.5 / 1e9 / 99): a circle under a pixel has its centre aimed at points of the pixel's square,
-//   and its path may turn back towards the origin or run along a side of that polygon.
+//   and its path may turn back towards the origin, point outward throughout (below −1), or run
+//   along a side of that polygon; at the hole's edge and at the outermost reach, where the centres
+//   come nearest only in the children's directions, a path is steered between them, each level
+//   taking a neighbour of its child where that brings the centre nearer the pixel's ray (−3 / 1000
+//   / 99, −5 / 1e6 / 99).
 // - NoWholePicture: a figure none of these completes within the bounds is drawn to the deepest
 //   level whose whole tree fits the bounds, on every branch alike, the walk's picture of that
 //   depth; the result says so and why: the pixels left open may be crossed by circles not drawn,

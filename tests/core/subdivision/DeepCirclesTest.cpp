@@ -395,30 +395,32 @@ TEST(DeepCircles, StackedLevelsAreWholeAndWithinTheirRing)
     }
 }
 
-// Thousands of children a circle or more, beyond 1 or below −1: the levels hold more distinct circles
+// A thousand children a circle or more, beyond 1 or below −1: the levels hold more distinct circles
 // than the sweep can draw, and the deepest, under a pixel, mark their centre pixels. Every pixel
 // that some circle can reach is inked, exactly, and whole: beyond 1 the outer disc, every circle
 // lying inside it, but for a hole about the origin beyond 2, where the first offset (200 (q − 1) / q
 // units at ratio q) is longer than all the deeper ones together and the circles keep at least
 // 200 (q − 2) / q from the origin; below −1 the circles lie outside their parents and reach the
 // whole area, but for a hole of 200 (p + 1)(p − 2) / (p (p − 1)) units at ratio −p beyond −2, the
-// first offset less the others, the deepest circles' radii vanishing.
+// first offset less the others, the deepest circles' radii vanishing, and beyond −3 for what lies
+// farther than all the offsets added up, 200 (p + 1) / (p − 1) units.
 TEST(DeepCircles, ThousandsOfChildrenBeyondOneInkEveryPixelTheyCanReach)
 {
     for (const Figure& f :
          {Figure{1.1, 1e6, 99}, Figure{1.5, 1e6, 99}, Figure{2, 1e6, 99}, Figure{3, 1e6, 99}, Figure{5, 1e6, 99},
-          Figure{-2, 1e6, 99}, Figure{-3, 1e6, 99}, Figure{-2, 1e9, 99}, Figure{1.1, 1e4, 99}, Figure{3, 1e4, 99}}) {
+          Figure{-2, 1e6, 99}, Figure{-3, 1e6, 99}, Figure{-2, 1e9, 99}, Figure{1.1, 1e4, 99}, Figure{3, 1e4, 99},
+          Figure{-3, 1000, 99}, Figure{-3, 1e4, 99}, Figure{-5, 1e5, 99}, Figure{-5, 1e6, 99}}) {
         SCOPED_TRACE(::testing::Message() << f.ratio << " / " << f.count << " / " << f.level);
         const double smallest = 200 / std::pow(std::fabs(f.ratio), f.level) * Unit;
         const double p = std::fabs(f.ratio);
         const double hole = f.ratio > 2 ? 200 * (f.ratio - 2) / f.ratio
             : f.ratio < -2              ? 200 * (p + 1) * (p - 2) / (p * (p - 1))
                                         : 0.0;
+        const double outer = f.ratio > 1 ? 200 : 200 * (p + 1) / (p - 1);
         Pixels expected;
         for (int y = 0; y < Side; ++y)
             for (int x = 0; x < Side; ++x)
-                if (!(f.ratio > 1 && BeyondOuterSamples(x, y, smallest)) &&
-                    !(hole > 0 && WithinHole(x, y, hole, smallest)))
+                if (!BeyondOuterSamples(x, y, smallest, outer) && !(hole > 0 && WithinHole(x, y, hole, smallest)))
                     expected.insert({x, y});
         EXPECT_EQ(WholePixels(f), expected);
     }

@@ -683,6 +683,17 @@ std::optional<CircleResult> RecursiveCircles::DrawFilled(Canvas& canvas, const C
                 centreDistance -= std::fabs(radii[k] * (ratio - 1));
             inner = std::min(inner, centreDistance - std::fabs(radii[k]));
         }
+        // The least such distance is the first offset less all the others, 200 (q − 2) / q at ratio q
+        // beyond 2 (every level's circles touch that circle) and 200 (p + 1)(p − 2) / (p (p − 1)) at
+        // ratio −p (approached level by level): the sum above rounds to within a few units of the
+        // last digit of it, either way, which would leave open a square whose corner lies on it
+        // (2.5 / 1e6 / 99, whose hole of 40 units has squares with corners at (24, 32) from the
+        // origin).
+        const double p = std::fabs(ratio);
+        const double least = ratio > 2 ? 200 * (ratio - 2) / ratio
+            : ratio < -2               ? 200 * (p + 1) * (p - 2) / (p * (p - 1))
+                                       : 0.0;
+        inner = std::max(inner, least);
         if (inner > 0)
             CloseWhatNoCircleBelowInks(grid, true, slack, smallest, drawn, inner);
         // Below −1 the circles lie outside their parents, and reach no farther from the origin than

@@ -406,10 +406,10 @@ TEST(DeepCircles, StackedLevelsAreWholeAndWithinTheirRing)
 // farther than all the offsets added up, 200 (p + 1) / (p − 1) units.
 TEST(DeepCircles, ThousandsOfChildrenBeyondOneInkEveryPixelTheyCanReach)
 {
-    for (const Figure& f :
-         {Figure{1.1, 1e6, 99}, Figure{1.5, 1e6, 99}, Figure{2, 1e6, 99}, Figure{3, 1e6, 99}, Figure{5, 1e6, 99},
-          Figure{-2, 1e6, 99}, Figure{-3, 1e6, 99}, Figure{-2, 1e9, 99}, Figure{1.1, 1e4, 99}, Figure{3, 1e4, 99},
-          Figure{-3, 1000, 99}, Figure{-3, 1e4, 99}, Figure{-5, 1e5, 99}, Figure{-5, 1e6, 99}}) {
+    for (const Figure& f : {Figure{1.1, 1e6, 99}, Figure{1.5, 1e6, 99}, Figure{2, 1e6, 99}, Figure{3, 1e6, 99},
+                            Figure{5, 1e6, 99}, Figure{-2, 1e6, 99}, Figure{-3, 1e6, 99}, Figure{-2, 1e9, 99},
+                            Figure{1.1, 1e4, 99}, Figure{3, 1e4, 99}, Figure{-3, 1000, 99}, Figure{-3, 1e4, 99},
+                            Figure{-5, 1e5, 99}, Figure{-5, 1e6, 99}, Figure{2.5, 1e4, 99}, Figure{2.5, 1e6, 99}}) {
         SCOPED_TRACE(::testing::Message() << f.ratio << " / " << f.count << " / " << f.level);
         const double smallest = 200 / std::pow(std::fabs(f.ratio), f.level) * Unit;
         const double p = std::fabs(f.ratio);

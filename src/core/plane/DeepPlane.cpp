@@ -441,7 +441,7 @@ struct RunCheck {
     double stretches = 1.0;
     double zLeast = std::numeric_limits<double>::infinity();
     double zMost = 0.0;
-    double rounding = 0.0;
+    double zSize1Most = 0.0;
 };
 
 RunCheck CheckRun(const std::vector<DoubleComplex>& z, const std::vector<double>& modulus,
@@ -465,7 +465,7 @@ RunCheck CheckRun(const std::vector<DoubleComplex>& z, const std::vector<double>
             return {};
         check.sum = std::max(check.sum, (a + b) * BoundSlack);
         check.stretches = check.stretches * std::max(1.0, 2.0 * modulus[k]) * BoundSlack;
-        check.rounding = std::max(check.rounding, Size1(z[k].re, z[k].im));
+        check.zSize1Most = std::max(check.zSize1Most, Size1(z[k].re, z[k].im));
         if (k > m) {
             check.zLeast = std::min(check.zLeast, modulus[k] * (1.0 - 0x1p-40));
             check.zMost = std::max(check.zMost, modulus[k]);
@@ -621,7 +621,7 @@ LinearRuns BuildRuns(const std::vector<DoubleComplex>& z, double tolerance, bool
             const double length = static_cast<double>(span);
             const double g = check.sum + 1.0;
             run.wideSquare = length * check.stretches * g * g * BoundSlack;
-            run.wideRounding = 2.0 * length * check.stretches * (2.0 + aSize + check.rounding) * BoundSlack;
+            run.wideRounding = 2.0 * length * check.stretches * (2.0 + aSize + check.zSize1Most) * BoundSlack;
             run.wideRadius = std::min(0.5 / run.wideSquare, check.zLeast / (4.0 * g)) * (1.0 - 0x1p-40);
             if (!(check.zMost + check.zLeast / 4.0 < 2.0) || !std::isfinite(run.wideSquare) ||
                 !std::isfinite(run.wideRounding) || !(run.wideRadius > 0.0))
@@ -1135,9 +1135,10 @@ struct DeepPlane::Data {
                 return {Outcome::Cancelled, 0, skipped};
             std::size_t span = 1;
             const LinearRun* run = nullptr;
-            WideReal reach;
+            WideReal dzSize, reach; // |dz|, rounded up, and p + |dc|
             if ((m & 1) == 0 && !runs->levels.empty()) {
-                reach = Add(Add(Scale(Magnitude(dz), BoundSlack), error), dcReach);
+                dzSize = Scale(Magnitude(dz), BoundSlack);
+                reach = Add(Add(dzSize, error), dcReach);
                 run = WideRunFrom(*runs, m, static_cast<std::int64_t>(limit) - pass, reach, span);
             }
             if (run) {
@@ -1146,9 +1147,9 @@ struct DeepPlane::Data {
                 const WideReal whole = Add(reach, rounding);
                 const WideComplex next = Add(Multiply(Normalized(run->aRe, run->aIm, 0), dz),
                                              Multiply(Normalized(run->bRe, run->bIm, 0), dc));
-                error = Add(Add(Add(Scale(error, run->aBound), Scale(Magnitude(dz), run->aRound * BoundSlack)),
-                                Scale(Size1(dc), run->bRound)),
-                            Add(Scale(Multiply(whole, whole), run->wideSquare), Scale(rounding, 0.5)));
+                error =
+                    Add(Add(Add(Scale(error, run->aBound), Scale(dzSize, run->aRound)), Scale(Size1(dc), run->bRound)),
+                        Add(Scale(Multiply(whole, whole), run->wideSquare), Scale(rounding, 0.5)));
                 dz = next;
                 m += span;
                 pass += static_cast<int>(span) - 1;

@@ -58,6 +58,7 @@ public:
             reach_.push_back(reach_.back() + std::fabs(steps_.back()));
             sums_.push_back(sums_.back() + steps_.back());
             backSums_.push_back(k == 1 ? steps_.back() : backSums_.back() + (Against(k) ? -1 : 1) * steps_.back());
+            outSums_.push_back(k == 1 ? steps_.back() : outSums_.back() + (Against(k) ? 1 : -1) * steps_.back());
         }
         turnsBack_ = ratio > 2 || ratio < -1;
         open_ = static_cast<std::int64_t>(grid.Width()) * grid.Height() - static_cast<std::int64_t>(drawn.Count());
@@ -102,6 +103,12 @@ public:
     }
 
 private:
+    // The paths the search builds: one child on every level; turning back (see ConstructFor); or,
+    // below −1, where the offsets alternate in sign, outward: on levels 2 to k − 1 whichever of the
+    // first child and the child opposite it sets the level's offset along the first, which places the
+    // parent anywhere on the outermost circle its level reaches.
+    enum class PathKind { OneChild, TurningBack, Outward };
+
     std::size_t At(int k) const { return static_cast<std::size_t>(k); }
 
     // The centre of the circle at the end of path_[1..k], by the walk's arithmetic; false when the
@@ -196,8 +203,9 @@ private:
                     if (construct(k, px, py, 0))
                         return true;
         }
-        return (ratio_ > 1 && ConstructOnSide(column, row)) || (turnsBack_ && ConstructSteered(column, row, false)) ||
-            (ratio_ < -1 && ConstructSteered(column, row, true));
+        return (ratio_ > 1 && ConstructOnSide(column, row)) ||
+            (turnsBack_ && ConstructSteered(column, row, PathKind::TurningBack)) ||
+            (ratio_ < -1 && ConstructSteered(column, row, PathKind::Outward));
     }
 
     // Below −1 and beyond 2 the centres of paths that turn back come nearest the origin in the
@@ -207,9 +215,9 @@ private:
     // point of the pixel's square (its corners and centre). Where the pixel's square only just
     // reaches past the innermost circle the centres keep outside of, the ray through its farthest
     // corner passes through the sliver in between, and the deepest circles land in it. Below −1 the
-    // paths whose offsets all point outward come farthest from it, likewise (`outward`): beyond −3
-    // they end short of the corners of the area, where a square may only just reach in.
-    bool ConstructSteered(int column, int row, bool outward)
+    // paths whose offsets all point outward come farthest from it, likewise: beyond −3 they end short
+    // of the corners of the area, where a square may only just reach in.
+    bool ConstructSteered(int column, int row, PathKind kind)
     {
         const int k = levels_;
         if (k < 2 || std::fabs(radii_[At(k)]) * unit_ >= 1)
@@ -218,14 +226,12 @@ private:
             const auto children = static_cast<double>(children_);
             return static_cast<ChildNumber>(std::fmod(m - 1 + shift + children, children)) + 1;
         };
+        const std::vector<double>& along = Along(kind);
+        const double reach = along[At(k)];
         for (const auto& [dc, dr] : {std::pair{0.5, 0.5}, {0.5, -0.5}, {-0.5, 0.5}, {-0.5, -0.5}, {0.0, 0.0}}) {
             if (work_ > budget_)
                 return false;
             const double ray = std::atan2(grid_.YAt(row + dr), grid_.XAt(column + dc));
-            const double sign = steps_[At(1)] > 0 ? 1.0 : -1.0;
-            // The path's offsets added up along the first child's direction, to level i.
-            const auto along = [&](int i) { return outward ? sign * reach_[At(i)] : backSums_[At(i)]; };
-            const double reach = along(k);
             const double tx = std::fabs(reach) * std::cos(ray);
             const double ty = std::fabs(reach) * std::sin(ray);
             for (const ChildNumber first : NearestChildren(ray + (reach < 0 ? FigurePi : 0.0))) {
@@ -234,9 +240,9 @@ private:
                 path_[At(1)] = first;
                 double x = steps_[At(1)] * ux, y = steps_[At(1)] * uy;
                 for (int i = 2; i <= k; ++i) {
-                    // The rest of the path, turning back as it would.
-                    const double rest = along(k) - along(i);
-                    const ChildNumber base = Against(i) != outward ? back : first;
+                    // The rest of the path, as it would go.
+                    const double rest = reach - along[At(i)];
+                    const ChildNumber base = Opposite(kind, i) ? back : first;
                     double best = std::numeric_limits<double>::infinity();
                     for (const double shift : {0.0, -1.0, 1.0, -2.0, 2.0}) {
                         const ChildNumber m = child(base, shift);
@@ -325,11 +331,17 @@ private:
     // level's offset has the first level's sign.
     bool Against(int i) const { return (steps_[At(i)] > 0) == (steps_[At(1)] > 0); }
 
-    // The paths ConstructFor builds: one child on every level; turning back (see there); or, below −1,
-    // where the offsets alternate in sign, outward: on levels 2 to k − 1 whichever of the first child
-    // and the child opposite it sets the level's offset along the first, which places the parent
-    // anywhere on the outermost circle its level reaches.
-    enum class PathKind { OneChild, TurningBack, Outward };
+    // Whether a path of `kind` takes the child opposite its first on level i (from 2).
+    bool Opposite(PathKind kind, int i) const
+    {
+        return (kind == PathKind::TurningBack && Against(i)) || (kind == PathKind::Outward && !Against(i));
+    }
+
+    // The offsets of a path of `kind`, levels 1 to k added up along its first child's direction.
+    const std::vector<double>& Along(PathKind kind) const
+    {
+        return kind == PathKind::TurningBack ? backSums_ : kind == PathKind::Outward ? outSums_ : sums_;
+    }
 
     // ConstructAt's level-k circles whose outlines pass `aim` from the point (px, py), or whose centres
     // lie on it for an aim of 0, tried against pixel (column, row). Turning back, the path takes one
@@ -339,14 +351,10 @@ private:
     // the offsets alternate in sign, ever nearer the origin.
     bool ConstructFor(int k, double px, double py, double aim, int column, int row, PathKind kind)
     {
-        const bool turnBack = kind == PathKind::TurningBack;
-        const bool outward = kind == PathKind::Outward;
         const double d = std::hypot(px, py);
         const double towardsPixel = std::atan2(py, px);
         const double offset = std::fabs(steps_[At(k)]);
-        const double along = turnBack ? backSums_[At(k - 1)]
-            : outward                 ? (steps_[At(1)] > 0 ? 1.0 : -1.0) * reach_[At(k - 1)]
-                                      : sums_[At(k - 1)];
+        const double along = Along(kind)[At(k - 1)];
         const double spread = std::fabs(along);
         const double low = std::max(std::fabs(aim - offset), std::fabs(d - spread));
         const double high = std::min(aim + offset, d + spread);
@@ -362,10 +370,10 @@ private:
             // Offsets that add up to less than nothing point away from their child's direction.
             const double parentAngle = towardsPixel + side * turn;
             for (const ChildNumber m : NearestChildren(parentAngle + (along < 0 ? FigurePi : 0.0))) {
-                const ChildNumber back = turnBack || outward ? NearestChildren(Angle(m) + FigurePi)[0] : m;
+                const ChildNumber back = kind != PathKind::OneChild ? NearestChildren(Angle(m) + FigurePi)[0] : m;
                 path_[At(1)] = m;
                 for (int i = 2; i < k; ++i)
-                    path_[At(i)] = (turnBack && Against(i)) || (outward && !Against(i)) ? back : m;
+                    path_[At(i)] = Opposite(kind, i) ? back : m;
                 double cx = 0, cy = 0;
                 if (k > 1 && !Centre(k - 1, cx, cy))
                     continue;
@@ -619,7 +627,8 @@ private:
     std::vector<double> steps_;       // each level's distance from its parent, signed
     std::vector<double> reach_;       // the most the offsets of levels 1 to k add up to
     std::vector<double> sums_{0};     // the offsets of levels 1 to k added up, one child throughout
-    std::vector<double> backSums_{0}; // the same, for a path that turns back (see ConstructFor)
+    std::vector<double> backSums_{0}; // the same, for a path that turns back (see PathKind)
+    std::vector<double> outSums_{0};  // the same, for a path that points outward
     bool turnsBack_ = false;          // paths that turn back reach pixels the others do not
     std::vector<ChildNumber> path_;   // the child numbers of the path being looked at, from level 1
     // One level of an aim: the offsets of the levels chosen so far, and the children left to try.

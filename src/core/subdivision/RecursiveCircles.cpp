@@ -697,16 +697,10 @@ std::optional<CircleResult> RecursiveCircles::DrawFilled(Canvas& canvas, const C
         if (inner > 0)
             CloseWhatNoCircleBelowInks(grid, true, slack, smallest, drawn, inner);
         // Below −1 the circles lie outside their parents, and reach no farther from the origin than
-        // every offset added up and the radius: beyond −3 that leaves the corners of the area open.
-        if (ratio < -1) {
-            double farthest = 0;
-            double spread = 0;
-            for (std::size_t k = 1; k < radii.size(); ++k) {
-                spread += std::fabs(radii[k] * (ratio - 1));
-                farthest = std::max(farthest, spread + std::fabs(radii[k]));
-            }
-            CloseWhatNoCircleBelowInks(grid, false, slack, smallest, drawn, farthest);
-        }
+        // every offset added up and the radius, 200 (p + 1) / (p − 1) at ratio −p as the levels go on:
+        // beyond −3 that leaves the corners of the area open.
+        if (ratio < -1)
+            CloseWhatNoCircleBelowInks(grid, false, slack, smallest, drawn, 200 * (p + 1) / (p - 1));
     }
     const double area = static_cast<double>(grid.Width()) * grid.Height();
     const FillingRun fill = FillOpenPixels(

@@ -73,8 +73,8 @@
 //   children's directions (scaled by all the offsets together); beyond 2, and below −1, no circle
 //   reaches a hole about the origin, the first offset being longer than all the others together;
 //   below −1 none reaches farther than all the offsets added up and its radius (beyond −3 that
-//   leaves the corners of the area); near 1 none reaches inside 2r − 200. Where the sweep does not finish, the same search inks
-//   every other pixel (1.01 / 100 / 99, 1.01 / 1e9 / 99, 1.1 / 100 / 99, 1.001 / 300 / 99,
+//   leaves the corners of the area); near 1 none reaches inside 2r − 200. Where the sweep does not
+//   finish, the same search inks every other pixel (1.01 / 100 / 99, 1.01 / 1e9 / 99, 1.1 / 100 / 99, 1.001 / 300 / 99,
 //   2 / 1e6 / 99, 3 / 1e6 / 99, −3 / 1e6 / 99). Hundreds of children or more, at any ratio, and
 //   any number beyond 1, have circles built for the pixels first (−0.5 / 300 / 99,
 //   −1.5 / 1e9 / 99): a circle under a pixel has its centre aimed at points of the pixel's square,

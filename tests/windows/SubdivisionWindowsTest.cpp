@@ -456,13 +456,13 @@ private slots:
         CircleWindow window([] {});
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        // Ratio −0.01 with ten thousand children: circles that grow a hundredfold a level, crossing
-        // the picture in numbers beyond the search.
-        Commit(window, "RadiusRatio", QStringLiteral("-0.01"));
-        Commit(window, "InscribedCount", QStringLiteral("10000"));
+        // Ratio −1.01 with three children: circles just outside their parents and nearly their size,
+        // more distinct ones on a level than can be drawn, and open pixels no search fills.
+        Commit(window, "RadiusRatio", QStringLiteral("-1.01"));
+        Commit(window, "InscribedCount", QStringLiteral("3"));
         Commit(window, "Level", QStringLiteral("99"));
         window.Start();
-        QTRY_VERIFY_WITH_TIMEOUT(!window.Drawing(), 30000); // may outlast the click
+        QTRY_VERIFY_WITH_TIMEOUT(!window.Drawing(), 120000); // seconds of search, more under the sanitizers
         QVERIFY(!window.LastRun().whole);
         QVERIFY(!IsBlank(window.Surface().Image(), ControlBackground(window)));
         QVERIFY(window.Surface().toolTip().contains(QString::number(window.LastRun().levelsDrawn)));

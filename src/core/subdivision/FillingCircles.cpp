@@ -787,7 +787,7 @@ ReachingRun FindReachingCircles(const PixelGrid& grid, double radiusRatio, doubl
                                 int levels, const std::function<bool(double, double, double)>& canShow, double budget)
 {
     if (!grid.Valid() || grid.Width() == 0 || grid.Height() == 0 ||
-        !(CircleChildren(inscribedCount) <= FillingChildren) || !(std::fabs(radiusRatio) < 1) || radiusRatio == 0)
+        !(CircleChildren(inscribedCount) <= TabulatedChildren) || !(radiusRatio > -1 && radiusRatio < 0))
         return {levels <= firstLevel, {}};
     return Reach(grid, radiusRatio, inscribedCount, canShow, budget).Run(firstLevel, levels);
 }

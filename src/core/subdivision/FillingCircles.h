@@ -79,10 +79,10 @@ FillingRun FillOpenPixels(const PixelGrid& grid, double radiusRatio, double insc
 // rounding stays a few millionths of a pixel.
 inline constexpr double EnclosingRadiusLimit = 1 << 24;
 
-// Up to FillingChildren children a circle are tried one by one first, and FindReachingCircles
-// takes no more; up to TabulatedChildren the search keeps their directions in tables.
+// Up to FillingChildren children a circle are tried one by one first; up to TabulatedChildren the
+// searches keep their directions in tables (16 MB at most), and FindReachingCircles takes no more.
 inline constexpr double FillingChildren = 256;
-inline constexpr double TabulatedChildren = 4096;
+inline constexpr double TabulatedChildren = 1 << 20;
 
 struct ReachingRun {
     bool complete = false;           // every circle that can ink the area is among `circles`
@@ -91,11 +91,14 @@ struct ReachingRun {
 
 // Every circle of levels firstLevel + 1 to `levels` that the walk draws (canShow, its judge, lets it
 // and every circle above it through) and whose outline comes within reach of the area's pixels, for
-// circles that grow level by level (ratios between −1 and 1). Each level's circles are looked for
-// from the path's deepest choice up, the largest offset first: a partial path is given up once the
-// offsets still to come, however they fall, cannot bring the outline to the area. The picture of
-// the walk to firstLevel and these circles is the whole figure's. Incomplete when the work exceeds
-// `budget` (offsets and circles' rows and columns), or for more than FillingChildren children.
+// circles that grow level by level outside their parents (ratios between −1 and 0; between 0 and 1
+// a level's circles enclose the area or not by where they lie, not by their size, and the search
+// would take a level whose circle about the origin encloses the area for one that inks nothing).
+// Each level's circles are looked for from the path's deepest choice up, the largest offset first:
+// a partial path is given up once the offsets still to come, however they fall, cannot bring the
+// outline to the area. The picture of the walk to firstLevel and these circles is the whole
+// figure's. Incomplete when the work exceeds `budget` (offsets and circles' rows and columns), or
+// for more than TabulatedChildren children.
 ReachingRun FindReachingCircles(const PixelGrid& grid, double radiusRatio, double inscribedCount, int firstLevel,
                                 int levels, const std::function<bool(double, double, double)>& canShow, double budget);
 

@@ -38,6 +38,9 @@ constexpr double DistinctChildren = 1e6;
 // What the search for the circles that fill the pixels a shallow walk leaves open may spend, a
 // pixel of the area: pixel and distance operations.
 constexpr double FillingWorkPerPixel = 1000;
+// What that search may spend when nothing else has drawn a figure between −1 and 0: the circles of
+// −0.01 / 300 / 99 fill the whole area, found in some 3e9 operations (2.3 s).
+constexpr double LastFillingPerPixel = 20000;
 // What the search for every circle that can reach the area may spend, a pixel of the area, when it
 // goes first: a tenth of its bounds.
 constexpr double ReachingFirstPerPixel = 100;
@@ -559,12 +562,12 @@ CircleResult RecursiveCircles::Draw(Canvas& canvas, const CircleParams& params)
         const bool sweepSettles = levels.front().footprint < 4.0 * (width + height);
         const bool fillFirst = !sweepSettles || (ratio > 0 && ratio < 1);
         if (fillFirst)
-            if (const std::optional<CircleResult> run = DrawFilled(canvas, params, plan))
+            if (const std::optional<CircleResult> run = DrawFilled(canvas, params, plan, FillingWorkPerPixel))
                 return *run;
         if (const std::optional<CircleResult> run = DrawSwept(canvas, params, plan, DistinctBudget))
             return *run;
         if (!fillFirst)
-            if (const std::optional<CircleResult> run = DrawFilled(canvas, params, plan))
+            if (const std::optional<CircleResult> run = DrawFilled(canvas, params, plan, FillingWorkPerPixel))
                 return *run;
         break;
     }
@@ -574,6 +577,12 @@ CircleResult RecursiveCircles::Draw(Canvas& canvas, const CircleParams& params)
     if (plan.strategy == CircleStrategy::DistinctCentres) {
         if (const std::optional<CircleResult> run = DrawReached(canvas, params, plan, FillingWorkPerPixel))
             return *run;
+        // Between −1 and 0 the circles grow without bound and cross the area everywhere: given the
+        // time, the search finds the ones that fill it (before the larger sweep, which settles
+        // nothing there).
+        if (ratio > -1 && ratio < 0)
+            if (const std::optional<CircleResult> run = DrawFilled(canvas, params, plan, LastFillingPerPixel))
+                return *run;
         if (const std::optional<CircleResult> run = DrawSwept(canvas, params, plan, LastDistinctBudget))
             return *run;
     }
@@ -614,7 +623,7 @@ std::optional<CircleResult> RecursiveCircles::DrawSwept(Canvas& canvas, const Ci
 }
 
 std::optional<CircleResult> RecursiveCircles::DrawFilled(Canvas& canvas, const CircleParams& params,
-                                                         const CirclePlan& plan)
+                                                         const CirclePlan& plan, double workPerPixel)
 {
     const double ratio = params.RadiusRatio;
     const double count = params.InscribedCount;
@@ -706,7 +715,7 @@ std::optional<CircleResult> RecursiveCircles::DrawFilled(Canvas& canvas, const C
     const FillingRun fill = FillOpenPixels(
         grid, ratio, count, plan.depth, deepest, drawn,
         [&](double x, double y, double radius) { return canShow(x, y, radius) == CircleVerdict::Walk; },
-        FillingWorkPerPixel * area);
+        workPerPixel * area);
     if (!fill.full)
         return std::nullopt;
     // Every pixel is drawn: nothing further down can add one. The same circles go to the canvas.

@@ -24,7 +24,7 @@
 //   stamped on bitmaps (see CircleStamps); Ring stamps from the outer circle's own children (a
 //   billion of them on one ring). Every circle lands within a pixel of where the walk draws it, at
 //   a cost that grows with the picture's area instead of with InscribedCount^Level.
-// - DistinctCentres: what is left. Ratios between −1 and 1 first look for every circle that can
+// - DistinctCentres: what is left. Ratios between −1 and 0 first look for every circle that can
 //   reach the area, each by its path of child numbers and by the walk's own arithmetic, below the
 //   deepest level whose whole tree fits the bounds (see FindReachingCircles): where the circles grow
 //   so fast that rounding leaves a dozen levels or so whose outlines can be placed (−0.1 / 6 / 99),
@@ -88,7 +88,8 @@
 //   depth; the result says so and why: the pixels left open may be crossed by circles not drawn,
 //   so the picture is not known short of all of them. What remains is a figure whose levels hold
 //   more distinct circles than the sweep draws, and whose open pixels the searches by path cannot
-//   all ink, even with a second, larger sweep: −1.01 / 3 / 99, −0.2 / 300 / 99.
+//   all ink, even with a second, larger sweep and (between −1 and 0, where the growing circles
+//   cross the area everywhere and may fill it) a larger search: −1.01 / 3 / 99, −2.2 / 300 / 99.
 //   Between 0 and 1, once the sweep has filled the area beyond the outer circle, every circle that
 //   holds the open pixels well inside it is settled, and should the circles that hug the outer
 //   circle's outline, which may yet ink the open pixels just inside it, still grow in number, so
@@ -200,8 +201,10 @@ private:
     std::optional<CircleResult> DrawSwept(Canvas& canvas, const CircleParams& params, const CirclePlan& plan,
                                           const DistinctCirclesBudget& budget);
     // The walk to plan.depth and the circles below it that ink every pixel it leaves open, drawn
-    // when they leave none (the whole figure); nothing drawn and nothing returned otherwise.
-    std::optional<CircleResult> DrawFilled(Canvas& canvas, const CircleParams& params, const CirclePlan& plan);
+    // when they leave none (the whole figure); nothing drawn and nothing returned otherwise; the
+    // search spends up to workPerPixel a pixel of the area.
+    std::optional<CircleResult> DrawFilled(Canvas& canvas, const CircleParams& params, const CirclePlan& plan,
+                                           double workPerPixel);
     // The walk to plan.depth and every deeper circle whose outline can reach the area, drawn when
     // they are all found within the bounds (the whole figure); nothing drawn and nothing returned
     // otherwise; the search spends up to workPerPixel a pixel of the area.

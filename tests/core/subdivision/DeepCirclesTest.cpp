@@ -561,7 +561,8 @@ TEST(DeepCircles, ManyEnclosingChildrenInkEveryPixelTheyCanReach)
     outline.DrawCircle(0, 0, 200, PaletteColour(0));
     for (const Figure& f : {Figure{0.9, 300, 99}, Figure{0.99, 100, 99}, Figure{0.9, 1e9, 99}, Figure{0.5, 1e9, 99},
                             Figure{0.9, 1e12, 99}, Figure{0.99, 1e6, 99}, Figure{0.1, 5000, 99}, Figure{0.999, 300, 99},
-                            Figure{0.999, 1e6, 99}, Figure{0.99, 1e6, 10}}) {
+                            Figure{0.999, 1e6, 99}, Figure{0.99, 1e6, 10}, Figure{0.5, 200, 99}, Figure{0.3, 256, 99},
+                            Figure{0.1, 200, 99}}) {
         SCOPED_TRACE(::testing::Message() << f.ratio << " / " << f.count << " / " << f.level);
         const double reach = 2 * 200 / std::pow(f.ratio, f.level) - 200;
         Pixels expected = PixelsOf(outline);
@@ -675,7 +676,8 @@ TEST(DeepCircles, GrowingCirclesAreDrawnWholeAsTheFullArea)
     for (const Sized& s :
          {Sized{{-0.5, 6, 99}, 64}, Sized{{-0.999, 6, 99}, 64}, Sized{{-1.001, 6, 99}, 64}, Sized{{-0.1, 100, 99}, 64},
           Sized{{-0.5, 6, 99}, Side}, Sized{{-0.5, 300, 99}, Side}, Sized{{-0.1, 1000, 99}, Side},
-          Sized{{-0.9, 1e9, 99}, Side}, Sized{{-1.5, 300, 99}, Side}, Sized{{-1.01, 1e6, 99}, Side}}) {
+          Sized{{-0.9, 1e9, 99}, Side}, Sized{{-1.5, 300, 99}, Side}, Sized{{-1.01, 1e6, 99}, Side},
+          Sized{{-0.01, 300, 99}, Side}, Sized{{-0.2, 300, 99}, Side}, Sized{{-0.01, 1e4, 99}, Side}}) {
         const Figure& f = s.figure;
         SCOPED_TRACE(::testing::Message() << f.ratio << " / " << f.count << " / " << f.level << " on " << s.side);
         Raster drawn(s.side, s.side, Background);

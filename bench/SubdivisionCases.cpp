@@ -152,9 +152,12 @@ void RunSubdivisionCases(const char* filter)
     CirclesStart("circles_growing_-0.5_6_99", "-0.5", "6", "99", filter);
     CirclesStart("circles_growing_-0.999_6_99", "-0.999", "6", "99", filter);
     CirclesStart("circles_outward_-1.001_6_99", "-1.001", "6", "99", filter);
+    // Hundreds of children growing a hundredfold a level: the search runs again with larger bounds.
+    CirclesStart("circles_growing_-0.01_300_99", "-0.01", "300", "99", filter);
     // Growing circles that cross the area here and there: every one that can reach it, by its path.
     CirclesStart("circles_sparse_-0.1_6_99", "-0.1", "6", "99", filter);
     CirclesStart("circles_sparse_-0.5_3_99", "-0.5", "3", "99", filter);
+    CirclesStart("circles_sparse_-0.001_1000_99", "-0.001", "1000", "99", filter);
     // Every circle below the outer one encloses it, barely larger than its parent: the pixels inside
     // the outer circle stay open, and with many children the circles outside it cross the picture
     // everywhere.

@@ -37,7 +37,8 @@ public:
     Search(const PixelGrid& grid, double ratio, double count, int firstLevel, int levels, BitGrid& drawn,
            const std::function<bool(double, double, double)>& canShow, double budget)
         : grid_(grid), ratio_(ratio), first_(firstLevel), levels_(levels), drawn_(drawn), canShow_(canShow),
-          budget_(budget), unit_(std::fabs(grid.UnitX())), path_(static_cast<std::size_t>(levels) + 1, 0)
+          budget_(budget), unit_(std::fabs(grid.UnitX())), path_(static_cast<std::size_t>(levels) + 1, 0),
+          placedPath_(path_.size(), 0), placedX_(path_.size(), 0), placedY_(path_.size(), 0)
     {
         children_ = static_cast<ChildNumber>(CircleChildren(count));
         angleStep_ = (FigurePi * 2) / count;
@@ -112,20 +113,33 @@ private:
     std::size_t At(int k) const { return static_cast<std::size_t>(k); }
 
     // The centre of the circle at the end of path_[1..k], by the walk's arithmetic; false when the
-    // judge passes over it or one of the circles above it.
+    // judge passes over it or one of the circles above it. The levels the path shares with the last
+    // one placed are taken as they were placed (and judged, unless only the deepest is judged).
     bool Centre(int k, double& x, double& y)
     {
-        x = 0;
-        y = 0;
         work_ += k;
-        for (int i = 1; i <= k; ++i) {
+        int i = 1;
+        const int shared = std::min(k, placed_);
+        while (i <= shared && placedPath_[At(i)] == path_[At(i)])
+            ++i;
+        x = placedX_[At(i - 1)];
+        y = placedY_[At(i - 1)];
+        if (i > k)
+            return !judgeDeepestOnly_ || canShow_(x, y, radii_[At(k)]);
+        for (; i <= k; ++i) {
             const double radius = radii_[At(i - 1)] / ratio_;
             const ChildNumber m = path_[At(i)];
             x = (radius * (ratio_ - 1)) * Cosine(m) + x;
             y = (radius * (ratio_ - 1)) * Sine(m) + y;
-            if ((i == k || !judgeDeepestOnly_) && !canShow_(x, y, radius))
+            if ((i == k || !judgeDeepestOnly_) && !canShow_(x, y, radius)) {
+                placed_ = i - 1;
                 return false;
+            }
+            placedPath_[At(i)] = m;
+            placedX_[At(i)] = x;
+            placedY_[At(i)] = y;
         }
+        placed_ = k;
         return true;
     }
 
@@ -631,6 +645,10 @@ private:
     std::vector<double> outSums_{0};  // the same, for a path that points outward
     bool turnsBack_ = false;          // paths that turn back reach pixels the others do not
     std::vector<ChildNumber> path_;   // the child numbers of the path being looked at, from level 1
+    // The levels 1 to placed_ of the last centre computed: their children and centres.
+    int placed_ = 0;
+    std::vector<ChildNumber> placedPath_;
+    std::vector<double> placedX_, placedY_;
     // One level of an aim: the offsets of the levels chosen so far, and the children left to try.
     struct Frame {
         double x = 0, y = 0;

@@ -456,10 +456,10 @@ private slots:
         CircleWindow window([] {});
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        // Ratio −1.01 with three children: circles just outside their parents and nearly their size,
-        // more distinct ones on a level than can be drawn, and open pixels no search fills.
-        Commit(window, "RadiusRatio", QStringLiteral("-1.01"));
-        Commit(window, "InscribedCount", QStringLiteral("3"));
+        // Ratio −2.2 with three hundred children: more distinct circles on a level than can be drawn,
+        // and open pixels at the edge of the hole about the origin that no search fills.
+        Commit(window, "RadiusRatio", QStringLiteral("-2.2"));
+        Commit(window, "InscribedCount", QStringLiteral("300"));
         Commit(window, "Level", QStringLiteral("99"));
         window.Start();
         QTRY_VERIFY_WITH_TIMEOUT(!window.Drawing(), 120000); // seconds of search, more under the sanitizers

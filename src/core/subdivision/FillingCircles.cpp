@@ -68,6 +68,9 @@ public:
         // EnclosingRadiusLimit pixels a centre's rounding stays far below a pixel, so a circle judged
         // so against an ancestor that was not lies off the area and inks nothing.
         judgeDeepestOnly_ = ratio > 0 && ratio < 1 && std::fabs(radii_.back()) * unit_ <= EnclosingRadiusLimit;
+        // With a whole number of children the figure is its own mirror image across the x axis, as
+        // the area is.
+        mirrors_ = count == std::floor(count) && children_ == count;
     }
 
     FillingRun Run()
@@ -86,19 +89,39 @@ public:
         // left open lie around the outer circle and the built circles reach them): circles are
         // built first, and only what that leaves is looked for child by child.
         const bool buildFirst = children_ > FillingChildren || ratio_ > 1;
-        if (buildFirst && open_ > 0)
-            Construct();
-        if (dense_) {
-            run_.full = open_ == 0;
-            return std::move(run_);
-        }
-        if (open_ > 0)
-            oneSize ? Steer() : Aim();
-        if (open_ > 0)
-            oneSize ? Aim() : Steer();
-        // Either stops at the first pixel it cannot ink; built circles may ink that one and the rest.
-        if (open_ > 0 && !buildFirst)
-            Construct();
+        // After each way of looking, the mirror images of the circles it kept ink what they can.
+        bool mirrored = false;
+        const auto mirror = [&] {
+            if (mirrors_ && open_ > 0 && MirrorKept())
+                mirrored = true;
+        };
+        const auto search = [&] {
+            if (buildFirst && open_ > 0) {
+                Construct();
+                mirror();
+            }
+            if (dense_)
+                return;
+            if (open_ > 0) {
+                oneSize ? Steer() : Aim();
+                mirror();
+            }
+            if (open_ > 0) {
+                oneSize ? Aim() : Steer();
+                mirror();
+            }
+            // Either stops at the first pixel it cannot ink; built circles may ink that one and the
+            // rest.
+            if (open_ > 0 && !buildFirst) {
+                Construct();
+                mirror();
+            }
+        };
+        // The searches go on from what the mirror images inked, while they ink any.
+        do {
+            mirrored = false;
+            search();
+        } while (mirrored && open_ > 0 && work_ <= budget_);
         run_.full = open_ == 0;
         return std::move(run_);
     }
@@ -441,6 +464,33 @@ private:
         return true;
     }
 
+    // The mirror images, across the x axis, of the circles kept since the last call that ink a pixel
+    // still open, drawn and kept; whether any was. Child m's direction mirrors child children − m + 2's,
+    // so an image's path takes those children, and the walk's arithmetic places it, rounding and
+    // all: a pixel no search reaches may be the image of one a search did.
+    bool MirrorKept()
+    {
+        const std::int64_t before = open_;
+        const std::size_t kept = run_.circles.size();
+        for (; mirrored_ < kept && open_ > 0 && work_ <= budget_; ++mirrored_) {
+            const int k = static_cast<int>(run_.circles[mirrored_].path.size());
+            for (int i = 1; i <= k; ++i) {
+                const ChildNumber m = run_.circles[mirrored_].path[At(i - 1)];
+                path_[At(i)] = m == 1 ? 1 : children_ + 2 - m;
+            }
+            double x = 0, y = 0;
+            if (!Centre(k, x, y))
+                continue;
+            bool inks = false;
+            work_ += static_cast<double>(ForEachCirclePixel(
+                grid_.ToColumn(x), grid_.ToRow(y), std::fabs(radii_[At(k)] * grid_.UnitX()), grid_.Width(),
+                grid_.Height(), [&](int c, int r) { inks = inks || !drawn_.Test(c, r); }));
+            if (inks)
+                Ink(k, x, y);
+        }
+        return open_ < before;
+    }
+
     // Draws the circle at the end of path_[1..k], centred at (x, y), which inks an open pixel,
     // and keeps it.
     void Ink(int k, double x, double y)
@@ -636,6 +686,8 @@ private:
     double angleStep_ = 0;
     bool dense_ = false; // children too many for the tables below
     bool judgeDeepestOnly_ = false;
+    bool mirrors_ = false;     // the figure is its own mirror image across the x axis
+    std::size_t mirrored_ = 0; // the kept circles whose mirror images have been looked at
     std::vector<double> cosines_, sines_;
     std::vector<double> radii_;       // of each level, signed
     std::vector<double> steps_;       // each level's distance from its parent, signed

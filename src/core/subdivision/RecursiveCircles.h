@@ -89,7 +89,7 @@
 //   so the picture is not known short of all of them. What remains is a figure whose levels hold
 //   more distinct circles than the sweep draws, and whose open pixels the searches by path cannot
 //   all ink, even with a second, larger sweep and (between −1 and 0, where the growing circles
-//   cross the area everywhere and may fill it) a larger search: −1.01 / 3 / 99, −2.2 / 300 / 99.
+//   cross the area everywhere and may fill it) a larger search: −2.2 / 300 / 99, −0.001 / 3000 / 99.
 //   Between 0 and 1, once the sweep has filled the area beyond the outer circle, every circle that
 //   holds the open pixels well inside it is settled, and should the circles that hug the outer
 //   circle's outline, which may yet ink the open pixels just inside it, still grow in number, so

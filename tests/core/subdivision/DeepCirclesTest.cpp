@@ -673,11 +673,11 @@ TEST(DeepCircles, GrowingCirclesAreDrawnWholeAsTheFullArea)
         Figure figure;
         int side;
     };
-    for (const Sized& s :
-         {Sized{{-0.5, 6, 99}, 64}, Sized{{-0.999, 6, 99}, 64}, Sized{{-1.001, 6, 99}, 64}, Sized{{-0.1, 100, 99}, 64},
-          Sized{{-0.5, 6, 99}, Side}, Sized{{-0.5, 300, 99}, Side}, Sized{{-0.1, 1000, 99}, Side},
-          Sized{{-0.9, 1e9, 99}, Side}, Sized{{-1.5, 300, 99}, Side}, Sized{{-1.01, 1e6, 99}, Side},
-          Sized{{-0.01, 300, 99}, Side}, Sized{{-0.2, 300, 99}, Side}, Sized{{-0.01, 1e4, 99}, Side}}) {
+    for (const Sized& s : {Sized{{-0.5, 6, 99}, 64}, Sized{{-0.999, 6, 99}, 64}, Sized{{-1.001, 6, 99}, 64},
+                           Sized{{-0.1, 100, 99}, 64}, Sized{{-0.5, 6, 99}, Side}, Sized{{-0.5, 300, 99}, Side},
+                           Sized{{-0.1, 1000, 99}, Side}, Sized{{-0.9, 1e9, 99}, Side}, Sized{{-1.5, 300, 99}, Side},
+                           Sized{{-1.01, 1e6, 99}, Side}, Sized{{-0.01, 300, 99}, Side}, Sized{{-0.2, 300, 99}, Side},
+                           Sized{{-0.01, 1e4, 99}, Side}, Sized{{-1.01, 3, 99}, Side}}) {
         const Figure& f = s.figure;
         SCOPED_TRACE(::testing::Message() << f.ratio << " / " << f.count << " / " << f.level << " on " << s.side);
         Raster drawn(s.side, s.side, Background);
@@ -794,15 +794,15 @@ TEST(DeepCircles, GrowingCirclesThatCrossTheAreaHereAndThereAreDrawnWhole)
     }
 }
 
-// Three children a circle at ratio −1.01: every circle lies just outside its parent, nearly its
-// size, so that the levels hold more distinct circles than the sweep can draw within its bounds, and
-// no search by path finds circles for every pixel left open. The figure is drawn to one depth on
-// every branch, and says so.
+// Three hundred children a circle at ratio −2.2: the levels hold more distinct circles than the
+// sweep can draw within its bounds, and a dozen pixels at the edge of the hole about the origin,
+// which the circles come near only in their children's directions, are inked by no circle the
+// searches by path find. The figure is drawn to one depth on every branch, and says so.
 TEST(DeepCircles, WhatCannotBeDrawnWholeIsDrawnToOneDepthOnEveryBranch)
 {
     RecursiveCircles figure;
     Raster drawn(Side, Side, Background);
-    const CircleResult run = figure.Draw(drawn, CircleParams{-1.01, 3, 99});
+    const CircleResult run = figure.Draw(drawn, CircleParams{-2.2, 300, 99});
     EXPECT_FALSE(run.whole);
     EXPECT_LT(run.levelsDrawn, 99);
     EXPECT_NE(
@@ -811,7 +811,7 @@ TEST(DeepCircles, WhatCannotBeDrawnWholeIsDrawnToOneDepthOnEveryBranch)
         << run.reason;
     // The picture is the full walk of that depth.
     Raster shallow = FreshRaster();
-    RecursiveCircles().Walk(-1.01, 3, run.levelsDrawn,
+    RecursiveCircles().Walk(-2.2, 300, run.levelsDrawn,
                             [&](double x, double y, double r) { shallow.DrawCircle(x, y, r, PaletteColour(0)); });
     EXPECT_EQ(PixelsOf(drawn), PixelsOf(shallow));
     for (int row = 0; row < CircleRows; ++row)

@@ -87,6 +87,8 @@ void CircleWindow::Draw()
     else
         Surface().Clear();
     ShowTip(QStringLiteral("Drawing…"));
+    // A figure that settles before it draws shows nothing for seconds: the pointer says it is busy.
+    Surface().setCursor(Qt::BusyCursor);
     progressTimer_.start();
 }
 
@@ -106,6 +108,7 @@ void CircleWindow::ShowProgress()
 void CircleWindow::FinishDrawing()
 {
     progressTimer_.stop();
+    Surface().unsetCursor();
     const bool failed = drawing_->Failed();
     Surface().ShowPicture(drawing_->TakePicture());
     drawing_.reset();
@@ -122,6 +125,7 @@ void CircleWindow::FinishDrawing()
 void CircleWindow::StopDrawing()
 {
     progressTimer_.stop();
+    Surface().unsetCursor();
     if (!drawing_)
         return;
     drawing_->Abandon();

@@ -462,7 +462,10 @@ private slots:
         Commit(window, "InscribedCount", QStringLiteral("300"));
         Commit(window, "Level", QStringLiteral("99"));
         window.Start();
-        QTRY_VERIFY_WITH_TIMEOUT(!window.Drawing(), 120000); // seconds of search, more under the sanitizers
+        QVERIFY(window.Drawing());
+        QCOMPARE(window.Surface().cursor().shape(), Qt::BusyCursor); // the blank picture is busy
+        QTRY_VERIFY_WITH_TIMEOUT(!window.Drawing(), 120000);         // seconds of search, more under the sanitizers
+        QVERIFY(!window.Surface().testAttribute(Qt::WA_SetCursor));
         QVERIFY(!window.LastRun().whole);
         QVERIFY(!IsBlank(window.Surface().Image(), ControlBackground(window)));
         QVERIFY(window.Surface().toolTip().contains(QString::number(window.LastRun().levelsDrawn)));

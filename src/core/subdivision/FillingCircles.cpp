@@ -68,9 +68,14 @@ public:
         // EnclosingRadiusLimit pixels a centre's rounding stays far below a pixel, so a circle judged
         // so against an ancestor that was not lies off the area and inks nothing.
         judgeDeepestOnly_ = ratio > 0 && ratio < 1 && std::fabs(radii_.back()) * unit_ <= EnclosingRadiusLimit;
-        // With a whole number of children the figure is its own mirror image across the x axis, as
-        // the area is.
-        mirrors_ = count == std::floor(count) && children_ == count;
+        // With a whole number of children the figure is its own mirror image across the x axis, and
+        // its own image turned by a quarter of a turn where the children divide by four, by half a
+        // turn where they divide by two: so is the area, which is square about the origin.
+        symmetric_ = count == std::floor(count) && children_ == count;
+        if (symmetric_)
+            turn_ = std::fmod(children_, 4) == 0 ? children_ / 4
+                : std::fmod(children_, 2) == 0   ? children_ / 2
+                                                 : children_;
     }
 
     FillingRun Run()
@@ -89,39 +94,39 @@ public:
         // left open lie around the outer circle and the built circles reach them): circles are
         // built first, and only what that leaves is looked for child by child.
         const bool buildFirst = children_ > FillingChildren || ratio_ > 1;
-        // After each way of looking, the mirror images of the circles it kept ink what they can.
-        bool mirrored = false;
-        const auto mirror = [&] {
-            if (mirrors_ && open_ > 0 && MirrorKept())
-                mirrored = true;
+        // After each way of looking, the images of the circles it kept ink what they can.
+        bool imaged = false;
+        const auto image = [&] {
+            if (symmetric_ && open_ > 0 && InkImages())
+                imaged = true;
         };
         const auto search = [&] {
             if (buildFirst && open_ > 0) {
                 Construct();
-                mirror();
+                image();
             }
             if (dense_)
                 return;
             if (open_ > 0) {
                 oneSize ? Steer() : Aim();
-                mirror();
+                image();
             }
             if (open_ > 0) {
                 oneSize ? Aim() : Steer();
-                mirror();
+                image();
             }
             // Either stops at the first pixel it cannot ink; built circles may ink that one and the
             // rest.
             if (open_ > 0 && !buildFirst) {
                 Construct();
-                mirror();
+                image();
             }
         };
-        // The searches go on from what the mirror images inked, while they ink any.
+        // The searches go on from what the images inked, while they ink any.
         do {
-            mirrored = false;
+            imaged = false;
             search();
-        } while (mirrored && open_ > 0 && work_ <= budget_);
+        } while (imaged && open_ > 0 && work_ <= budget_);
         run_.full = open_ == 0;
         return std::move(run_);
     }
@@ -464,29 +469,36 @@ private:
         return true;
     }
 
-    // The mirror images, across the x axis, of the circles kept since the last call that ink a pixel
-    // still open, drawn and kept; whether any was. Child m's direction mirrors child children − m + 2's,
-    // so an image's path takes those children, and the walk's arithmetic places it, rounding and
-    // all: a pixel no search reaches may be the image of one a search did.
-    bool MirrorKept()
+    // The images of the circles kept since the last call, under the figure's symmetries, that ink a
+    // pixel still open, drawn and kept; whether any was. Mirrored across the x axis, child m's
+    // direction is child n − m + 2's (of n); turned by t children's angle, it is child m + t's (from 1,
+    // round the circle). An image's path takes those children on every level, and the walk's
+    // arithmetic places it, rounding and all: a pixel no search reaches may be the image of one a
+    // search did.
+    bool InkImages()
     {
         const std::int64_t before = open_;
         const std::size_t kept = run_.circles.size();
-        for (; mirrored_ < kept && open_ > 0 && work_ <= budget_; ++mirrored_) {
-            const int k = static_cast<int>(run_.circles[mirrored_].path.size());
-            for (int i = 1; i <= k; ++i) {
-                const ChildNumber m = run_.circles[mirrored_].path[At(i - 1)];
-                path_[At(i)] = m == 1 ? 1 : children_ + 2 - m;
-            }
-            double x = 0, y = 0;
-            if (!Centre(k, x, y))
-                continue;
-            bool inks = false;
-            work_ += static_cast<double>(ForEachCirclePixel(
-                grid_.ToColumn(x), grid_.ToRow(y), std::fabs(radii_[At(k)] * grid_.UnitX()), grid_.Width(),
-                grid_.Height(), [&](int c, int r) { inks = inks || !drawn_.Test(c, r); }));
-            if (inks)
-                Ink(k, x, y);
+        for (; imaged_ < kept && open_ > 0 && work_ <= budget_; ++imaged_) {
+            const int k = static_cast<int>(run_.circles[imaged_].path.size());
+            for (const bool mirrored : {false, true})
+                for (ChildNumber turn = mirrored ? 0 : turn_; turn < children_; turn += turn_) {
+                    for (int i = 1; i <= k; ++i) {
+                        ChildNumber m = run_.circles[imaged_].path[At(i - 1)];
+                        if (mirrored && m != 1)
+                            m = children_ + 2 - m;
+                        path_[At(i)] = std::fmod(m - 1 + turn, children_) + 1;
+                    }
+                    double x = 0, y = 0;
+                    if (!Centre(k, x, y))
+                        continue;
+                    bool inks = false;
+                    work_ += static_cast<double>(ForEachCirclePixel(
+                        grid_.ToColumn(x), grid_.ToRow(y), std::fabs(radii_[At(k)] * grid_.UnitX()), grid_.Width(),
+                        grid_.Height(), [&](int c, int r) { inks = inks || !drawn_.Test(c, r); }));
+                    if (inks)
+                        Ink(k, x, y);
+                }
         }
         return open_ < before;
     }
@@ -686,8 +698,9 @@ private:
     double angleStep_ = 0;
     bool dense_ = false; // children too many for the tables below
     bool judgeDeepestOnly_ = false;
-    bool mirrors_ = false;     // the figure is its own mirror image across the x axis
-    std::size_t mirrored_ = 0; // the kept circles whose mirror images have been looked at
+    bool symmetric_ = false; // the figure is its own mirror image across the x axis
+    ChildNumber turn_ = 0;   // and its own image turned by this many children's angle
+    std::size_t imaged_ = 0; // the kept circles whose images have been looked at
     std::vector<double> cosines_, sines_;
     std::vector<double> radii_;       // of each level, signed
     std::vector<double> steps_;       // each level's distance from its parent, signed

@@ -30,10 +30,11 @@
 // direction); the parent is placed where the last offset can bring the outline through the pixel,
 // and the last child is solved for from where two circles cross, each direction rounded to its
 // nearest children. With fewer children it takes what the other two leave.
-// With a whole number of children the figure is its own mirror image across the x axis: after each
-// way of looking, the mirror images of the circles it found ink what they can, and the searches go
-// on from there (−1.01 / 3 / 99, whose lower rows the searches do not reach, but whose upper rows'
-// images do).
+// With a whole number of children the figure is its own mirror image across the x axis, and its
+// own image turned by a quarter or half a turn where the children divide by four or two: after each
+// way of looking, the images of the circles it found ink what they can, and the searches go on from
+// there (−1.01 / 3 / 99, whose lower rows the searches do not reach, but whose upper rows' images
+// do).
 // Any way, a circle is drawn only where it inks a pixel still open, with the walk's rule for
 // which circles show (the judge): a circle the judge passes over, and everything below it, is not
 // part of the picture and is never used.

@@ -619,33 +619,42 @@ TEST(DeepCircles, GrowingCirclesThatFillTheAreaAtTwelveLevelsFillItAtNinetyNine)
 // nearly one size: no subtree settles, but deeper and deeper circles cross every pixel. On a small
 // grid, the walk of three levels and the circles found below it, each replayed here from its path
 // by the walk's arithmetic and cut where rounding could move its outline, ink every pixel: the
-// figure's picture is the full area.
+// figure's picture is the full area. So at the window's size below a walk of ten levels at −1.01
+// with three children, whose lower rows only the mirror images of circles found for the upper ones
+// reach.
 TEST(DeepCircles, CirclesFoundBelowAShallowWalkAreTheWalksOwnAndInkEveryPixel)
 {
-    constexpr int Small = 64;
-    constexpr int Shallow = 3;
-    const double unit = Small / 440.0;
-    const auto withinPrecision = [&](double x, double y, double r) {
-        return std::isfinite(x) && std::isfinite(y) && std::isfinite(r) &&
-            (std::fabs(x) + std::fabs(y) + std::fabs(r)) * 16 * std::numeric_limits<double>::epsilon() * unit <= 0.05;
+    struct Case {
+        Figure figure;
+        int side;
+        int shallow;
+        double walked; // the most of the area the shallow walk inks
     };
-    for (const Figure& f : {Figure{-0.5, 6, 99}, Figure{-0.3, 6, 99}, Figure{-0.999, 6, 99}, Figure{-1.001, 6, 99},
-                            Figure{-1.01, 6, 99}}) {
-        SCOPED_TRACE(::testing::Message() << f.ratio << " / " << f.count << " / " << f.level);
-        Raster picture(Small, Small, Background);
+    for (const Case& c :
+         {Case{{-0.5, 6, 99}, 64, 3, 0.5}, Case{{-0.3, 6, 99}, 64, 3, 0.5}, Case{{-0.999, 6, 99}, 64, 3, 0.5},
+          Case{{-1.001, 6, 99}, 64, 3, 0.5}, Case{{-1.01, 6, 99}, 64, 3, 0.5}, Case{{-1.01, 3, 99}, Side, 10, 0.8}}) {
+        const Figure& f = c.figure;
+        SCOPED_TRACE(::testing::Message() << f.ratio << " / " << f.count << " / " << f.level << " on " << c.side);
+        const double unit = c.side / 440.0;
+        const auto withinPrecision = [&](double x, double y, double r) {
+            return std::isfinite(x) && std::isfinite(y) && std::isfinite(r) &&
+                (std::fabs(x) + std::fabs(y) + std::fabs(r)) * 16 * std::numeric_limits<double>::epsilon() * unit <=
+                0.05;
+        };
+        Raster picture(c.side, c.side, Background);
         picture.SetScale(-220, 220, 220, -220);
-        RecursiveCircles().Walk(f.ratio, f.count, Shallow,
+        RecursiveCircles().Walk(f.ratio, f.count, c.shallow,
                                 [&](double x, double y, double r) { picture.DrawCircle(x, y, r, PaletteColour(0)); });
-        BitGrid drawn(Small, Small);
+        BitGrid drawn(c.side, c.side);
         for (const auto& [x, y] : PixelsOf(picture))
             drawn.Set(x, y);
-        ASSERT_LT(drawn.Count(), static_cast<std::uint64_t>(Small * Small / 2));
+        ASSERT_LT(static_cast<double>(drawn.Count()), c.walked * c.side * c.side);
 
-        const FillingRun fill = FillOpenPixels(picture.Grid(), f.ratio, f.count, Shallow, f.level, drawn,
-                                               withinPrecision, 1000.0 * Small * Small);
+        const FillingRun fill = FillOpenPixels(picture.Grid(), f.ratio, f.count, c.shallow, f.level, drawn,
+                                               withinPrecision, 1000.0 * c.side * c.side);
         EXPECT_TRUE(fill.full);
         for (const PathCircle& circle : fill.circles) {
-            ASSERT_GT(circle.path.size(), static_cast<std::size_t>(Shallow));
+            ASSERT_GT(circle.path.size(), static_cast<std::size_t>(c.shallow));
             ASSERT_LE(circle.path.size(), static_cast<std::size_t>(f.level));
             double x = 0, y = 0, radius = 200;
             for (const ChildNumber m : circle.path) {
@@ -662,7 +671,7 @@ TEST(DeepCircles, CirclesFoundBelowAShallowWalkAreTheWalksOwnAndInkEveryPixel)
             EXPECT_EQ(circle.radius, radius);
             picture.DrawCircle(x, y, radius, PaletteColour(0));
         }
-        EXPECT_EQ(PixelsOf(picture).size(), static_cast<std::size_t>(Small * Small));
+        EXPECT_EQ(PixelsOf(picture).size(), static_cast<std::size_t>(c.side * c.side));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace morvanes {
 
@@ -731,21 +732,37 @@ private:
 class Reach {
 public:
     Reach(const PixelGrid& grid, double ratio, double count, const std::function<bool(double, double, double)>& canShow,
-          double budget)
+          double budget, const BitGrid* drawn)
         : grid_(grid), ratio_(ratio), canShow_(canShow), budget_(budget), unit_(std::fabs(grid.UnitX()))
     {
         children_ = static_cast<int>(CircleChildren(count));
         const double angleStep = (FigurePi * 2) / count;
+        angleStep_ = angleStep;
         for (int m = 1; m <= children_; ++m) {
             const double angle = m == 1 ? 0.0 : angleStep * (m - 1);
             cosines_.push_back(std::cos(angle));
             sines_.push_back(std::sin(angle));
         }
-        // The pixel centres' extent, in user units.
-        const double x0 = grid.XAt(0);
-        const double x1 = grid.XAt(grid.Width() - 1);
-        const double y0 = grid.YAt(0);
-        const double y1 = grid.YAt(grid.Height() - 1);
+        // The extent of the pixel centres looked at (all, or those not drawn), in user units.
+        int firstColumn = 0, lastColumn = grid.Width() - 1, firstRow = 0, lastRow = grid.Height() - 1;
+        if (drawn) {
+            firstColumn = grid.Width();
+            lastColumn = -1;
+            firstRow = grid.Height();
+            lastRow = -1;
+            for (int row = 0; row < grid.Height(); ++row)
+                for (int column = 0; column < grid.Width(); ++column)
+                    if (!drawn->Test(column, row)) {
+                        firstColumn = std::min(firstColumn, column);
+                        lastColumn = std::max(lastColumn, column);
+                        firstRow = std::min(firstRow, row);
+                        lastRow = std::max(lastRow, row);
+                    }
+        }
+        const double x0 = grid.XAt(firstColumn);
+        const double x1 = grid.XAt(lastColumn);
+        const double y0 = grid.YAt(firstRow);
+        const double y1 = grid.YAt(lastRow);
         left_ = std::min(x0, x1);
         right_ = std::max(x0, x1);
         bottom_ = std::min(y0, y1);
@@ -788,6 +805,79 @@ private:
         return std::hypot(outX, outY) - spread <= radius + slack && std::hypot(farX, farY) + spread >= radius - slack;
     }
 
+    // Up to four ranges of children (from 0, first to last inclusive, in order, apart).
+    struct Candidates {
+        std::array<std::pair<int, int>, 4> ranges{};
+        int count = 0;
+    };
+
+    // The children of level i whose offset from (x, y) may place a level-k circle of `radius` within
+    // reach of the area (see CanReach), the deeper levels' offsets within reach_[i − 1]: every child
+    // CanReach passes, and a few beside. The circle's centre must lie within W = the area's half
+    // diagonal and the spread and the slack of the circle of `radius` about the area's middle, which
+    // bounds the cosine of the angle between the child's direction and the direction from (x, y) to
+    // the middle; the cosine is widened by its rounding and each end of the angles by a child.
+    Candidates CandidatesAt(int i, double x, double y, double radius, double slack) const
+    {
+        Candidates all;
+        all.ranges[0] = {0, children_ - 1};
+        all.count = 1;
+        const double step = steps_[At(i)];
+        const double vx = x - (left_ + right_) / 2;
+        const double vy = y - (bottom_ + top_) / 2;
+        const double d = std::hypot(vx, vy);
+        const double s = std::fabs(step);
+        const double w = std::hypot(right_ - left_, top_ - bottom_) / 2 + reach_[At(i - 1)] + slack;
+        if (!(d > 0) || !(s > 0) || !std::isfinite(d * s) || children_ < 8)
+            return all;
+        // |v + step u|² = d² + s² + 2 step d cos(u, v), within [low², high²].
+        const double high = radius + w;
+        const double low = std::max(0.0, radius - w);
+        const double scale = 2 * s * d;
+        const double at = ((high - d) * (high + d) - s * s) / scale;
+        const double bt = ((low - d) * (low + d) - s * s) / scale;
+        const double error =
+            16 * std::numeric_limits<double>::epsilon() * (high * high + d * d + s * s) / scale + 1e-12;
+        // For a positive step the cosine lies between bt and at; for a negative one, its negative does.
+        double least = step > 0 ? bt : -at;
+        double most = step > 0 ? at : -bt;
+        least -= error;
+        most += error;
+        if (least > 1 || most < -1)
+            return {};
+        // The child's direction lies between near and far either side of v's.
+        const double near = most >= 1 ? 0.0 : std::acos(most);
+        const double far = least <= -1 ? std::numbers::pi : std::acos(least);
+        const double from = std::atan2(vy, vx);
+        const double turn = 2 * std::numbers::pi;
+        std::vector<std::pair<int, int>> spans;
+        const auto add = [&](double a, double b) {
+            // Children j with j · angleStep_ within [a, b] (mod a turn), a child to spare each end.
+            for (double shift = -turn; shift <= turn; shift += turn) {
+                const double lo = std::ceil((a + shift) / angleStep_) - 1;
+                const double hi = std::floor((b + shift) / angleStep_) + 1;
+                const double first = std::max(lo, 0.0);
+                const double last = std::min(hi, static_cast<double>(children_ - 1));
+                if (first <= last)
+                    spans.emplace_back(static_cast<int>(first), static_cast<int>(last));
+            }
+        };
+        add(from + near, from + far);
+        add(from - far, from - near);
+        std::sort(spans.begin(), spans.end());
+        Candidates c;
+        for (const auto& [first, last] : spans) {
+            if (c.count > 0 && first <= c.ranges[At(c.count - 1)].second + 1) {
+                c.ranges[At(c.count - 1)].second = std::max(c.ranges[At(c.count - 1)].second, last);
+                continue;
+            }
+            if (c.count == static_cast<int>(c.ranges.size()))
+                return all;
+            c.ranges[At(c.count++)] = {first, last};
+        }
+        return c;
+    }
+
     // Every level-k circle within reach of the area; false when the work runs out.
     bool Level(int k)
     {
@@ -798,15 +888,30 @@ private:
         const double slack =
             1.5 / unit_ + 4.0 * (k + 2) * std::numeric_limits<double>::epsilon() * (reach_[At(k)] + radius);
         struct Frame {
-            double x = 0, y = 0; // the offsets of the levels above, from k down
-            int next = 0;
+            double x = 0, y = 0;   // the offsets of the levels above, from k down
+            Candidates candidates; // the children (from 0) that may reach the area
+            int range = 0, next = 0;
         };
         std::vector<Frame> frames(static_cast<std::size_t>(k) + 2);
+        const auto start = [&](int level, double x, double y) {
+            Frame& f = frames[At(level)];
+            f.x = x;
+            f.y = y;
+            f.candidates = CandidatesAt(level, x, y, radius, slack);
+            f.range = 0;
+            f.next = f.candidates.count > 0 ? f.candidates.ranges[0].first : 0;
+            work_ += 1;
+        };
         int i = k;
-        frames[At(i)] = {};
+        start(i, 0, 0);
         while (i <= k) {
             Frame& f = frames[At(i)];
-            if (f.next >= children_) {
+            if (f.range < f.candidates.count && f.next > f.candidates.ranges[At(f.range)].second) {
+                ++f.range;
+                if (f.range < f.candidates.count)
+                    f.next = f.candidates.ranges[At(f.range)].first;
+            }
+            if (f.range >= f.candidates.count) {
                 ++i;
                 continue;
             }
@@ -819,7 +924,7 @@ private:
             path_[At(i)] = m + 1;
             if (i > 1) {
                 --i;
-                frames[At(i)] = {x, y, 0};
+                start(i, x, y);
                 continue;
             }
             Keep(k);
@@ -856,6 +961,7 @@ private:
     double budget_;
     double unit_;
     int children_ = 1;
+    double angleStep_ = 0;
     double left_ = 0, right_ = 0, bottom_ = 0, top_ = 0;
     std::vector<double> cosines_, sines_;
     std::vector<double> radii_, steps_, reach_; // as in Search
@@ -867,12 +973,15 @@ private:
 } // namespace
 
 ReachingRun FindReachingCircles(const PixelGrid& grid, double radiusRatio, double inscribedCount, int firstLevel,
-                                int levels, const std::function<bool(double, double, double)>& canShow, double budget)
+                                int levels, const std::function<bool(double, double, double)>& canShow, double budget,
+                                const BitGrid* drawn)
 {
+    if (drawn && drawn->Count() == static_cast<std::uint64_t>(grid.Width()) * static_cast<std::uint64_t>(grid.Height()))
+        return {true, {}};
     if (!grid.Valid() || grid.Width() == 0 || grid.Height() == 0 ||
         !(CircleChildren(inscribedCount) <= TabulatedChildren) || !(radiusRatio > -1 && radiusRatio < 0))
         return {levels <= firstLevel, {}};
-    return Reach(grid, radiusRatio, inscribedCount, canShow, budget).Run(firstLevel, levels);
+    return Reach(grid, radiusRatio, inscribedCount, canShow, budget, drawn).Run(firstLevel, levels);
 }
 
 FillingRun FillOpenPixels(const PixelGrid& grid, double radiusRatio, double inscribedCount, int firstLevel, int levels,

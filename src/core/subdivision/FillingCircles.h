@@ -103,8 +103,11 @@ struct ReachingRun {
 // a partial path is given up once the offsets still to come, however they fall, cannot bring the
 // outline to the area. The picture of the walk to firstLevel and these circles is the whole
 // figure's. Incomplete when the work exceeds `budget` (offsets and circles' rows and columns), or
-// for more than TabulatedChildren children.
+// for more than TabulatedChildren children. Given `drawn` (the area's pixels drawn so far), only the
+// circles that can reach the box about the pixels it leaves open are looked for: with those drawn as
+// well, the picture is the whole figure's.
 ReachingRun FindReachingCircles(const PixelGrid& grid, double radiusRatio, double inscribedCount, int firstLevel,
-                                int levels, const std::function<bool(double, double, double)>& canShow, double budget);
+                                int levels, const std::function<bool(double, double, double)>& canShow, double budget,
+                                const BitGrid* drawn = nullptr);
 
 } // namespace morvanes

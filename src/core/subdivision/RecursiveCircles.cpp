@@ -581,7 +581,7 @@ CircleResult RecursiveCircles::Draw(Canvas& canvas, const CircleParams& params)
         // time, the search finds the ones that fill it (before the larger sweep, which settles
         // nothing there).
         if (ratio > -1 && ratio < 0)
-            if (const std::optional<CircleResult> run = DrawFilled(canvas, params, plan, LastFillingPerPixel))
+            if (const std::optional<CircleResult> run = DrawFilled(canvas, params, plan, LastFillingPerPixel, true))
                 return *run;
         if (const std::optional<CircleResult> run = DrawSwept(canvas, params, plan, LastDistinctBudget))
             return *run;
@@ -623,7 +623,7 @@ std::optional<CircleResult> RecursiveCircles::DrawSwept(Canvas& canvas, const Ci
 }
 
 std::optional<CircleResult> RecursiveCircles::DrawFilled(Canvas& canvas, const CircleParams& params,
-                                                         const CirclePlan& plan, double workPerPixel)
+                                                         const CirclePlan& plan, double workPerPixel, bool reachOpen)
 {
     const double ratio = params.RadiusRatio;
     const double count = params.InscribedCount;
@@ -712,13 +712,22 @@ std::optional<CircleResult> RecursiveCircles::DrawFilled(Canvas& canvas, const C
             CloseWhatNoCircleBelowInks(grid, false, slack, smallest, drawn, 200 * (p + 1) / (p - 1));
     }
     const double area = static_cast<double>(grid.Width()) * grid.Height();
-    const FillingRun fill = FillOpenPixels(
-        grid, ratio, count, plan.depth, deepest, drawn,
-        [&](double x, double y, double radius) { return canShow(x, y, radius) == CircleVerdict::Walk; },
-        workPerPixel * area);
-    if (!fill.full)
-        return std::nullopt;
-    // Every pixel is drawn: nothing further down can add one. The same circles go to the canvas.
+    const auto shows = [&](double x, double y, double radius) { return canShow(x, y, radius) == CircleVerdict::Walk; };
+    FillingRun fill = FillOpenPixels(grid, ratio, count, plan.depth, deepest, drawn, shows, workPerPixel * area);
+    if (!fill.full) {
+        // The pixels left open may be ones no circle inks (−0.001 / 2000 / 99 leaves eighty about the
+        // origin): every circle that can reach the box about them, found by its path, settles them.
+        if (!reachOpen || !(ratio > -1 && ratio < 0))
+            return std::nullopt;
+        ReachingRun reached =
+            FindReachingCircles(grid, ratio, count, plan.depth, plan.levels, shows, FillingWorkPerPixel * area, &drawn);
+        if (!reached.complete)
+            return std::nullopt;
+        fill.circles.insert(fill.circles.end(), std::make_move_iterator(reached.circles.begin()),
+                            std::make_move_iterator(reached.circles.end()));
+    }
+    // Every pixel is drawn, or settled: nothing further down can add one. The same circles go to the
+    // canvas.
     const Colour black = PaletteColour(0);
     CircleResult run = Walk(
         ratio, count, plan.depth, [&](double x, double y, double radius) { canvas.DrawCircle(x, y, radius, black); },

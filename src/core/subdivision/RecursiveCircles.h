@@ -89,7 +89,8 @@
 //   so the picture is not known short of all of them. What remains is a figure whose levels hold
 //   more distinct circles than the sweep draws, and whose open pixels the searches by path cannot
 //   all ink, even with a second, larger sweep and (between −1 and 0, where the growing circles
-//   cross the area everywhere and may fill it) a larger search: −2.2 / 300 / 99, −0.001 / 3000 / 99.
+//   cross the area everywhere and may fill it) a larger search, whose open pixels every circle
+//   that can reach them then settles: −2.2 / 300 / 99.
 //   Between 0 and 1, once the sweep has filled the area beyond the outer circle, every circle that
 //   holds the open pixels well inside it is settled, and should the circles that hug the outer
 //   circle's outline, which may yet ink the open pixels just inside it, still grow in number, so
@@ -202,9 +203,10 @@ private:
                                           const DistinctCirclesBudget& budget);
     // The walk to plan.depth and the circles below it that ink every pixel it leaves open, drawn
     // when they leave none (the whole figure); nothing drawn and nothing returned otherwise; the
-    // search spends up to workPerPixel a pixel of the area.
+    // search spends up to workPerPixel a pixel of the area. With reachOpen, between −1 and 0, the
+    // pixels it leaves open are settled by every circle that can reach them, when those are found.
     std::optional<CircleResult> DrawFilled(Canvas& canvas, const CircleParams& params, const CirclePlan& plan,
-                                           double workPerPixel);
+                                           double workPerPixel, bool reachOpen = false);
     // The walk to plan.depth and every deeper circle whose outline can reach the area, drawn when
     // they are all found within the bounds (the whole figure); nothing drawn and nothing returned
     // otherwise; the search spends up to workPerPixel a pixel of the area.

@@ -708,8 +708,8 @@ TEST(DeepCircles, CirclesThatReachTheAreaAreEveryCircleOfTheWalkThatInksIt)
 {
     constexpr int Small = 32;
     constexpr int Shallow = 2;
-    for (const Figure& f :
-         {Figure{-0.1, 6, 6}, Figure{-0.2, 6, 6}, Figure{-0.5, 3, 10}, Figure{-0.5, 2, 16}, Figure{-0.5, 6, 6}}) {
+    for (const Figure& f : {Figure{-0.1, 6, 6}, Figure{-0.2, 6, 6}, Figure{-0.5, 3, 10}, Figure{-0.5, 2, 16},
+                            Figure{-0.5, 6, 6}, Figure{-0.2, 20, 4}, Figure{-0.05, 30, 3}, Figure{-0.1, 12, 5}}) {
         // f.level: the level whose circles the cut splits, the figure itself has 99.
         SCOPED_TRACE(::testing::Message() << f.ratio << " / " << f.count << " cut at level " << f.level);
         const double limit = 2.5 * 200 / std::pow(std::fabs(f.ratio), f.level);
@@ -772,6 +772,33 @@ TEST(DeepCircles, CirclesThatReachTheAreaAreEveryCircleOfTheWalkThatInksIt)
             EXPECT_TRUE(found.contains(path)) << "an inking circle of level " << path.size() << " not found";
         EXPECT_EQ(PixelsOf(drawn), PixelsOf(walked));
     }
+}
+
+// At −0.001 with two thousand children the circles that cross the picture are nearly straight lines,
+// some half a million of them within three levels (rounding places no deeper one), and they leave
+// a few pixels about the origin open: the search that fills open pixels stops there, and the
+// circles that can reach the box about those few settle them. The picture is that of the first
+// level and every circle that can reach the area, all of them listed.
+TEST(DeepCircles, OpenPixelsThatTheFillingLeavesAreSettledByTheCirclesThatReachThem)
+{
+    const Figure f{-0.001, 2000, 99};
+    const Pixels ours = WholePixels(f);
+    Raster listed = FreshRaster();
+    RecursiveCircles().Walk(f.ratio, f.count, 1,
+                            [&](double x, double y, double r) { listed.DrawCircle(x, y, r, PaletteColour(0)); });
+    const auto withinPrecision = [](double x, double y, double r) {
+        return (std::fabs(x) + std::fabs(y) + std::fabs(r)) * 16 * std::numeric_limits<double>::epsilon() * Unit <=
+            0.05;
+    };
+    const ReachingRun reached = FindReachingCircles(listed.Grid(), f.ratio, f.count, 1, f.level, withinPrecision, 1e10);
+    ASSERT_TRUE(reached.complete);
+    EXPECT_GT(reached.circles.size(), std::size_t{100000});
+    for (const PathCircle& circle : reached.circles)
+        listed.DrawCircle(circle.x, circle.y, circle.radius, PaletteColour(0));
+    const Pixels all = PixelsOf(listed);
+    EXPECT_EQ(ours, all);
+    EXPECT_GT(all.size(), static_cast<std::size_t>(Side * Side) - 100);
+    EXPECT_LT(all.size(), static_cast<std::size_t>(Side * Side));
 }
 
 // Ratios −0.1 and −0.2 grow every circle tenfold or fivefold a level, so that rounding leaves a

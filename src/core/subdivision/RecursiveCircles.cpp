@@ -44,6 +44,8 @@ constexpr double LastFillingPerPixel = 20000;
 // What the search for every circle that can reach the area may spend, a pixel of the area, when it
 // goes first: a tenth of its bounds.
 constexpr double ReachingFirstPerPixel = 100;
+// And when nothing else has drawn a figure between −1 and 0: a circle listed costs some 1,500.
+constexpr double LastReachingPerPixel = 10000;
 
 // What drawing one circle of `radius` pixels costs, in units of a circle under a pixel: the raster
 // looks at about 2.8 rows and columns per pixel of radius, and never at more than the area's.
@@ -580,9 +582,15 @@ CircleResult RecursiveCircles::Draw(Canvas& canvas, const CircleParams& params)
         // Between −1 and 0 the circles grow without bound and cross the area everywhere: given the
         // time, the search finds the ones that fill it (before the larger sweep, which settles
         // nothing there).
-        if (ratio > -1 && ratio < 0)
+        // Failing that, every circle that can reach the area is listed, with ten times the bounds:
+        // hundreds of thousands of them (−0.0001 / 10000 / 99: 706,510 in 1.4 s), which leave pixels
+        // open the search could not settle.
+        if (ratio > -1 && ratio < 0) {
             if (const std::optional<CircleResult> run = DrawFilled(canvas, params, plan, LastFillingPerPixel, true))
                 return *run;
+            if (const std::optional<CircleResult> run = DrawReached(canvas, params, plan, LastReachingPerPixel))
+                return *run;
+        }
         if (const std::optional<CircleResult> run = DrawSwept(canvas, params, plan, LastDistinctBudget))
             return *run;
     }

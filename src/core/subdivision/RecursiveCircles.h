@@ -90,7 +90,8 @@
 //   more distinct circles than the sweep draws, and whose open pixels the searches by path cannot
 //   all ink, even with a second, larger sweep and (between −1 and 0, where the growing circles
 //   cross the area everywhere and may fill it) a larger search, whose open pixels every circle
-//   that can reach them then settles: −2.2 / 300 / 99.
+//   that can reach them then settles, and a listing of every circle that can reach the area with
+//   larger bounds: −2.2 / 300 / 99, −0.0003 / 10000 / 99.
 //   Between 0 and 1, once the sweep has filled the area beyond the outer circle, every circle that
 //   holds the open pixels well inside it is settled, and should the circles that hug the outer
 //   circle's outline, which may yet ink the open pixels just inside it, still grow in number, so

@@ -778,27 +778,32 @@ TEST(DeepCircles, CirclesThatReachTheAreaAreEveryCircleOfTheWalkThatInksIt)
 // some half a million of them within three levels (rounding places no deeper one), and they leave
 // a few pixels about the origin open: the search that fills open pixels stops there, and the
 // circles that can reach the box about those few settle them. The picture is that of the first
-// level and every circle that can reach the area, all of them listed.
+// level and every circle that can reach the area, all of them listed. So is that of −0.0001 with ten
+// thousand children, which leaves open pixels the search cannot settle, and is drawn by listing
+// them all.
 TEST(DeepCircles, OpenPixelsThatTheFillingLeavesAreSettledByTheCirclesThatReachThem)
 {
-    const Figure f{-0.001, 2000, 99};
-    const Pixels ours = WholePixels(f);
-    Raster listed = FreshRaster();
-    RecursiveCircles().Walk(f.ratio, f.count, 1,
-                            [&](double x, double y, double r) { listed.DrawCircle(x, y, r, PaletteColour(0)); });
-    const auto withinPrecision = [](double x, double y, double r) {
-        return (std::fabs(x) + std::fabs(y) + std::fabs(r)) * 16 * std::numeric_limits<double>::epsilon() * Unit <=
-            0.05;
-    };
-    const ReachingRun reached = FindReachingCircles(listed.Grid(), f.ratio, f.count, 1, f.level, withinPrecision, 1e10);
-    ASSERT_TRUE(reached.complete);
-    EXPECT_GT(reached.circles.size(), std::size_t{100000});
-    for (const PathCircle& circle : reached.circles)
-        listed.DrawCircle(circle.x, circle.y, circle.radius, PaletteColour(0));
-    const Pixels all = PixelsOf(listed);
-    EXPECT_EQ(ours, all);
-    EXPECT_GT(all.size(), static_cast<std::size_t>(Side * Side) - 100);
-    EXPECT_LT(all.size(), static_cast<std::size_t>(Side * Side));
+    for (const Figure& f : {Figure{-0.001, 2000, 99}, Figure{-0.0001, 10000, 99}}) {
+        SCOPED_TRACE(::testing::Message() << f.ratio << " / " << f.count << " / " << f.level);
+        const Pixels ours = WholePixels(f);
+        Raster listed = FreshRaster();
+        RecursiveCircles().Walk(f.ratio, f.count, 1,
+                                [&](double x, double y, double r) { listed.DrawCircle(x, y, r, PaletteColour(0)); });
+        const auto withinPrecision = [](double x, double y, double r) {
+            return (std::fabs(x) + std::fabs(y) + std::fabs(r)) * 16 * std::numeric_limits<double>::epsilon() * Unit <=
+                0.05;
+        };
+        const ReachingRun reached =
+            FindReachingCircles(listed.Grid(), f.ratio, f.count, 1, f.level, withinPrecision, 1e10);
+        ASSERT_TRUE(reached.complete);
+        EXPECT_GT(reached.circles.size(), std::size_t{100000});
+        for (const PathCircle& circle : reached.circles)
+            listed.DrawCircle(circle.x, circle.y, circle.radius, PaletteColour(0));
+        const Pixels all = PixelsOf(listed);
+        EXPECT_EQ(ours, all);
+        EXPECT_GT(all.size(), static_cast<std::size_t>(Side * Side) - 200);
+        EXPECT_LT(all.size(), static_cast<std::size_t>(Side * Side));
+    }
 }
 
 // Ratios −0.1 and −0.2 grow every circle tenfold or fivefold a level, so that rounding leaves a

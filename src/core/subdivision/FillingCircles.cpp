@@ -736,10 +736,9 @@ public:
         : grid_(grid), ratio_(ratio), canShow_(canShow), budget_(budget), unit_(std::fabs(grid.UnitX()))
     {
         children_ = static_cast<int>(CircleChildren(count));
-        const double angleStep = (FigurePi * 2) / count;
-        angleStep_ = angleStep;
+        angleStep_ = (FigurePi * 2) / count;
         for (int m = 1; m <= children_; ++m) {
-            const double angle = m == 1 ? 0.0 : angleStep * (m - 1);
+            const double angle = m == 1 ? 0.0 : angleStep_ * (m - 1);
             cosines_.push_back(std::cos(angle));
             sines_.push_back(std::sin(angle));
         }
@@ -850,23 +849,28 @@ private:
         const double far = least <= -1 ? std::numbers::pi : std::acos(least);
         const double from = std::atan2(vy, vx);
         const double turn = 2 * std::numbers::pi;
-        std::vector<std::pair<int, int>> spans;
+        // Each interval, shifted by −1, 0 and 1 turn, gives at most three spans.
+        std::array<std::pair<int, int>, 6> spans{};
+        std::size_t n = 0;
         const auto add = [&](double a, double b) {
             // Children j with j · angleStep_ within [a, b] (mod a turn), a child to spare each end.
-            for (double shift = -turn; shift <= turn; shift += turn) {
+            for (const double shift : {-turn, 0.0, turn}) {
                 const double lo = std::ceil((a + shift) / angleStep_) - 1;
                 const double hi = std::floor((b + shift) / angleStep_) + 1;
                 const double first = std::max(lo, 0.0);
                 const double last = std::min(hi, static_cast<double>(children_ - 1));
                 if (first <= last)
-                    spans.emplace_back(static_cast<int>(first), static_cast<int>(last));
+                    spans[n++] = {static_cast<int>(first), static_cast<int>(last)};
             }
         };
         add(from + near, from + far);
         add(from - far, from - near);
-        std::sort(spans.begin(), spans.end());
+        for (std::size_t j = 1; j < n; ++j) // in order, by insertion: six at most
+            for (std::size_t h = j; h > 0 && spans[h] < spans[h - 1]; --h)
+                std::swap(spans[h], spans[h - 1]);
         Candidates c;
-        for (const auto& [first, last] : spans) {
+        for (std::size_t j = 0; j < n; ++j) {
+            const auto [first, last] = spans[j];
             if (c.count > 0 && first <= c.ranges[At(c.count - 1)].second + 1) {
                 c.ranges[At(c.count - 1)].second = std::max(c.ranges[At(c.count - 1)].second, last);
                 continue;

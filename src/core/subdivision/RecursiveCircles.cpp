@@ -580,11 +580,10 @@ CircleResult RecursiveCircles::Draw(Canvas& canvas, const CircleParams& params)
         if (const std::optional<CircleResult> run = DrawReached(canvas, params, plan, FillingWorkPerPixel))
             return *run;
         // Between −1 and 0 the circles grow without bound and cross the area everywhere: given the
-        // time, the search finds the ones that fill it (before the larger sweep, which settles
-        // nothing there).
-        // Failing that, every circle that can reach the area is listed, with ten times the bounds:
-        // hundreds of thousands of them (−0.0001 / 10000 / 99: 706,510 in 1.4 s), which leave pixels
-        // open the search could not settle.
+        // time, the search finds the ones that fill it; failing that, every circle that can reach the
+        // area is listed, with ten times the bounds (−0.0001 / 10000 / 99: 706,510 of them, which
+        // leave pixels open that the search could not settle). Both go before the larger sweep,
+        // which settles nothing there.
         if (ratio > -1 && ratio < 0) {
             if (const std::optional<CircleResult> run = DrawFilled(canvas, params, plan, LastFillingPerPixel, true))
                 return *run;
@@ -725,7 +724,7 @@ std::optional<CircleResult> RecursiveCircles::DrawFilled(Canvas& canvas, const C
     if (!fill.full) {
         // The pixels left open may be ones no circle inks (−0.001 / 2000 / 99 leaves eighty about the
         // origin): every circle that can reach the box about them, found by its path, settles them.
-        if (!reachOpen || !(ratio > -1 && ratio < 0))
+        if (!reachOpen)
             return std::nullopt;
         ReachingRun reached =
             FindReachingCircles(grid, ratio, count, plan.depth, plan.levels, shows, FillingWorkPerPixel * area, &drawn);

@@ -154,6 +154,9 @@ void RunSubdivisionCases(const char* filter)
     CirclesStart("circles_outward_-1.001_6_99", "-1.001", "6", "99", filter);
     // Hundreds of children growing a hundredfold a level: the search runs again with larger bounds.
     CirclesStart("circles_growing_-0.01_300_99", "-0.01", "300", "99", filter);
+    // Thousands of children growing three thousandfold: the search leaves pixels about the origin
+    // open, settled by a look at the circles that can reach them (some two million).
+    CirclesStart("circles_growing_-0.0003_30000_99", "-0.0003", "30000", "99", filter);
     // Growing circles that cross the area here and there: every one that can reach it, by its path.
     CirclesStart("circles_sparse_-0.1_6_99", "-0.1", "6", "99", filter);
     CirclesStart("circles_sparse_-0.5_3_99", "-0.5", "3", "99", filter);

@@ -732,8 +732,8 @@ private:
 class Reach {
 public:
     Reach(const PixelGrid& grid, double ratio, double count, const std::function<bool(double, double, double)>& canShow,
-          double budget, const BitGrid* drawn)
-        : grid_(grid), ratio_(ratio), canShow_(canShow), budget_(budget), unit_(std::fabs(grid.UnitX()))
+          double budget, BitGrid* drawn)
+        : grid_(grid), ratio_(ratio), canShow_(canShow), budget_(budget), unit_(std::fabs(grid.UnitX())), drawn_(drawn)
     {
         children_ = static_cast<int>(CircleChildren(count));
         angleStep_ = (FigurePi * 2) / count;
@@ -742,30 +742,15 @@ public:
             cosines_.push_back(std::cos(angle));
             sines_.push_back(std::sin(angle));
         }
-        // The extent of the pixel centres looked at (all, or those not drawn), in user units.
-        int firstColumn = 0, lastColumn = grid.Width() - 1, firstRow = 0, lastRow = grid.Height() - 1;
         if (drawn) {
-            firstColumn = grid.Width();
-            lastColumn = -1;
-            firstRow = grid.Height();
-            lastRow = -1;
             for (int row = 0; row < grid.Height(); ++row)
                 for (int column = 0; column < grid.Width(); ++column)
-                    if (!drawn->Test(column, row)) {
-                        firstColumn = std::min(firstColumn, column);
-                        lastColumn = std::max(lastColumn, column);
-                        firstRow = std::min(firstRow, row);
-                        lastRow = std::max(lastRow, row);
-                    }
+                    if (!drawn->Test(column, row))
+                        open_.emplace_back(column, row);
+            Box();
+        } else {
+            SetBox(0, grid.Width() - 1, 0, grid.Height() - 1);
         }
-        const double x0 = grid.XAt(firstColumn);
-        const double x1 = grid.XAt(lastColumn);
-        const double y0 = grid.YAt(firstRow);
-        const double y1 = grid.YAt(lastRow);
-        left_ = std::min(x0, x1);
-        right_ = std::max(x0, x1);
-        bottom_ = std::min(y0, y1);
-        top_ = std::max(y0, y1);
     }
 
     ReachingRun Run(int firstLevel, int levels)
@@ -785,6 +770,8 @@ public:
                 continue;
             if (!Level(k))
                 return std::move(run_);
+            if (drawn_ && open_.empty())
+                break;
         }
         run_.complete = true;
         return std::move(run_);
@@ -792,6 +779,32 @@ public:
 
 private:
     std::size_t At(int k) const { return static_cast<std::size_t>(k); }
+
+    // The box of the pixel centres looked at, in user units, from columns and rows.
+    void SetBox(int firstColumn, int lastColumn, int firstRow, int lastRow)
+    {
+        const double x0 = grid_.XAt(firstColumn);
+        const double x1 = grid_.XAt(lastColumn);
+        const double y0 = grid_.YAt(firstRow);
+        const double y1 = grid_.YAt(lastRow);
+        left_ = std::min(x0, x1);
+        right_ = std::max(x0, x1);
+        bottom_ = std::min(y0, y1);
+        top_ = std::max(y0, y1);
+    }
+
+    // The box about the pixels still open.
+    void Box()
+    {
+        int firstColumn = grid_.Width(), lastColumn = -1, firstRow = grid_.Height(), lastRow = -1;
+        for (const auto& [column, row] : open_) {
+            firstColumn = std::min(firstColumn, column);
+            lastColumn = std::max(lastColumn, column);
+            firstRow = std::min(firstRow, row);
+            lastRow = std::max(lastRow, row);
+        }
+        SetBox(firstColumn, lastColumn, firstRow, lastRow);
+    }
 
     // Whether the outline of a circle of `radius` centred within `spread` of (x, y) can come within
     // `slack` of a pixel centre of the area.
@@ -934,6 +947,8 @@ private:
             Keep(k);
             if (work_ > budget_)
                 return false;
+            if (drawn_ && open_.empty())
+                return true;
         }
         return work_ <= budget_;
     }
@@ -953,10 +968,35 @@ private:
             if (!canShow_(x, y, radius))
                 return;
         }
+        if (drawn_ && !Settles(x, y, std::fabs(radii_[At(k)] * grid_.UnitX())))
+            return;
         // Drawing it looks at some of the area's rows and columns.
         work_ += 20 + std::min(2.0 * (grid_.Width() + grid_.Height()), 3 * std::fabs(radii_[At(k)]) * unit_);
         run_.circles.push_back(
             {std::vector<ChildNumber>(path_.begin() + 1, path_.begin() + k + 1), x, y, radii_[At(k)]});
+    }
+
+    // Whether the circle centred at (x, y), of `radius` pixels, inks a pixel still open; if so, the
+    // pixels it inks are drawn, and the box shrinks to those left open. An outline comes within
+    // three quarters of a pixel of every pixel it inks: only the open pixels within a pixel and a half
+    // of it are looked at closely.
+    bool Settles(double x, double y, double radius)
+    {
+        const double column = grid_.ToColumn(x);
+        const double row = grid_.ToRow(y);
+        work_ += static_cast<double>(open_.size());
+        const auto inks = [&](const std::pair<int, int>& pixel) {
+            return std::fabs(std::hypot(pixel.first - column, pixel.second - row) - radius) <= 1.5 &&
+                CircleInksPixel(column, row, radius, grid_.Width(), grid_.Height(), pixel.first, pixel.second);
+        };
+        if (std::none_of(open_.begin(), open_.end(), inks))
+            return false;
+        ForEachCirclePixel(column, row, radius, grid_.Width(), grid_.Height(),
+                           [&](int c, int r) { drawn_->Set(c, r); });
+        std::erase_if(open_, [&](const std::pair<int, int>& pixel) { return drawn_->Test(pixel.first, pixel.second); });
+        if (!open_.empty())
+            Box();
+        return true;
     }
 
     const PixelGrid& grid_;
@@ -966,6 +1006,8 @@ private:
     double unit_;
     int children_ = 1;
     double angleStep_ = 0;
+    BitGrid* drawn_ = nullptr;
+    std::vector<std::pair<int, int>> open_; // given drawn_, the pixels still open
     double left_ = 0, right_ = 0, bottom_ = 0, top_ = 0;
     std::vector<double> cosines_, sines_;
     std::vector<double> radii_, steps_, reach_; // as in Search
@@ -978,7 +1020,7 @@ private:
 
 ReachingRun FindReachingCircles(const PixelGrid& grid, double radiusRatio, double inscribedCount, int firstLevel,
                                 int levels, const std::function<bool(double, double, double)>& canShow, double budget,
-                                const BitGrid* drawn)
+                                BitGrid* drawn)
 {
     if (drawn && drawn->Count() == static_cast<std::uint64_t>(grid.Width()) * static_cast<std::uint64_t>(grid.Height()))
         return {true, {}};

@@ -103,11 +103,14 @@ struct ReachingRun {
 // a partial path is given up once the offsets still to come, however they fall, cannot bring the
 // outline to the area. The picture of the walk to firstLevel and these circles is the whole
 // figure's. Incomplete when the work exceeds `budget` (offsets and circles' rows and columns), or
-// for more than TabulatedChildren children. Given `drawn` (the area's pixels drawn so far), only the
-// circles that can reach the box about the pixels it leaves open are looked for: with those drawn as
-// well, the picture is the whole figure's.
+// for more than TabulatedChildren children.
+// Given `drawn` (the area's pixels drawn so far), the pixels it leaves open are settled instead:
+// only circles that can reach the box about the pixels still open are looked for (the box shrinks
+// as they are drawn), and only those that ink one are kept, and drawn in `drawn`. Complete when
+// every such circle was looked at, or no pixel is left open: with those drawn as well, the picture
+// is the whole figure's.
 ReachingRun FindReachingCircles(const PixelGrid& grid, double radiusRatio, double inscribedCount, int firstLevel,
                                 int levels, const std::function<bool(double, double, double)>& canShow, double budget,
-                                const BitGrid* drawn = nullptr);
+                                BitGrid* drawn = nullptr);
 
 } // namespace morvanes

@@ -44,7 +44,8 @@ constexpr double LastFillingPerPixel = 20000;
 // What the search for every circle that can reach the area may spend, a pixel of the area, when it
 // goes first: a tenth of its bounds.
 constexpr double ReachingFirstPerPixel = 100;
-// And when nothing else has drawn a figure between −1 and 0: a circle listed costs some 1,500.
+// And for the pixels the filling leaves open when nothing else has drawn a figure between −1 and 0:
+// a circle looked at costs its levels and the pixels still open, one that inks them some 1,500 more.
 constexpr double LastReachingPerPixel = 10000;
 
 // What drawing one circle of `radius` pixels costs, in units of a circle under a pixel: the raster
@@ -566,8 +567,12 @@ CircleResult RecursiveCircles::Draw(Canvas& canvas, const CircleParams& params)
         if (fillFirst)
             if (const std::optional<CircleResult> run = DrawFilled(canvas, params, plan, FillingWorkPerPixel))
                 return *run;
-        if (const std::optional<CircleResult> run = DrawSwept(canvas, params, plan, DistinctBudget))
-            return *run;
+        // Between −1 and 0 the sweep draws a figure only by filling the area, and the searches do
+        // that within a fraction of its time and memory (a level of the sweep may hold tens of
+        // millions of centres, a gigabyte): it comes last there.
+        if (!(ratio > -1 && ratio < 0))
+            if (const std::optional<CircleResult> run = DrawSwept(canvas, params, plan, DistinctBudget))
+                return *run;
         if (!fillFirst)
             if (const std::optional<CircleResult> run = DrawFilled(canvas, params, plan, FillingWorkPerPixel))
                 return *run;
@@ -580,16 +585,15 @@ CircleResult RecursiveCircles::Draw(Canvas& canvas, const CircleParams& params)
         if (const std::optional<CircleResult> run = DrawReached(canvas, params, plan, FillingWorkPerPixel))
             return *run;
         // Between −1 and 0 the circles grow without bound and cross the area everywhere: given the
-        // time, the search finds the ones that fill it; failing that, every circle that can reach the
-        // area is listed, with ten times the bounds (−0.0001 / 10000 / 99: 706,510 of them, which
-        // leave pixels open that the search could not settle). Both go before the larger sweep,
-        // which settles nothing there.
-        if (ratio > -1 && ratio < 0) {
-            if (const std::optional<CircleResult> run = DrawFilled(canvas, params, plan, LastFillingPerPixel, true))
+        // time, the search finds the ones that fill it, and the circles that can reach the pixels it
+        // leaves open settle them, looked at with ten times the bounds (−0.0001 / 30000 / 99 leaves
+        // a few dozen about the origin, sixteen of which no circle inks: some 200,000 circles can
+        // reach them, where six million can reach the area). Both go before the sweep, which
+        // settles nothing there.
+        if (ratio > -1 && ratio < 0)
+            if (const std::optional<CircleResult> run =
+                    DrawFilled(canvas, params, plan, LastFillingPerPixel, LastReachingPerPixel))
                 return *run;
-            if (const std::optional<CircleResult> run = DrawReached(canvas, params, plan, LastReachingPerPixel))
-                return *run;
-        }
         if (const std::optional<CircleResult> run = DrawSwept(canvas, params, plan, LastDistinctBudget))
             return *run;
     }
@@ -630,7 +634,8 @@ std::optional<CircleResult> RecursiveCircles::DrawSwept(Canvas& canvas, const Ci
 }
 
 std::optional<CircleResult> RecursiveCircles::DrawFilled(Canvas& canvas, const CircleParams& params,
-                                                         const CirclePlan& plan, double workPerPixel, bool reachOpen)
+                                                         const CirclePlan& plan, double workPerPixel,
+                                                         double reachPerPixel)
 {
     const double ratio = params.RadiusRatio;
     const double count = params.InscribedCount;
@@ -724,10 +729,10 @@ std::optional<CircleResult> RecursiveCircles::DrawFilled(Canvas& canvas, const C
     if (!fill.full) {
         // The pixels left open may be ones no circle inks (−0.001 / 2000 / 99 leaves eighty about the
         // origin): every circle that can reach the box about them, found by its path, settles them.
-        if (!reachOpen)
+        if (reachPerPixel <= 0)
             return std::nullopt;
         ReachingRun reached =
-            FindReachingCircles(grid, ratio, count, plan.depth, plan.levels, shows, FillingWorkPerPixel * area, &drawn);
+            FindReachingCircles(grid, ratio, count, plan.depth, plan.levels, shows, reachPerPixel * area, &drawn);
         if (!reached.complete)
             return std::nullopt;
         fill.circles.insert(fill.circles.end(), std::make_move_iterator(reached.circles.begin()),

@@ -204,10 +204,11 @@ private:
                                           const DistinctCirclesBudget& budget);
     // The walk to plan.depth and the circles below it that ink every pixel it leaves open, drawn
     // when they leave none (the whole figure); nothing drawn and nothing returned otherwise; the
-    // search spends up to workPerPixel a pixel of the area. With reachOpen, between −1 and 0, the
-    // pixels it leaves open are settled by every circle that can reach them, when those are found.
+    // search spends up to workPerPixel a pixel of the area. Given reachPerPixel, between −1 and 0,
+    // the pixels it leaves open are settled by every circle that can reach them, when those are
+    // found within that much a pixel of the area.
     std::optional<CircleResult> DrawFilled(Canvas& canvas, const CircleParams& params, const CirclePlan& plan,
-                                           double workPerPixel, bool reachOpen = false);
+                                           double workPerPixel, double reachPerPixel = 0);
     // The walk to plan.depth and every deeper circle whose outline can reach the area, drawn when
     // they are all found within the bounds (the whole figure); nothing drawn and nothing returned
     // otherwise; the search spends up to workPerPixel a pixel of the area.

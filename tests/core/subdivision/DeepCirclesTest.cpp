@@ -682,11 +682,12 @@ TEST(DeepCircles, GrowingCirclesAreDrawnWholeAsTheFullArea)
         Figure figure;
         int side;
     };
-    for (const Sized& s : {Sized{{-0.5, 6, 99}, 64}, Sized{{-0.999, 6, 99}, 64}, Sized{{-1.001, 6, 99}, 64},
-                           Sized{{-0.1, 100, 99}, 64}, Sized{{-0.5, 6, 99}, Side}, Sized{{-0.5, 300, 99}, Side},
-                           Sized{{-0.1, 1000, 99}, Side}, Sized{{-0.9, 1e9, 99}, Side}, Sized{{-1.5, 300, 99}, Side},
-                           Sized{{-1.01, 1e6, 99}, Side}, Sized{{-0.01, 300, 99}, Side}, Sized{{-0.2, 300, 99}, Side},
-                           Sized{{-0.01, 1e4, 99}, Side}, Sized{{-1.01, 3, 99}, Side}}) {
+    for (const Sized& s :
+         {Sized{{-0.5, 6, 99}, 64}, Sized{{-0.999, 6, 99}, 64}, Sized{{-1.001, 6, 99}, 64}, Sized{{-0.1, 100, 99}, 64},
+          Sized{{-0.5, 6, 99}, Side}, Sized{{-0.5, 300, 99}, Side}, Sized{{-0.1, 1000, 99}, Side},
+          Sized{{-0.9, 1e9, 99}, Side}, Sized{{-1.5, 300, 99}, Side}, Sized{{-1.01, 1e6, 99}, Side},
+          Sized{{-0.01, 300, 99}, Side}, Sized{{-0.2, 300, 99}, Side}, Sized{{-0.01, 1e4, 99}, Side},
+          Sized{{-1.01, 3, 99}, Side}, Sized{{-0.0003, 3e4, 99}, Side}}) {
         const Figure& f = s.figure;
         SCOPED_TRACE(::testing::Message() << f.ratio << " / " << f.count << " / " << f.level << " on " << s.side);
         Raster drawn(s.side, s.side, Background);
@@ -779,8 +780,7 @@ TEST(DeepCircles, CirclesThatReachTheAreaAreEveryCircleOfTheWalkThatInksIt)
 // a few pixels about the origin open: the search that fills open pixels stops there, and the
 // circles that can reach the box about those few settle them. The picture is that of the first
 // level and every circle that can reach the area, all of them listed. So is that of −0.0001 with ten
-// thousand children, which leaves open pixels the search cannot settle, and is drawn by listing
-// them all.
+// thousand children, whose open pixels take a look at some 300,000 circles that can reach them.
 TEST(DeepCircles, OpenPixelsThatTheFillingLeavesAreSettledByTheCirclesThatReachThem)
 {
     for (const Figure& f : {Figure{-0.001, 2000, 99}, Figure{-0.0001, 10000, 99}}) {

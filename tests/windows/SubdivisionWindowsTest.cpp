@@ -456,10 +456,10 @@ private slots:
         CircleWindow window([] {});
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        // Ratio −2.2 with three hundred children: more distinct circles on a level than can be drawn,
-        // and open pixels at the edge of the hole about the origin that no search fills.
-        Commit(window, "RadiusRatio", QStringLiteral("-2.2"));
-        Commit(window, "InscribedCount", QStringLiteral("300"));
+        // Ratio −1.0002 with three children: circles that barely shrink, more distinct ones on a level
+        // than can be drawn, and open pixels that no search settles.
+        Commit(window, "RadiusRatio", QStringLiteral("-1.0002"));
+        Commit(window, "InscribedCount", QStringLiteral("3"));
         Commit(window, "Level", QStringLiteral("99"));
         window.Start();
         QVERIFY(window.Drawing());

@@ -1016,6 +1016,193 @@ private:
     ReachingRun run_;
 };
 
+// The search of SettleOpenPixels.
+class Settle {
+public:
+    Settle(const PixelGrid& grid, double ratio, double count, int firstLevel, int levels,
+           const std::function<bool(double, double, double)>& canShow, double budget, BitGrid& drawn)
+        : grid_(grid), ratio_(ratio), first_(firstLevel), levels_(levels), canShow_(canShow), budget_(budget),
+          drawn_(drawn), path_(static_cast<std::size_t>(levels) + 1, 0)
+    {
+        children_ = static_cast<int>(CircleChildren(count));
+        angleStep_ = (FigurePi * 2) / count;
+        for (int m = 1; m <= children_; ++m) {
+            const double angle = m == 1 ? 0.0 : angleStep_ * (m - 1);
+            angles_.push_back(angle);
+            cosines_.push_back(std::cos(angle));
+            sines_.push_back(std::sin(angle));
+        }
+        // The widest gap between two neighbouring directions, round the turn.
+        double gap = 2 * std::numbers::pi - angles_.back();
+        for (std::size_t j = 1; j < angles_.size(); ++j)
+            gap = std::max(gap, angles_[j] - angles_[j - 1]);
+        const double least = std::cos(std::min(gap / 2, std::numbers::pi));
+        radii_ = {200};
+        steps_ = {0};
+        double offsets = 0;
+        for (int k = 1; k <= levels; ++k) {
+            radii_.push_back(radii_.back() / ratio);
+            steps_.push_back(radii_.back() * (ratio - 1));
+            offsets += std::fabs(steps_.back());
+        }
+        // Below level i: the offsets of either sign added up, and what a circle's radius can add to
+        // its centre's reach beyond the offsets below it (see Reaches).
+        const auto size = static_cast<std::size_t>(levels) + 1;
+        forward_.assign(size, 0);
+        backward_.assign(size, 0);
+        beyond_.assign(size, 0);
+        std::vector<double> tail(size, 0);
+        for (int k = levels - 1; k >= 0; --k) {
+            const double step = steps_[At(k + 1)];
+            forward_[At(k)] = forward_[At(k + 1)] + std::max(step, 0.0);
+            backward_[At(k)] = backward_[At(k + 1)] + std::max(-step, 0.0);
+            tail[At(k)] = tail[At(k + 1)] + std::fabs(step);
+            beyond_[At(k)] = std::max(beyond_[At(k + 1)], std::fabs(radii_[At(k + 1)]) - least * tail[At(k + 1)]);
+        }
+        slack_ = 64.0 * (levels + 2) * std::numeric_limits<double>::epsilon() * (200 + offsets);
+    }
+
+    ReachingRun Run()
+    {
+        for (int row = 0; row < grid_.Height(); ++row)
+            for (int column = 0; column < grid_.Width(); ++column)
+                if (!drawn_.Test(column, row) && !SettlePixel(column, row))
+                    return std::move(run_);
+        run_.complete = true;
+        return std::move(run_);
+    }
+
+private:
+    struct Frame {
+        double x = 0, y = 0; // the centre of the level's circle, by the walk's arithmetic
+        int next = 0;        // the next child (from 0) to try below it
+    };
+
+    std::size_t At(int k) const { return static_cast<std::size_t>(k); }
+
+    // The angle between `angle` and the nearest child's direction.
+    double FromNearest(double angle) const
+    {
+        const double turn = 2 * std::numbers::pi;
+        const double t = std::fmod(std::fmod(angle, turn) + turn, turn);
+        const auto distance = [&](std::size_t j) {
+            const double d = std::fabs(t - angles_[j]);
+            return std::min(d, turn - d);
+        };
+        const auto last = angles_.size() - 1;
+        const auto near =
+            static_cast<std::size_t>(std::clamp(std::floor(t / angleStep_), 0.0, static_cast<double>(last)));
+        return std::min({distance(near), distance(std::min(near + 1, last)), distance(0), distance(last)});
+    }
+
+    // Whether a circle below the level-i circle centred at (x, y) may have its outline or its centre
+    // in the region whose corners are corners_ (a convex polygon): a point below it lies at
+    // (x, y) plus one offset of each level below, plus a radius. In a direction e, each offset
+    // reaches at most its length times the cosine of the angle between e (or −e, for offsets of the
+    // other sign) and the nearest child's direction, so the subtree lies within a polygon about
+    // (x, y); the region must reach into it in the direction of each of its corners and its middle.
+    bool Reaches(int i, double x, double y)
+    {
+        const auto within = [&](double ex, double ey) {
+            const double length = std::hypot(ex, ey);
+            if (!(length > 0))
+                return true;
+            ex /= length;
+            ey /= length;
+            const double angle = std::atan2(ey, ex);
+            const double reach = std::cos(FromNearest(angle)) * forward_[At(i)] +
+                std::cos(FromNearest(angle + std::numbers::pi)) * backward_[At(i)] + beyond_[At(i)];
+            double nearest = std::numeric_limits<double>::infinity();
+            for (const auto& [qx, qy] : corners_)
+                nearest = std::min(nearest, (qx - x) * ex + (qy - y) * ey);
+            return nearest <= reach + slack_;
+        };
+        work_ += 4.0 * static_cast<double>(corners_.size() + 1);
+        if (!within(middleX_ - x, middleY_ - y))
+            return false;
+        return std::all_of(corners_.begin(), corners_.end(),
+                           [&](const std::pair<double, double>& q) { return within(q.first - x, q.second - y); });
+    }
+
+    // Finds a circle below the walk that inks pixel (column, row), draws it and keeps it; or shows that
+    // none does. False when the work runs out first.
+    bool SettlePixel(int column, int row)
+    {
+        // The pixel's square (a sample of an outline, or a small circle's centre, inks the pixel only
+        // within it), a millionth of a pixel wider.
+        const double wide = 0.5 + 1e-6;
+        corners_ = {{grid_.XAt(column - wide), grid_.YAt(row - wide)},
+                    {grid_.XAt(column + wide), grid_.YAt(row - wide)},
+                    {grid_.XAt(column + wide), grid_.YAt(row + wide)},
+                    {grid_.XAt(column - wide), grid_.YAt(row + wide)}};
+        middleX_ = grid_.XAt(column);
+        middleY_ = grid_.YAt(row);
+        std::vector<Frame>& frames = frames_;
+        frames.assign(static_cast<std::size_t>(levels_) + 1, Frame{});
+        int i = 0;
+        while (i >= 0) {
+            if (work_ > budget_)
+                return false;
+            Frame& parent = frames[At(i)];
+            if (parent.next >= children_ || i == levels_) {
+                --i;
+                continue;
+            }
+            const int m = parent.next++;
+            const int k = i + 1;
+            const double radius = radii_[At(i)] / ratio_;
+            const double x = (radius * (ratio_ - 1)) * cosines_[static_cast<std::size_t>(m)] + parent.x;
+            const double y = (radius * (ratio_ - 1)) * sines_[static_cast<std::size_t>(m)] + parent.y;
+            work_ += 1;
+            if (!canShow_(x, y, radius))
+                continue;
+            path_[At(k)] = m + 1;
+            if (k > first_ &&
+                CircleInksPixel(grid_.ToColumn(x), grid_.ToRow(y), std::fabs(radius * grid_.UnitX()), grid_.Width(),
+                                grid_.Height(), column, row)) {
+                Ink(k, x, y, radius);
+                return true;
+            }
+            if (k < levels_ && Reaches(k, x, y)) {
+                frames[At(k)] = {x, y, 0};
+                i = k;
+            }
+        }
+        // No circle inks it.
+        return true;
+    }
+
+    void Ink(int k, double x, double y, double radius)
+    {
+        work_ += 20 +
+            2.0 *
+                static_cast<double>(ForEachCirclePixel(grid_.ToColumn(x), grid_.ToRow(y),
+                                                       std::fabs(radius * grid_.UnitX()), grid_.Width(), grid_.Height(),
+                                                       [&](int c, int r) { drawn_.Set(c, r); }));
+        run_.circles.push_back({std::vector<ChildNumber>(path_.begin() + 1, path_.begin() + k + 1), x, y, radius});
+    }
+
+    const PixelGrid& grid_;
+    double ratio_;
+    int first_;
+    int levels_;
+    const std::function<bool(double, double, double)>& canShow_;
+    double budget_;
+    BitGrid& drawn_;
+    int children_ = 1;
+    double angleStep_ = 0;
+    std::vector<double> angles_, cosines_, sines_;
+    std::vector<double> radii_, steps_;
+    std::vector<double> forward_, backward_, beyond_;
+    double slack_ = 0;
+    std::vector<std::pair<double, double>> corners_;
+    double middleX_ = 0, middleY_ = 0;
+    std::vector<Frame> frames_;
+    std::vector<ChildNumber> path_;
+    double work_ = 0;
+    ReachingRun run_;
+};
+
 } // namespace
 
 ReachingRun FindReachingCircles(const PixelGrid& grid, double radiusRatio, double inscribedCount, int firstLevel,
@@ -1028,6 +1215,17 @@ ReachingRun FindReachingCircles(const PixelGrid& grid, double radiusRatio, doubl
         !(CircleChildren(inscribedCount) <= TabulatedChildren) || !(radiusRatio > -1 && radiusRatio < 0))
         return {levels <= firstLevel, {}};
     return Reach(grid, radiusRatio, inscribedCount, canShow, budget, drawn).Run(firstLevel, levels);
+}
+
+ReachingRun SettleOpenPixels(const PixelGrid& grid, double radiusRatio, double inscribedCount, int firstLevel,
+                             int levels, const std::function<bool(double, double, double)>& canShow, double budget,
+                             BitGrid& drawn)
+{
+    if (!grid.Valid() || grid.Width() == 0 || grid.Height() == 0 || !(std::fabs(radiusRatio) > 1) ||
+        !std::isfinite(radiusRatio) || !(CircleChildren(inscribedCount) <= TabulatedChildren) || levels <= firstLevel)
+        return {drawn.Count() == static_cast<std::uint64_t>(grid.Width()) * static_cast<std::uint64_t>(grid.Height()),
+                {}};
+    return Settle(grid, radiusRatio, inscribedCount, firstLevel, levels, canShow, budget, drawn).Run();
 }
 
 FillingRun FillOpenPixels(const PixelGrid& grid, double radiusRatio, double inscribedCount, int firstLevel, int levels,

@@ -113,4 +113,17 @@ ReachingRun FindReachingCircles(const PixelGrid& grid, double radiusRatio, doubl
                                 int levels, const std::function<bool(double, double, double)>& canShow, double budget,
                                 BitGrid* drawn = nullptr);
 
+// For circles that shrink level by level or barely grow (ratios beyond ±1), where the offsets below
+// any circle add up to a finite length: each pixel `drawn` leaves open is either inked by a circle of
+// levels firstLevel + 1 to `levels` that the walk draws (canShow, its judge, lets it and every
+// circle above it through), found by its path and drawn in `drawn`, or shown to be inked by none.
+// Below a circle, every offset reaches in any direction at most its length times the cosine of the
+// angle to the nearest child's direction: a circle whose subtree cannot reach the pixel's square
+// that way is not looked below. Complete when every open pixel is settled so, within about
+// `budget` offsets and pixel operations: with the circles found drawn as well, the picture is the
+// whole figure's.
+ReachingRun SettleOpenPixels(const PixelGrid& grid, double radiusRatio, double inscribedCount, int firstLevel,
+                             int levels, const std::function<bool(double, double, double)>& canShow, double budget,
+                             BitGrid& drawn);
+
 } // namespace morvanes

@@ -85,6 +85,15 @@ double WalkWork(double children, const std::vector<double>& radii, double pixels
     return work;
 }
 
+// Whether rounding leaves the place of a circle unknown: each centre and radius carries an error of a
+// few units in the last place of the largest value it was computed from (extent: |x| + |y| + |r|).
+// Beyond a few hundredths of a pixel the outline's place is not known; nothing inside such a circle
+// is either (ratios between −1 and 1 only ever grow the circles and their distances).
+bool BeyondRounding(double extent, double pixelsPerUnit)
+{
+    return extent * 16 * std::numeric_limits<double>::epsilon() * pixelsPerUnit > 0.05;
+}
+
 // Decides for each placed circle whether it can show at all. Every verdict but Walk is exact: the
 // circles it passes over draw no pixel of the area, and neither does anything inside them.
 class CircleJudge {
@@ -107,12 +116,7 @@ public:
         if (!grid_.Valid())
             return CircleVerdict::Walk;
         const double unit = std::fabs(grid_.UnitX());
-        // Rounding: each centre and radius carries an error of a few units in the last place of the
-        // largest value it was computed from. Beyond a few hundredths of a pixel the outline's
-        // place is not known; nothing inside such a circle is either (ratios between −1 and 1 only
-        // ever grow the circles and their distances).
-        constexpr double Epsilon = std::numeric_limits<double>::epsilon();
-        if ((std::fabs(x) + std::fabs(y) + std::fabs(radius)) * 16 * Epsilon * unit > 0.05)
+        if (BeyondRounding(std::fabs(x) + std::fabs(y) + std::fabs(radius), unit))
             return CircleVerdict::Settled;
         const double c = grid_.ToColumn(x);
         const double r = grid_.ToRow(y);
@@ -596,6 +600,11 @@ CircleResult RecursiveCircles::Draw(Canvas& canvas, const CircleParams& params)
                 return *run;
         if (const std::optional<CircleResult> run = DrawSwept(canvas, params, plan, LastDistinctBudget))
             return *run;
+        // Beyond ±1, failing all that, each pixel the search leaves open is settled on its own.
+        if (std::fabs(ratio) > 1)
+            if (const std::optional<CircleResult> run =
+                    DrawFilled(canvas, params, plan, FillingWorkPerPixel, FillingWorkPerPixel))
+                return *run;
     }
     CircleResult run = Walk(ratio, count, plan.depth, drawCircle, judge);
     run.whole = false;
@@ -635,7 +644,7 @@ std::optional<CircleResult> RecursiveCircles::DrawSwept(Canvas& canvas, const Ci
 
 std::optional<CircleResult> RecursiveCircles::DrawFilled(Canvas& canvas, const CircleParams& params,
                                                          const CirclePlan& plan, double workPerPixel,
-                                                         double reachPerPixel)
+                                                         double settlePerPixel)
 {
     const double ratio = params.RadiusRatio;
     const double count = params.InscribedCount;
@@ -664,6 +673,11 @@ std::optional<CircleResult> RecursiveCircles::DrawFilled(Canvas& canvas, const C
         while (deepest > plan.depth &&
                std::fabs(radii[static_cast<std::size_t>(deepest)]) * plan.unit > EnclosingRadiusLimit)
             --deepest;
+        // Where not even level 1 can be walked (ratios within a few millionths of 0, with millions of
+        // children), it is searched however large its circles: each centre is one offset from the
+        // origin, and the slack below grows with them.
+        if (deepest == 0 && plan.levels >= 1)
+            deepest = 1;
         const double largest = std::fabs(radii[static_cast<std::size_t>(deepest)]) * plan.unit;
         const double slack =
             64.0 * (deepest + 2) * std::numeric_limits<double>::epsilon() * (largest + grid.Width() + grid.Height());
@@ -673,6 +687,16 @@ std::optional<CircleResult> RecursiveCircles::DrawFilled(Canvas& canvas, const C
         // search's reach, nothing inks a pixel beyond that circle's samples either.
         if (deepest == plan.levels)
             CloseWhatNoCircleBelowInks(grid, false, slack, 200 * plan.unit, drawn, 2 * std::fabs(radii.back()) - 200);
+    } else if (ratio < 0 && ratio > -1 && plan.levels >= 2) {
+        // The circles of level 1 lie outside the outer circle, touching it; deeper ones, far larger,
+        // may enclose it. Where rounding places no circle below level 1 (ratios within a few
+        // millionths of 0), nothing inks a pixel between the outer circle's samples either.
+        const std::vector<double> radii = Radii(ratio, 2);
+        if (BeyondRounding(std::fabs(radii[2]), plan.unit)) {
+            const double slack = 64.0 * 4 * std::numeric_limits<double>::epsilon() *
+                (std::fabs(radii[1]) * plan.unit + grid.Width() + grid.Height());
+            CloseWhatNoCircleBelowInks(grid, true, slack, 200 * plan.unit, drawn);
+        }
     } else if (ratio > 1 || ratio < -1) {
         const std::vector<double> radii = Radii(ratio, plan.levels);
         const double smallest = std::fabs(radii.back()) * plan.unit;
@@ -728,11 +752,14 @@ std::optional<CircleResult> RecursiveCircles::DrawFilled(Canvas& canvas, const C
     FillingRun fill = FillOpenPixels(grid, ratio, count, plan.depth, deepest, drawn, shows, workPerPixel * area);
     if (!fill.full) {
         // The pixels left open may be ones no circle inks (−0.001 / 2000 / 99 leaves eighty about the
-        // origin): every circle that can reach the box about them, found by its path, settles them.
-        if (reachPerPixel <= 0)
+        // origin): between −1 and 0 the circles that can reach the box about them, found by their
+        // paths, settle them; beyond ±1 each is looked for below the circles whose subtrees can reach
+        // it (−2.2 / 300 / 99 leaves twelve at the edge of the hole about the origin).
+        if (settlePerPixel <= 0)
             return std::nullopt;
-        ReachingRun reached =
-            FindReachingCircles(grid, ratio, count, plan.depth, plan.levels, shows, reachPerPixel * area, &drawn);
+        ReachingRun reached = std::fabs(ratio) > 1
+            ? SettleOpenPixels(grid, ratio, count, plan.depth, plan.levels, shows, settlePerPixel * area, drawn)
+            : FindReachingCircles(grid, ratio, count, plan.depth, plan.levels, shows, settlePerPixel * area, &drawn);
         if (!reached.complete)
             return std::nullopt;
         fill.circles.insert(fill.circles.end(), std::make_move_iterator(reached.circles.begin()),

@@ -82,16 +82,22 @@
 //   along a side of that polygon; at the hole's edge and at the outermost reach, where the centres
 //   come nearest only in the children's directions, a path is steered between them, each level
 //   taking a neighbour of its child where that brings the centre nearer the pixel's ray (−3 / 1000
-//   / 99, −5 / 1e6 / 99).
+//   / 99, −5 / 1e6 / 99). Failing all that, each pixel left open is settled on its own: below a
+//   circle every offset reaches in any direction at most its length times the cosine of the angle
+//   to the nearest child's direction, and the search goes below only the circles whose subtrees
+//   can reach the pixel's square that way, until one inks it or none can (−2.2 / 300 / 99, twelve
+//   pixels at the edge of the hole).
+//   Within a few millionths of 0 and with millions of children, not even level 1 can be walked: it
+//   is searched however large its circles, and where rounding places no circle below it, no
+//   outline inks a pixel inside the outer circle at negative ratios either (±1e-6 / 1e9 / 99).
 // - NoWholePicture: a figure none of these completes within the bounds is drawn to the deepest
 //   level whose whole tree fits the bounds, on every branch alike, the walk's picture of that
 //   depth; the result says so and why: the pixels left open may be crossed by circles not drawn,
 //   so the picture is not known short of all of them. What remains is a figure whose levels hold
 //   more distinct circles than the sweep draws, and whose open pixels the searches by path cannot
-//   all ink, even with a second, larger sweep and (between −1 and 0, where the growing circles
-//   cross the area everywhere and may fill it) a larger search, whose open pixels every circle
-//   that can reach them then settles, and a listing of every circle that can reach the area with
-//   larger bounds: −2.2 / 300 / 99, −0.0003 / 10000 / 99.
+//   all settle, even with a second, larger sweep and (between −1 and 0, where the growing circles
+//   cross the area everywhere and may fill it) a larger search, whose open pixels the circles that
+//   can reach them then settle: −1.0002 / 3 / 99, whose circles barely shrink.
 //   Between 0 and 1, once the sweep has filled the area beyond the outer circle, every circle that
 //   holds the open pixels well inside it is settled, and should the circles that hug the outer
 //   circle's outline, which may yet ink the open pixels just inside it, still grow in number, so
@@ -204,11 +210,11 @@ private:
                                           const DistinctCirclesBudget& budget);
     // The walk to plan.depth and the circles below it that ink every pixel it leaves open, drawn
     // when they leave none (the whole figure); nothing drawn and nothing returned otherwise; the
-    // search spends up to workPerPixel a pixel of the area. Given reachPerPixel, between −1 and 0,
-    // the pixels it leaves open are settled by every circle that can reach them, when those are
-    // found within that much a pixel of the area.
+    // search spends up to workPerPixel a pixel of the area. Given settlePerPixel, between −1 and 0
+    // and beyond ±1, the pixels it leaves open are settled, each inked by a circle found or shown
+    // to be inked by none, when that takes at most that much a pixel of the area.
     std::optional<CircleResult> DrawFilled(Canvas& canvas, const CircleParams& params, const CirclePlan& plan,
-                                           double workPerPixel, double reachPerPixel = 0);
+                                           double workPerPixel, double settlePerPixel = 0);
     // The walk to plan.depth and every deeper circle whose outline can reach the area, drawn when
     // they are all found within the bounds (the whole figure); nothing drawn and nothing returned
     // otherwise; the search spends up to workPerPixel a pixel of the area.

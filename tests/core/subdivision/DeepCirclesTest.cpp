@@ -806,6 +806,66 @@ TEST(DeepCircles, OpenPixelsThatTheFillingLeavesAreSettledByTheCirclesThatReachT
     }
 }
 
+// Ratios within a few millionths of 0 grow every circle some hundred thousandfold a level: rounding
+// places no circle below level 1, whose hundreds of thousands of circles, touching the outer one from
+// outside, cross the picture as nearly straight lines, too many to walk within the bounds. No circle
+// inks a pixel inside the outer circle, and the figure is its first level, drawn whole.
+TEST(DeepCircles, CirclesThatRoundingStopsAfterOneLevelAreTheFirstLevel)
+{
+    for (const Figure& f : {Figure{-2e-6, 1e5, 99}, Figure{-3e-6, 2e5, 99}}) {
+        SCOPED_TRACE(::testing::Message() << f.ratio << " / " << f.count << " / " << f.level);
+        const Pixels ours = WholePixels(f);
+        Raster first = FreshRaster();
+        RecursiveCircles().Walk(f.ratio, f.count, 1,
+                                [&](double x, double y, double r) { first.DrawCircle(x, y, r, PaletteColour(0)); });
+        EXPECT_EQ(ours, PixelsOf(first));
+    }
+}
+
+// Each pixel a shallow walk leaves open, settled on its own: beyond ±1 the offsets below a circle add
+// up to a finite length, and the search below the circles whose subtrees can reach the pixel either
+// finds one that inks it or shows that none does. Where the walk can be run in full, the shallow walk
+// and the circles found draw its picture pixel for pixel (a bound too tight leaves a pixel open that
+// a circle inks), and every circle found replays from its path by the walk's arithmetic.
+TEST(DeepCircles, EachOpenPixelIsInkedByACircleFoundOrByNone)
+{
+    constexpr int Shallow = 2;
+    for (const Figure& f : {Figure{-2.2, 12, 6}, Figure{-2.5, 10, 6}, Figure{-3, 8, 7}, Figure{1.5, 6, 8},
+                            Figure{2.5, 7, 7}, Figure{-1.1, 2.5, 12}}) {
+        SCOPED_TRACE(::testing::Message() << f.ratio << " / " << f.count << " / " << f.level);
+        const auto drawOn = [](Raster& raster) {
+            return [&raster](double x, double y, double r) { raster.DrawCircle(x, y, r, PaletteColour(0)); };
+        };
+        Raster walked = FreshRaster();
+        RecursiveCircles().Walk(f.ratio, f.count, f.level, drawOn(walked));
+        Raster picture = FreshRaster();
+        RecursiveCircles().Walk(f.ratio, f.count, Shallow, drawOn(picture));
+        BitGrid drawn(Side, Side);
+        for (const auto& [x, y] : PixelsOf(picture))
+            drawn.Set(x, y);
+        const ReachingRun settled = SettleOpenPixels(
+            picture.Grid(), f.ratio, f.count, Shallow, f.level, [](double, double, double) { return true; }, 1e12,
+            drawn);
+        ASSERT_TRUE(settled.complete);
+        for (const PathCircle& circle : settled.circles) {
+            ASSERT_GT(circle.path.size(), static_cast<std::size_t>(Shallow));
+            double x = 0, y = 0, radius = 200;
+            for (const ChildNumber m : circle.path) {
+                radius = radius / f.ratio;
+                const double angle = m == 1 ? 0.0 : (2 * 3.14159) / f.count * (m - 1);
+                x = (radius * (f.ratio - 1)) * std::cos(angle) + x;
+                y = (radius * (f.ratio - 1)) * std::sin(angle) + y;
+            }
+            EXPECT_EQ(circle.x, x);
+            EXPECT_EQ(circle.y, y);
+            EXPECT_EQ(circle.radius, radius);
+            picture.DrawCircle(x, y, radius, PaletteColour(0));
+        }
+        EXPECT_EQ(PixelsOf(picture), PixelsOf(walked));
+        EXPECT_EQ(drawn.Count(), PixelsOf(walked).size());
+    }
+}
+
 // Ratios −0.1 and −0.2 grow every circle tenfold or fivefold a level, so that rounding leaves a
 // dozen levels or so of circles whose outlines can be placed, and few of those cross the picture;
 // with two or three children a circle, ratio −0.5 leaves some thirty-five. Drawn whole at the
@@ -837,13 +897,39 @@ TEST(DeepCircles, GrowingCirclesThatCrossTheAreaHereAndThereAreDrawnWhole)
 
 // Three hundred children a circle at ratio −2.2: the levels hold more distinct circles than the
 // sweep can draw within its bounds, and a dozen pixels at the edge of the hole about the origin,
-// which the circles come near only in their children's directions, are inked by no circle the
-// searches by path find. The figure is drawn to one depth on every branch, and says so.
+// whose squares reach a few thousandths of a unit past it, are inked by no circle the searches by
+// path find: each is settled on its own. Drawn whole: the walk of two levels and what lies below,
+// nothing inside the hole (at ratio −p every outline keeps 200 (p + 1)(p − 2) / (p (p − 1)) from the
+// origin), and nothing to say.
+TEST(DeepCircles, PixelsThatNoSearchInksAreSettledOneByOne)
+{
+    Raster drawn(Side, Side, Background);
+    const CircleResult run = RecursiveCircles().Draw(drawn, CircleParams{-2.2, 300, 99});
+    EXPECT_TRUE(run.whole) << run.reason;
+    EXPECT_TRUE(run.reason.empty());
+    EXPECT_EQ(run.levelsDrawn, 99);
+    Raster shallow = FreshRaster();
+    RecursiveCircles().Walk(-2.2, 300, 2,
+                            [&](double x, double y, double r) { shallow.DrawCircle(x, y, r, PaletteColour(0)); });
+    const Pixels picture = PixelsOf(drawn);
+    const Pixels walked = PixelsOf(shallow);
+    EXPECT_TRUE(std::includes(picture.begin(), picture.end(), walked.begin(), walked.end()));
+    EXPECT_GT(picture.size(), walked.size());
+    const double p = 2.2;
+    const double hole = 200 * (p + 1) * (p - 2) / (p * (p - 1)) * Unit;
+    const double centre = Side / 2.0;
+    for (const auto& [x, y] : picture)
+        EXPECT_GE(std::hypot(std::fabs(x - centre) + 0.5, std::fabs(y - centre) + 0.5), hole) << x << ", " << y;
+}
+
+// Ratio −1.0002 with three children: the circles barely shrink, and the levels hold more distinct
+// circles than can be drawn within the bounds, and pixels that no search settles. The figure is
+// drawn to one depth on every branch, and says so.
 TEST(DeepCircles, WhatCannotBeDrawnWholeIsDrawnToOneDepthOnEveryBranch)
 {
     RecursiveCircles figure;
     Raster drawn(Side, Side, Background);
-    const CircleResult run = figure.Draw(drawn, CircleParams{-2.2, 300, 99});
+    const CircleResult run = figure.Draw(drawn, CircleParams{-1.0002, 3, 99});
     EXPECT_FALSE(run.whole);
     EXPECT_LT(run.levelsDrawn, 99);
     EXPECT_NE(
@@ -852,7 +938,7 @@ TEST(DeepCircles, WhatCannotBeDrawnWholeIsDrawnToOneDepthOnEveryBranch)
         << run.reason;
     // The picture is the full walk of that depth.
     Raster shallow = FreshRaster();
-    RecursiveCircles().Walk(-2.2, 300, run.levelsDrawn,
+    RecursiveCircles().Walk(-1.0002, 3, run.levelsDrawn,
                             [&](double x, double y, double r) { shallow.DrawCircle(x, y, r, PaletteColour(0)); });
     EXPECT_EQ(PixelsOf(drawn), PixelsOf(shallow));
     for (int row = 0; row < CircleRows; ++row)

@@ -182,6 +182,12 @@ void RunSubdivisionCases(const char* filter)
     CirclesStart("circles_enclosed_3_1e4_99", "3", "10000", "99", filter);
     // Circles outside their parents with ten thousand children: the sweep's circles off the area.
     CirclesStart("circles_outward_-2_1e4_99", "-2", "10000", "99", filter);
+    // Circles outside their parents, a hole about the origin: every other way leaves a dozen pixels
+    // at its edge open, each settled on its own.
+    CirclesStart("circles_settled_-2.2_300_99", "-2.2", "300", "99", filter);
+    // A billion children a million times their parent's size: level 1 cannot be walked, and is
+    // searched.
+    CirclesStart("circles_first_level_-1e-6_1e9_99", "-1e-6", "1000000000", "99", filter);
 }
 
 } // namespace morvanes::bench

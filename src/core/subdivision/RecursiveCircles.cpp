@@ -691,8 +691,10 @@ std::optional<CircleResult> RecursiveCircles::DrawFilled(Canvas& canvas, const C
         // The circles of level 1 lie outside the outer circle, touching it; deeper ones, far larger,
         // may enclose it. Where rounding places no circle below level 1 (ratios within a few
         // millionths of 0), nothing inks a pixel between the outer circle's samples either.
+        // A level-2 circle's centre lies at least its offset less level 1's from the origin.
         const std::vector<double> radii = Radii(ratio, 2);
-        if (BeyondRounding(std::fabs(radii[2]), plan.unit)) {
+        const double nearest = std::fabs(radii[2] * (ratio - 1)) - std::fabs(radii[1] * (ratio - 1));
+        if (BeyondRounding(nearest + std::fabs(radii[2]), plan.unit)) {
             const double slack = 64.0 * 4 * std::numeric_limits<double>::epsilon() *
                 (std::fabs(radii[1]) * plan.unit + grid.Width() + grid.Height());
             CloseWhatNoCircleBelowInks(grid, true, slack, 200 * plan.unit, drawn);

@@ -728,6 +728,40 @@ private:
     FillingRun run_;
 };
 
+// The directions of children 1 to `children` of a figure of `count`, as the walk computes them.
+struct Directions {
+    std::vector<double> angles, cosines, sines;
+};
+
+Directions DirectionsOf(double count, int children)
+{
+    Directions d;
+    const double angleStep = (FigurePi * 2) / count;
+    for (int m = 1; m <= children; ++m) {
+        d.angles.push_back(m == 1 ? 0.0 : angleStep * (m - 1));
+        d.cosines.push_back(std::cos(d.angles.back()));
+        d.sines.push_back(std::sin(d.angles.back()));
+    }
+    return d;
+}
+
+// Levels 0 to `levels`: the radius of their circles and each one's offset from its parent's centre,
+// as the walk computes them, and the lengths of the offsets of levels 1 to k added up.
+struct LevelSizes {
+    std::vector<double> radii{200}, steps{0}, reach{0};
+};
+
+LevelSizes SizesOf(double ratio, int levels)
+{
+    LevelSizes sizes;
+    for (int k = 1; k <= levels; ++k) {
+        sizes.radii.push_back(sizes.radii.back() / ratio);
+        sizes.steps.push_back(sizes.radii.back() * (ratio - 1));
+        sizes.reach.push_back(sizes.reach.back() + std::fabs(sizes.steps.back()));
+    }
+    return sizes;
+}
+
 // The depth-first search of FindReachingCircles.
 class Reach {
 public:
@@ -737,11 +771,9 @@ public:
     {
         children_ = static_cast<int>(CircleChildren(count));
         angleStep_ = (FigurePi * 2) / count;
-        for (int m = 1; m <= children_; ++m) {
-            const double angle = m == 1 ? 0.0 : angleStep_ * (m - 1);
-            cosines_.push_back(std::cos(angle));
-            sines_.push_back(std::sin(angle));
-        }
+        Directions directions = DirectionsOf(count, children_);
+        cosines_ = std::move(directions.cosines);
+        sines_ = std::move(directions.sines);
         if (drawn) {
             for (int row = 0; row < grid.Height(); ++row)
                 for (int column = 0; column < grid.Width(); ++column)
@@ -755,14 +787,10 @@ public:
 
     ReachingRun Run(int firstLevel, int levels)
     {
-        radii_ = {200};
-        steps_ = {0};
-        reach_ = {0};
-        for (int k = 1; k <= levels; ++k) {
-            radii_.push_back(radii_.back() / ratio_);
-            steps_.push_back(radii_.back() * (ratio_ - 1));
-            reach_.push_back(reach_.back() + std::fabs(steps_.back()));
-        }
+        LevelSizes sizes = SizesOf(ratio_, levels);
+        radii_ = std::move(sizes.radii);
+        steps_ = std::move(sizes.steps);
+        reach_ = std::move(sizes.reach);
         path_.assign(static_cast<std::size_t>(levels) + 1, 0);
         for (int k = firstLevel + 1; k <= levels; ++k) {
             // A circle whose radius alone is beyond the judge's rounding cut is never drawn.
@@ -1021,30 +1049,24 @@ class Settle {
 public:
     Settle(const PixelGrid& grid, double ratio, double count, int firstLevel, int levels,
            const std::function<bool(double, double, double)>& canShow, double budget, BitGrid& drawn)
-        : grid_(grid), ratio_(ratio), first_(firstLevel), levels_(levels), canShow_(canShow), budget_(budget),
-          drawn_(drawn), path_(static_cast<std::size_t>(levels) + 1, 0)
+        : grid_(grid), first_(firstLevel), levels_(levels), canShow_(canShow), budget_(budget), drawn_(drawn),
+          path_(static_cast<std::size_t>(levels) + 1, 0)
     {
         children_ = static_cast<int>(CircleChildren(count));
         angleStep_ = (FigurePi * 2) / count;
-        for (int m = 1; m <= children_; ++m) {
-            const double angle = m == 1 ? 0.0 : angleStep_ * (m - 1);
-            angles_.push_back(angle);
-            cosines_.push_back(std::cos(angle));
-            sines_.push_back(std::sin(angle));
-        }
+        Directions directions = DirectionsOf(count, children_);
+        angles_ = std::move(directions.angles);
+        cosines_ = std::move(directions.cosines);
+        sines_ = std::move(directions.sines);
         // The widest gap between two neighbouring directions, round the turn.
         double gap = 2 * std::numbers::pi - angles_.back();
         for (std::size_t j = 1; j < angles_.size(); ++j)
             gap = std::max(gap, angles_[j] - angles_[j - 1]);
         const double least = std::cos(std::min(gap / 2, std::numbers::pi));
-        radii_ = {200};
-        steps_ = {0};
-        double offsets = 0;
-        for (int k = 1; k <= levels; ++k) {
-            radii_.push_back(radii_.back() / ratio);
-            steps_.push_back(radii_.back() * (ratio - 1));
-            offsets += std::fabs(steps_.back());
-        }
+        LevelSizes sizes = SizesOf(ratio, levels);
+        const double offsets = sizes.reach.back();
+        radii_ = std::move(sizes.radii);
+        steps_ = std::move(sizes.steps);
         // Below level i: the offsets of either sign added up, and what a circle's radius can add to
         // its centre's reach beyond the offsets below it (see Reaches).
         const auto size = static_cast<std::size_t>(levels) + 1;
@@ -1144,15 +1166,16 @@ private:
             if (work_ > budget_)
                 return false;
             Frame& parent = frames[At(i)];
-            if (parent.next >= children_ || i == levels_) {
+            if (parent.next >= children_) {
                 --i;
                 continue;
             }
             const int m = parent.next++;
             const int k = i + 1;
-            const double radius = radii_[At(i)] / ratio_;
-            const double x = (radius * (ratio_ - 1)) * cosines_[static_cast<std::size_t>(m)] + parent.x;
-            const double y = (radius * (ratio_ - 1)) * sines_[static_cast<std::size_t>(m)] + parent.y;
+            // The walk's arithmetic: the radius, then the offset, from the parent's row.
+            const double radius = radii_[At(k)];
+            const double x = steps_[At(k)] * cosines_[static_cast<std::size_t>(m)] + parent.x;
+            const double y = steps_[At(k)] * sines_[static_cast<std::size_t>(m)] + parent.y;
             work_ += 1;
             if (!canShow_(x, y, radius))
                 continue;
@@ -1183,7 +1206,6 @@ private:
     }
 
     const PixelGrid& grid_;
-    double ratio_;
     int first_;
     int levels_;
     const std::function<bool(double, double, double)>& canShow_;

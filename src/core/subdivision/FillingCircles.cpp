@@ -1082,6 +1082,18 @@ public:
             beyond_[At(k)] = std::max(beyond_[At(k + 1)], std::fabs(radii_[At(k + 1)]) - least * tail[At(k + 1)]);
         }
         slack_ = 64.0 * (levels + 2) * std::numeric_limits<double>::epsilon() * (200 + offsets);
+        // The offsets of either sign from level 1 down to each level, added up (see Holds).
+        forwardTo_.assign(size, 0);
+        backwardTo_.assign(size, 0);
+        for (int k = 1; k <= levels; ++k) {
+            const double step = steps_[At(k)];
+            forwardTo_[At(k)] = forwardTo_[At(k - 1)] + std::max(step, 0.0);
+            backwardTo_[At(k)] = backwardTo_[At(k - 1)] + std::max(-step, 0.0);
+        }
+        // Circles a pixel across or more ink a pixel only where a sample of their outline, taken on the
+        // pixel's row or its column, falls within it: on the cross through its middle. The circles
+        // shrink level by level, so the last level tells.
+        crossOnly_ = std::fabs(radii_.back() * grid.UnitX()) >= 1;
     }
 
     ReachingRun Run()
@@ -1146,6 +1158,54 @@ private:
                            [&](const std::pair<double, double>& q) { return within(q.first - x, q.second - y); });
     }
 
+    // How far the child directions reach in the direction of (ex, ey): the largest of their dot
+    // products with it.
+    double Support(double ex, double ey) const
+    {
+        const double length = std::hypot(ex, ey);
+        return length > 0 ? length * std::cos(FromNearest(std::atan2(ey, ex))) : 0.0;
+    }
+
+    // Whether every outline below the level-i circle centred at (x, y) holds the pixel's cross
+    // strictly inside it, so that none inks the pixel (circles a pixel across or more only). A level-j
+    // centre below it lies at (x, y) + F·v + B·w, v in the polygon of the child directions and w in its
+    // mirror, F and B the offsets of either sign from level i + 1 to j added up: its distance from a
+    // point q, d = q − (x, y) away, is at most √(|d|² + 2F·s(−d) + 2B·s(d) + (F + B)²), s the
+    // directions' reach. The farthest point of the cross from any centre is one of its four ends.
+    bool Holds(int i, double x, double y)
+    {
+        if (!crossOnly_)
+            return false;
+        struct End {
+            double squared, ahead, behind; // |d|², s(−d), s(d)
+        };
+        std::array<End, 4> ends{};
+        for (std::size_t e = 0; e < 4; ++e) {
+            const double dx = corners_[e].first - x;
+            const double dy = corners_[e].second - y;
+            ends[e] = {dx * dx + dy * dy, Support(-dx, -dy), Support(dx, dy)};
+        }
+        const auto inside = [&](int j) {
+            const double forward = forwardTo_[At(j)] - forwardTo_[At(i)];
+            const double backward = backwardTo_[At(j)] - backwardTo_[At(i)];
+            const double radius = std::fabs(radii_[At(j)]) - slack_;
+            if (!(radius > 0))
+                return false;
+            return std::all_of(ends.begin(), ends.end(), [&](const End& end) {
+                const double farthest = end.squared + 2 * forward * end.ahead + 2 * backward * end.behind +
+                    (forward + backward) * (forward + backward);
+                return farthest < radius * radius;
+            });
+        };
+        work_ += 16.0 + 4.0 * (levels_ - i);
+        if (!inside(levels_))
+            return false;
+        for (int j = i + 1; j < levels_; ++j)
+            if (!inside(j))
+                return false;
+        return true;
+    }
+
     // Finds a circle below the walk that inks pixel (column, row), draws it and keeps it; or shows that
     // none does. False when the work runs out first.
     bool SettlePixel(int column, int row)
@@ -1153,10 +1213,16 @@ private:
         // The pixel's square (a sample of an outline, or a small circle's centre, inks the pixel only
         // within it), a millionth of a pixel wider.
         const double wide = 0.5 + 1e-6;
-        corners_ = {{grid_.XAt(column - wide), grid_.YAt(row - wide)},
-                    {grid_.XAt(column + wide), grid_.YAt(row - wide)},
-                    {grid_.XAt(column + wide), grid_.YAt(row + wide)},
-                    {grid_.XAt(column - wide), grid_.YAt(row + wide)}};
+        if (crossOnly_)
+            corners_ = {{grid_.XAt(column - wide), grid_.YAt(row)},
+                        {grid_.XAt(column), grid_.YAt(row - wide)},
+                        {grid_.XAt(column + wide), grid_.YAt(row)},
+                        {grid_.XAt(column), grid_.YAt(row + wide)}};
+        else
+            corners_ = {{grid_.XAt(column - wide), grid_.YAt(row - wide)},
+                        {grid_.XAt(column + wide), grid_.YAt(row - wide)},
+                        {grid_.XAt(column + wide), grid_.YAt(row + wide)},
+                        {grid_.XAt(column - wide), grid_.YAt(row + wide)}};
         middleX_ = grid_.XAt(column);
         middleY_ = grid_.YAt(row);
         std::vector<Frame>& frames = frames_;
@@ -1186,7 +1252,7 @@ private:
                 Ink(k, x, y, radius);
                 return true;
             }
-            if (k < levels_ && Reaches(k, x, y)) {
+            if (k < levels_ && Reaches(k, x, y) && !Holds(k, x, y)) {
                 frames[At(k)] = {x, y, 0};
                 i = k;
             }
@@ -1216,6 +1282,8 @@ private:
     std::vector<double> angles_, cosines_, sines_;
     std::vector<double> radii_, steps_;
     std::vector<double> forward_, backward_, beyond_;
+    std::vector<double> forwardTo_, backwardTo_;
+    bool crossOnly_ = false;
     double slack_ = 0;
     std::vector<std::pair<double, double>> corners_;
     double middleX_ = 0, middleY_ = 0;

@@ -119,7 +119,9 @@ ReachingRun FindReachingCircles(const PixelGrid& grid, double radiusRatio, doubl
 // circle above it through), found by its path and drawn in `drawn`, or shown to be inked by none.
 // Below a circle, every offset reaches in any direction at most its length times the cosine of the
 // angle to the nearest child's direction: a circle whose subtree cannot reach the pixel's square
-// that way is not looked below. Complete when every open pixel is settled so, within about
+// that way is not looked below, nor one whose subtree's outlines all hold the pixel inside them
+// (judged, where every circle is a pixel across or more, on the cross through the pixel's middle,
+// where their samples fall). Complete when every open pixel is settled so, within about
 // `budget` offsets and pixel operations: with the circles found drawn as well, the picture is the
 // whole figure's.
 ReachingRun SettleOpenPixels(const PixelGrid& grid, double radiusRatio, double inscribedCount, int firstLevel,

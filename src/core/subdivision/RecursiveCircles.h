@@ -86,7 +86,10 @@
 //   circle every offset reaches in any direction at most its length times the cosine of the angle
 //   to the nearest child's direction, and the search goes below only the circles whose subtrees
 //   can reach the pixel's square that way, until one inks it or none can (−2.2 / 300 / 99, twelve
-//   pixels at the edge of the hole).
+//   pixels at the edge of the hole); circles a pixel across or more are judged on the cross through
+//   the pixel's middle, where their samples fall, and a circle below which every outline holds that
+//   cross inside is passed over (1.003 / 30 / 99, a few dozen pixels at the edge of the hole 2r − 200
+//   across, grazed by circles far down).
 //   Within a few millionths of 0 and with millions of children, not even level 1 can be walked: it
 //   is searched however large its circles, and where rounding places no circle below it, no
 //   outline inks a pixel inside the outer circle at negative ratios either (±1e-6 / 1e9 / 99).

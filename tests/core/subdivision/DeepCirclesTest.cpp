@@ -358,7 +358,8 @@ TEST(DeepCircles, HundredsOfChildrenFillTheOuterDisc)
 // S_k = Σ |r_j · (ratio − 1)| of the origin, so its outlines lie between |r_k| − S_k and |r_k| + S_k.
 // 1.01 / 6 / 99 and 1.1 / 40 / 25 keep a million distinct centres a level for dozens of levels
 // before their pictures settle; 1.1 / 100 / 99 and 1.001 / 300 / 99 keep more than the sweep draws,
-// and their pictures are found circle by circle. At −1.01 with two children every circle lies just
+// and their pictures are found circle by circle; so is 1.003 / 30 / 99, whose last few dozen pixels,
+// at the edge of the hole, are grazed by circles far down and settled one by one. At −1.01 with two children every circle lies just
 // outside its parent, nearly its size, and the centres spread along a line thousands of units long.
 TEST(DeepCircles, StackedLevelsAreWholeAndWithinTheirRing)
 {
@@ -369,7 +370,7 @@ TEST(DeepCircles, StackedLevelsAreWholeAndWithinTheirRing)
     };
     for (const Deep& d :
          {Deep{1.001, 6, 7}, Deep{0.999, 6, 7}, Deep{1.1, 6, 7}, Deep{1.001, 3, 10}, Deep{-0.9, 3, 9}, Deep{1.01, 6, 7},
-          Deep{1.1, 40, 3, 25}, Deep{1.1, 100, 2}, Deep{1.001, 300, 2}, Deep{-1.01, 2, 12}}) {
+          Deep{1.1, 40, 3, 25}, Deep{1.1, 100, 2}, Deep{1.001, 300, 2}, Deep{-1.01, 2, 12}, Deep{1.003, 30, 3}}) {
         SCOPED_TRACE(::testing::Message() << d.ratio << " / " << d.count << " / " << d.level);
         Raster drawn(Side, Side, Background);
         const CircleResult run =
@@ -830,8 +831,9 @@ TEST(DeepCircles, CirclesThatRoundingStopsAfterOneLevelAreTheFirstLevel)
 TEST(DeepCircles, EachOpenPixelIsInkedByACircleFoundOrByNone)
 {
     constexpr int Shallow = 2;
-    for (const Figure& f : {Figure{-2.2, 12, 6}, Figure{-2.5, 10, 6}, Figure{-3, 8, 7}, Figure{1.5, 6, 8},
-                            Figure{2.5, 7, 7}, Figure{-1.1, 2.5, 12}}) {
+    for (const Figure& f :
+         {Figure{-2.2, 12, 6}, Figure{-2.5, 10, 6}, Figure{-3, 8, 7}, Figure{1.5, 6, 8}, Figure{2.5, 7, 7},
+          Figure{-1.1, 2.5, 12}, Figure{1.01, 6, 7}, Figure{1.02, 10, 5}, Figure{1.005, 12, 5}}) {
         SCOPED_TRACE(::testing::Message() << f.ratio << " / " << f.count << " / " << f.level);
         const auto drawOn = [](Raster& raster) {
             return [&raster](double x, double y, double r) { raster.DrawCircle(x, y, r, PaletteColour(0)); };

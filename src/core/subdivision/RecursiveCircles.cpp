@@ -499,6 +499,14 @@ CirclePlan PlanCircles(const CircleParams& params, const PixelGrid& canvasGrid)
     return plan;
 }
 
+// What the walk to plan.depth and the search for the circles that ink the pixels it leaves open
+// found: the pixels drawn (or closed: no circle inks them) and the circles.
+struct FilledPixels {
+    double workPerPixel = 0; // the search's bounds; 0 when nothing is kept
+    BitGrid drawn{0, 0};
+    FillingRun fill;
+};
+
 CircleResult RecursiveCircles::Draw(Canvas& canvas, const CircleParams& params)
 {
     const double ratio = params.RadiusRatio;
@@ -513,6 +521,8 @@ CircleResult RecursiveCircles::Draw(Canvas& canvas, const CircleParams& params)
     const CircleJudge canShow(grid, ratio);
     const auto judge = [&](int, double x, double y, double radius) { return canShow(x, y, radius); };
 
+    // The filling beyond ±1 leaves what it found for the settling, tried last.
+    FilledPixels kept;
     switch (plan.strategy) {
     case CircleStrategy::OuterCircle: {
         CircleResult run = Walk(ratio, count, 0, drawCircle);
@@ -569,7 +579,7 @@ CircleResult RecursiveCircles::Draw(Canvas& canvas, const CircleParams& params)
         const bool sweepSettles = levels.front().footprint < 4.0 * (width + height);
         const bool fillFirst = !sweepSettles || (ratio > 0 && ratio < 1);
         if (fillFirst)
-            if (const std::optional<CircleResult> run = DrawFilled(canvas, params, plan, FillingWorkPerPixel))
+            if (const std::optional<CircleResult> run = DrawFilled(canvas, params, plan, FillingWorkPerPixel, 0, &kept))
                 return *run;
         // Between −1 and 0 the sweep draws a figure only by filling the area, and the searches do
         // that within a fraction of its time and memory (a level of the sweep may hold tens of
@@ -578,7 +588,7 @@ CircleResult RecursiveCircles::Draw(Canvas& canvas, const CircleParams& params)
             if (const std::optional<CircleResult> run = DrawSwept(canvas, params, plan, DistinctBudget))
                 return *run;
         if (!fillFirst)
-            if (const std::optional<CircleResult> run = DrawFilled(canvas, params, plan, FillingWorkPerPixel))
+            if (const std::optional<CircleResult> run = DrawFilled(canvas, params, plan, FillingWorkPerPixel, 0, &kept))
                 return *run;
         break;
     }
@@ -603,7 +613,7 @@ CircleResult RecursiveCircles::Draw(Canvas& canvas, const CircleParams& params)
         // Beyond ±1, failing all that, each pixel the search leaves open is settled on its own.
         if (std::fabs(ratio) > 1)
             if (const std::optional<CircleResult> run =
-                    DrawFilled(canvas, params, plan, FillingWorkPerPixel, FillingWorkPerPixel))
+                    DrawFilled(canvas, params, plan, FillingWorkPerPixel, FillingWorkPerPixel, &kept))
                 return *run;
     }
     CircleResult run = Walk(ratio, count, plan.depth, drawCircle, judge);
@@ -642,13 +652,11 @@ std::optional<CircleResult> RecursiveCircles::DrawSwept(Canvas& canvas, const Ci
     return CircleResult{sweep.circles, plan.levels, true, {}};
 }
 
-std::optional<CircleResult> RecursiveCircles::DrawFilled(Canvas& canvas, const CircleParams& params,
-                                                         const CirclePlan& plan, double workPerPixel,
-                                                         double settlePerPixel)
+FilledPixels RecursiveCircles::FillPixels(const PixelGrid& grid, const CircleParams& params, const CirclePlan& plan,
+                                          double workPerPixel)
 {
     const double ratio = params.RadiusRatio;
     const double count = params.InscribedCount;
-    const PixelGrid& grid = canvas.Grid();
     const CircleJudge canShow(grid, ratio);
     const auto judge = [&](int, double x, double y, double radius) { return canShow(x, y, radius); };
     // The pixels of the walk to plan.depth, then the deeper circles that ink what it leaves open.
@@ -752,13 +760,38 @@ std::optional<CircleResult> RecursiveCircles::DrawFilled(Canvas& canvas, const C
     const double area = static_cast<double>(grid.Width()) * grid.Height();
     const auto shows = [&](double x, double y, double radius) { return canShow(x, y, radius) == CircleVerdict::Walk; };
     FillingRun fill = FillOpenPixels(grid, ratio, count, plan.depth, deepest, drawn, shows, workPerPixel * area);
+    return {workPerPixel, std::move(drawn), std::move(fill)};
+}
+
+std::optional<CircleResult> RecursiveCircles::DrawFilled(Canvas& canvas, const CircleParams& params,
+                                                         const CirclePlan& plan, double workPerPixel,
+                                                         double settlePerPixel, FilledPixels* kept)
+{
+    const double ratio = params.RadiusRatio;
+    const double count = params.InscribedCount;
+    const PixelGrid& grid = canvas.Grid();
+    const CircleJudge canShow(grid, ratio);
+    const auto judge = [&](int, double x, double y, double radius) { return canShow(x, y, radius); };
+    const auto shows = [&](double x, double y, double radius) { return canShow(x, y, radius) == CircleVerdict::Walk; };
+    const double area = static_cast<double>(grid.Width()) * grid.Height();
+    // A filling with the same bounds as one done before in this drawing finds the same: it is taken
+    // as it was left.
+    FilledPixels filled =
+        kept && kept->workPerPixel == workPerPixel ? std::move(*kept) : FillPixels(grid, params, plan, workPerPixel);
+    if (kept)
+        kept->workPerPixel = 0;
+    BitGrid& drawn = filled.drawn;
+    FillingRun& fill = filled.fill;
     if (!fill.full) {
         // The pixels left open may be ones no circle inks (−0.001 / 2000 / 99 leaves eighty about the
         // origin): between −1 and 0 the circles that can reach the box about them, found by their
         // paths, settle them; beyond ±1 each is looked for below the circles whose subtrees can reach
         // it (−2.2 / 300 / 99 leaves twelve at the edge of the hole about the origin).
-        if (settlePerPixel <= 0)
+        if (settlePerPixel <= 0) {
+            if (kept)
+                *kept = std::move(filled);
             return std::nullopt;
+        }
         ReachingRun reached = std::fabs(ratio) > 1
             ? SettleOpenPixels(grid, ratio, count, plan.depth, plan.levels, shows, settlePerPixel * area, drawn)
             : FindReachingCircles(grid, ratio, count, plan.depth, plan.levels, shows, settlePerPixel * area, &drawn);

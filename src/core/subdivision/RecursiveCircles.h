@@ -126,6 +126,7 @@
 namespace morvanes {
 
 struct DistinctCirclesBudget;
+struct FilledPixels;
 
 inline constexpr int CircleMaxLevel = 99;
 inline constexpr int CircleRows = CircleMaxLevel + 2; // a run clears the counter below its deepest level
@@ -216,8 +217,14 @@ private:
     // search spends up to workPerPixel a pixel of the area. Given settlePerPixel, between −1 and 0
     // and beyond ±1, the pixels it leaves open are settled, each inked by a circle found or shown
     // to be inked by none, when that takes at most that much a pixel of the area.
+    // A filling kept in `kept` by an earlier call with the same workPerPixel is taken up where it left
+    // off; one that leaves pixels open and is not settled is kept there.
     std::optional<CircleResult> DrawFilled(Canvas& canvas, const CircleParams& params, const CirclePlan& plan,
-                                           double workPerPixel, double settlePerPixel = 0);
+                                           double workPerPixel, double settlePerPixel = 0,
+                                           FilledPixels* kept = nullptr);
+    // The walk to plan.depth and the search of DrawFilled, on a grid of the canvas's size.
+    FilledPixels FillPixels(const PixelGrid& grid, const CircleParams& params, const CirclePlan& plan,
+                            double workPerPixel);
     // The walk to plan.depth and every deeper circle whose outline can reach the area, drawn when
     // they are all found within the bounds (the whole figure); nothing drawn and nothing returned
     // otherwise; the search spends up to workPerPixel a pixel of the area.

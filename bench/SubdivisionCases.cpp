@@ -188,6 +188,12 @@ void RunSubdivisionCases(const char* filter)
     // A billion children a million times their parent's size: level 1 cannot be walked, and is
     // searched.
     CirclesStart("circles_first_level_-1e-6_1e9_99", "-1e-6", "1000000000", "99", filter);
+    // Circles outside their parents, their levels tens of millions of distinct centres: the first
+    // sweep stops short of them, and the search by path fills the area.
+    CirclesStart("circles_outward_-1.5_1e4_99", "-1.5", "10000", "99", filter);
+    // Barely shrinking circles grazing the edge of the hole about the origin: each of the last few
+    // dozen pixels is settled on its own.
+    CirclesStart("circles_settled_1.003_30_99", "1.003", "30", "99", filter);
 }
 
 } // namespace morvanes::bench

@@ -29,8 +29,11 @@ constexpr double StampedPlacementBudget = 4e6;
 // The most word operations the stamping may take.
 constexpr double StampWorkBudget = 4e8;
 // What the sweep of distinct centres may spend (child centres computed; pixel and word operations
-// drawing); beyond DistinctChildren children a circle, the sweep samples their arc.
-constexpr DistinctCirclesBudget DistinctBudget{1.2e7, 3.3e8, 2.5e8};
+// drawing; centres told apart on a lattice, whose levels may hold tens of millions of them, a
+// gigabyte and more: the first sweep stops short of that, and leaves those figures to the searches
+// by path, −1.5 / 10000 / 99 among them); beyond DistinctChildren children a circle, the sweep
+// samples their arc.
+constexpr DistinctCirclesBudget DistinctBudget{1.2e7, 3.3e8, 8e7};
 // A sweep that ran out of those bounds tries again with these once nothing else has drawn the figure
 // (−1.01 / 2 / 99, whose centres spread along a line thousands of units long, takes some 15 million).
 constexpr DistinctCirclesBudget LastDistinctBudget{2e7, 5.5e8, 2.5e8};
@@ -575,9 +578,12 @@ CircleResult RecursiveCircles::Draw(Canvas& canvas, const CircleParams& params)
         // only by filling the area: the search for the circles that fill it goes first. So it does
         // between 0 and 1, where it finds the circles that fill the area beyond the outer circle
         // (nothing inks the pixels inside it) in a fraction of the sweep's time, and its picture
-        // is the figure's own, pixel for pixel.
+        // is the figure's own, pixel for pixel. So it does, too, where the children are too many for
+        // the sweep to place one by one: it samples their arc, within a pixel of the walk's picture,
+        // where the search by path draws the walk's own circles (2 / 1e9 / 99 leaves 47 pixels of the
+        // outer disc open that the search inks, as it does at 1e6).
         const bool sweepSettles = levels.front().footprint < 4.0 * (width + height);
-        const bool fillFirst = !sweepSettles || (ratio > 0 && ratio < 1);
+        const bool fillFirst = !sweepSettles || (ratio > 0 && ratio < 1) || plan.children > DistinctChildren;
         if (fillFirst)
             if (const std::optional<CircleResult> run = DrawFilled(canvas, params, plan, FillingWorkPerPixel, 0, &kept))
                 return *run;

@@ -67,7 +67,9 @@
 //   0.9 / 1e9 / 99). Every circle also lies within 2r − 200 of the origin, r the deepest level's
 //   radius, so where all the levels are within the search's reach, no outline inks a pixel beyond
 //   that circle's samples either (0.999 / 300 / 99, whose circles never reach the corners). This
-//   goes first between 0 and 1; the sweep follows where it does not finish.
+//   goes first between 0 and 1, and at any ratio where a circle has more than a million children
+//   (the sweep would take them from their arc, within a pixel); the sweep follows where it does not
+//   finish.
 //   Beyond 1 every circle lies inside the outer one, and no outline inks a pixel beyond the outer
 //   circle's samples on its column and on its row, no centre one beyond the polygon of the
 //   children's directions (scaled by all the offsets together); beyond 2, and below −1, no circle
@@ -92,7 +94,9 @@
 //   across, grazed by circles far down).
 //   Within a few millionths of 0 and with millions of children, not even level 1 can be walked: it
 //   is searched however large its circles, and where rounding places no circle below it, no
-//   outline inks a pixel inside the outer circle at negative ratios either (±1e-6 / 1e9 / 99).
+//   outline inks a pixel inside the outer circle at negative ratios either (±1e-6 / 1e9 / 99); near
+//   −5e-6 rounding keeps the level-2 circles whose centres lie near the axes, and those are built
+//   from a parent on an axis (−5e-6 / 2e6 / 99 fills the area).
 // - NoWholePicture: a figure none of these completes within the bounds is drawn to the deepest
 //   level whose whole tree fits the bounds, on every branch alike, the walk's picture of that
 //   depth; the result says so and why: the pixels left open may be crossed by circles not drawn,

@@ -404,13 +404,16 @@ TEST(DeepCircles, StackedLevelsAreWholeAndWithinTheirRing)
 // 200 (q − 2) / q from the origin; below −1 the circles lie outside their parents and reach the
 // whole area, but for a hole of 200 (p + 1)(p − 2) / (p (p − 1)) units at ratio −p beyond −2, the
 // first offset less the others, the deepest circles' radii vanishing, and beyond −3 for what lies
-// farther than all the offsets added up, 200 (p + 1) / (p − 1) units.
+// farther than all the offsets added up, 200 (p + 1) / (p − 1) units. At 1.08204 six squares just
+// beyond the outer circle reach a five-thousandth of a pixel into the disc the deepest centres fill.
+// A billion children draw what a million do.
 TEST(DeepCircles, ThousandsOfChildrenBeyondOneInkEveryPixelTheyCanReach)
 {
-    for (const Figure& f : {Figure{1.1, 1e6, 99}, Figure{1.5, 1e6, 99}, Figure{2, 1e6, 99}, Figure{3, 1e6, 99},
-                            Figure{5, 1e6, 99}, Figure{-2, 1e6, 99}, Figure{-3, 1e6, 99}, Figure{-2, 1e9, 99},
-                            Figure{1.1, 1e4, 99}, Figure{3, 1e4, 99}, Figure{-3, 1000, 99}, Figure{-3, 1e4, 99},
-                            Figure{-5, 1e5, 99}, Figure{-5, 1e6, 99}, Figure{2.5, 1e4, 99}, Figure{2.5, 1e6, 99}}) {
+    for (const Figure& f :
+         {Figure{1.1, 1e6, 99}, Figure{1.5, 1e6, 99}, Figure{2, 1e6, 99}, Figure{3, 1e6, 99}, Figure{5, 1e6, 99},
+          Figure{-2, 1e6, 99}, Figure{-3, 1e6, 99}, Figure{-2, 1e9, 99}, Figure{1.1, 1e4, 99}, Figure{3, 1e4, 99},
+          Figure{-3, 1000, 99}, Figure{-3, 1e4, 99}, Figure{-5, 1e5, 99}, Figure{-5, 1e6, 99}, Figure{2.5, 1e4, 99},
+          Figure{2.5, 1e6, 99}, Figure{1.08204, 4e8, 99}, Figure{2, 1e9, 99}, Figure{5, 1e9, 99}}) {
         SCOPED_TRACE(::testing::Message() << f.ratio << " / " << f.count << " / " << f.level);
         const double smallest = 200 / std::pow(std::fabs(f.ratio), f.level) * Unit;
         const double p = std::fabs(f.ratio);
@@ -821,6 +824,53 @@ TEST(DeepCircles, CirclesThatRoundingStopsAfterOneLevelAreTheFirstLevel)
                                 [&](double x, double y, double r) { first.DrawCircle(x, y, r, PaletteColour(0)); });
         EXPECT_EQ(ours, PixelsOf(first));
     }
+}
+
+// At −5e-6 the level-2 circles are some 8e12 units across, and rounding leaves the place known only
+// of those whose centres lie within a hundredth of a radian or so of the axes (the walk passes over
+// the others). Those still cross the outer disc everywhere: a child on an axis takes children within
+// a few thousandths of a radian of its own direction whose outlines sweep across the disc as nearly
+// straight lines. With two million children the figure is the full area; here every ninth pixel
+// inside the outer circle is shown inked by such a circle, found by trying the children about each
+// axis one by one, placed by the walk's arithmetic.
+TEST(DeepCircles, CirclesThatRoundingKeepsNearTheAxesCrossTheOuterDisc)
+{
+    const Figure f{-5e-6, 2e6, 99};
+    EXPECT_EQ(WholePixels(f).size(), static_cast<std::size_t>(Side * Side));
+    const Raster raster = FreshRaster();
+    const PixelGrid& grid = raster.Grid();
+    const double step = 2 * 3.14159 / f.count;
+    const double r1 = 200 / f.ratio, r2 = r1 / f.ratio;
+    const auto placed = [](double x, double y, double r) {
+        return (std::fabs(x) + std::fabs(y) + std::fabs(r)) * 16 * std::numeric_limits<double>::epsilon() * Unit <=
+            0.05;
+    };
+    const auto inked = [&](int column, int row) {
+        for (const double axis : {0.0, 0.25, 0.5, 0.75}) {
+            const double first = std::round(axis * f.count);
+            const double x1 = (r1 * (f.ratio - 1)) * std::cos(first * step);
+            const double y1 = (r1 * (f.ratio - 1)) * std::sin(first * step);
+            for (double m = first - 2500; m <= first + 2500; ++m) {
+                const double n = m < 0 ? m + f.count : m;
+                const double angle = n == 0 ? 0.0 : step * n;
+                const double x = (r2 * (f.ratio - 1)) * std::cos(angle) + x1;
+                const double y = (r2 * (f.ratio - 1)) * std::sin(angle) + y1;
+                if (placed(x, y, r2) &&
+                    CircleInksPixel(grid.ToColumn(x), grid.ToRow(y), std::fabs(r2 * grid.UnitX()), Side, Side, column,
+                                    row))
+                    return true;
+            }
+        }
+        return false;
+    };
+    int tried = 0;
+    for (int row = 0; row < Side; row += 9)
+        for (int column = 0; column < Side; column += 9)
+            if (std::hypot(column - 192, row - 192) < 200 * Unit - 2) {
+                ++tried;
+                EXPECT_TRUE(inked(column, row)) << column << ", " << row;
+            }
+    EXPECT_GT(tried, 1000);
 }
 
 // Each pixel a shallow walk leaves open, settled on its own: beyond ±1 the offsets below a circle add

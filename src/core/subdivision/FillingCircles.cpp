@@ -242,6 +242,10 @@ private:
             const double radius = std::fabs(radii_[At(k)]);
             if (construct(k, grid_.XAt(column), grid_.YAt(row), radius))
                 return true;
+            if (radius * unit_ >= 1)
+                for (const auto& [x, y] : CrossAims(column, row, k))
+                    if (construct(k, x, y, radius))
+                        return true;
             if (radius * unit_ < 1) {
                 for (const auto& [px, py] : square)
                     if (construct(k, px, py, 0))
@@ -274,8 +278,60 @@ private:
                 double cx = 0, cy = 0;
                 if (Centre(k - 1, cx, cy) && TryLastChild(k, cx, cy, px, py, std::fabs(radii_[At(k)]), column, row))
                     return true;
+                // Or the last child on the axis, where the window about it is narrower than the
+                // turn the last child takes from its parent (−4.99e-6 / 2e6 / 99): the parent, S·u,
+                // is solved for from |S·u − q| = R, q the pixel less the last offset.
+                const ChildNumber last = NearestChildren(axis * FigurePi)[0];
+                const double qx = px - steps_[At(k)] * Cosine(last), qy = py - steps_[At(k)] * Sine(last);
+                const double q = std::hypot(qx, qy);
+                const double along = sums_[At(k - 1)];
+                const double radius = std::fabs(radii_[At(k)]);
+                if (!(q > 0) || along == 0)
+                    continue;
+                // u·q = (S² + |q|² − R²) / (2S), with |q|² − R² formed as a product, both enormous.
+                const double cosine =
+                    std::clamp((along * along + (q - radius) * (q + radius)) / (2 * along * q), -1.0, 1.0);
+                const double base = std::atan2(qy, qx);
+                for (const double side : {1.0, -1.0})
+                    for (const ChildNumber parent : NearestChildren(base + side * std::acos(cosine))) {
+                        for (int i = 1; i < k; ++i)
+                            path_[At(i)] = parent;
+                        path_[At(k)] = last;
+                        work_ += k;
+                        if (InkAt(k, column, row))
+                            return true;
+                    }
             }
         return false;
+    }
+
+    // A circle a pixel across or more inks a pixel only where a sample on the pixel's row or column
+    // falls within it, on the cross through its middle. Where the outlines of paths taking one child
+    // throughout reach no farther from the origin than S + R (level k's offsets added up, and its
+    // radius) and only ends of the cross lie within that, the outline is aimed at the point of each
+    // such arm halfway between its end and the reach (0.999231 / 256507 / 99: eight pixels whose arms
+    // reach two millionths of a unit inside it). Both arms are tried: an outline is sampled on rows
+    // or on columns, by its steepness there.
+    std::vector<std::pair<double, double>> CrossAims(int column, int row, int k) const
+    {
+        const double reach = std::fabs(sums_[At(k)]) + std::fabs(radii_[At(k)]);
+        const double middleX = grid_.XAt(column), middleY = grid_.YAt(row);
+        std::vector<std::pair<double, double>> aims;
+        if (!(std::hypot(middleX, middleY) > reach))
+            return aims;
+        for (const auto& [x, y] : {std::pair{grid_.XAt(column - 0.5), middleY},
+                                   {grid_.XAt(column + 0.5), middleY},
+                                   {middleX, grid_.YAt(row - 0.5)},
+                                   {middleX, grid_.YAt(row + 0.5)}}) {
+            const double end = std::hypot(x, y);
+            const double vx = middleX - x, vy = middleY - y;
+            const double outward = (vx * x + vy * y) / end;
+            if (end < reach && outward > 0) {
+                const double f = (reach - end) / (2 * outward);
+                aims.emplace_back(x + f * vx, y + f * vy);
+            }
+        }
+        return aims;
     }
 
     // Where the pixel's square reaches into the disc that the centres of paths taking one child

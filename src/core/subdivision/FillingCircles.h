@@ -31,8 +31,9 @@
 // and the last child is solved for from where two circles cross, each direction rounded to its
 // nearest children. With fewer children it takes what the other two leave. A circle under a pixel
 // whose square reaches only a sliver into the disc such centres fill has its centre aimed into that
-// sliver; and where the judge keeps only circles whose centres lie near the axes (rounding at
-// −5e-6), the parent is placed on an axis.
+// sliver, and one a pixel across or more whose pixel's cross reaches only just within the outlines'
+// reach has its outline aimed at the arm that does; and where the judge keeps only circles whose
+// centres lie near the axes (rounding at −5e-6), the parent, or the last child, is placed on an axis.
 // With a whole number of children the figure is its own mirror image across the x axis, and its
 // own image turned by a quarter or half a turn where the children divide by four or two: after each
 // way of looking, the images of the circles it found ink what they can, and the searches go on from

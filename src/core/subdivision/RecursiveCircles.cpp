@@ -405,7 +405,9 @@ struct CentrePolygon {
 // `smallest` pixels in radius), no point that far on the circles' side of the outer circle may lie
 // in the pixel's square either. `slack` (pixels) takes in the rounding of the circles' own
 // arithmetic. The same holds for any circle about the origin, of radius `outer`, that holds every
-// circle below, or that every circle below lies outside of (enclosing, ratios beyond 2).
+// circle below, or that every circle below lies outside of (enclosing, ratios beyond 2). So does a
+// pixel whose cross (its row and column through its middle, where samples fall) lies wholly beyond
+// that circle (enclosed) or wholly within it (enclosing).
 void CloseWhatNoCircleBelowInks(const PixelGrid& grid, bool enclosing, double slack, double smallest, BitGrid& closed,
                                 double outer = 200, const CentrePolygon* polygon = nullptr)
 {
@@ -445,9 +447,21 @@ void CloseWhatNoCircleBelowInks(const PixelGrid& grid, bool enclosing, double sl
         return nearest > radius - smallest + slack || nearest >= radius ||
             (polygon && polygon->Beyond(grid, column, row, slack));
     };
+    // A circle a pixel across or more inks a pixel only where a sample on the pixel's row or column
+    // falls within it: on the cross through its middle. No outline crosses a cross that lies wholly
+    // beyond the circle (enclosed), or wholly within it (enclosing), by more than the rounding.
+    const auto crossShut = [&](int column, int row) {
+        const double dc = std::fabs(column - centreC);
+        const double dr = std::fabs(row - centreR);
+        if (enclosing)
+            return std::max(std::hypot(dc + 0.5, dr), std::hypot(dc, dr + 0.5)) < radius - slack;
+        return std::min(std::hypot(std::max(0.0, dc - 0.5), dr), std::hypot(dc, std::max(0.0, dr - 0.5))) >
+            radius + slack;
+    };
     for (int row = 0; row < grid.Height(); ++row)
         for (int column = 0; column < grid.Width(); ++column)
-            if (shut(centreR, column - centreC, row) && shut(centreC, row - centreR, column) &&
+            if (((shut(centreR, column - centreC, row) && shut(centreC, row - centreR, column)) ||
+                 crossShut(column, row)) &&
                 (!centres || noCentre(column, row)))
                 closed.Set(column, row);
 }

@@ -608,6 +608,27 @@ TEST(DeepCircles, EnclosingCirclesThatFillTheAreaBeyondTheOuterCircleAreWhole)
     }
 }
 
+// Just below 1 with a quarter of a million children the circles reach every pixel beyond the outer
+// circle up to 2r − 200 from the origin (r the deepest level's radius), whose outlines, in every
+// direction at once, ink each pixel whose cross (its row and column through its middle, where the
+// samples fall) comes within that reach, and no other: eight pixels near the diagonals reach it by
+// two millionths of a unit.
+TEST(DeepCircles, EnclosingCirclesInkEveryPixelWhoseCrossTheyReach)
+{
+    const Figure f{0.999231, 256507, 99};
+    const double reach = (2 * 200 / std::pow(f.ratio, f.level) - 200) * Unit;
+    Pixels expected;
+    for (int y = 0; y < Side; ++y)
+        for (int x = 0; x < Side; ++x) {
+            const double dx = std::fabs(x - 192.5), dy = std::fabs(y - 192.5);
+            const double nearest =
+                std::min(std::hypot(std::max(0.0, dx - 0.5), dy), std::hypot(dx, std::max(0.0, dy - 0.5)));
+            if (!BetweenOuterSamples(x, y) && nearest <= reach)
+                expected.insert({x, y});
+        }
+    EXPECT_EQ(WholePixels(f), expected);
+}
+
 // At −0.9 with three children the walk of twelve levels (above) already leaves no pixel of the area
 // empty; deeper levels only add circles, so the figure of 99 levels is the whole area.
 TEST(DeepCircles, GrowingCirclesThatFillTheAreaAtTwelveLevelsFillItAtNinetyNine)
@@ -828,49 +849,56 @@ TEST(DeepCircles, CirclesThatRoundingStopsAfterOneLevelAreTheFirstLevel)
 
 // At −5e-6 the level-2 circles are some 8e12 units across, and rounding leaves the place known only
 // of those whose centres lie within a hundredth of a radian or so of the axes (the walk passes over
-// the others). Those still cross the outer disc everywhere: a child on an axis takes children within
-// a few thousandths of a radian of its own direction whose outlines sweep across the disc as nearly
-// straight lines. With two million children the figure is the full area; here every ninth pixel
-// inside the outer circle is shown inked by such a circle, found by trying the children about each
-// axis one by one, placed by the walk's arithmetic.
+// the others); at −4.99e-6 within a few thousandths. Those still cross the outer disc everywhere: a
+// child and its parent a few thousandths of a radian apart make an outline that sweeps across the
+// disc as a nearly straight line, the farther from its tangent point the wider the angle. With two
+// million children either figure is the full area; here every ninth pixel inside the outer circle
+// is shown inked by such a circle, found by trying the children about each axis one by one (the
+// parent on the axis and every last child near it, or the last child on the axis and every parent
+// near it), placed by the walk's arithmetic.
 TEST(DeepCircles, CirclesThatRoundingKeepsNearTheAxesCrossTheOuterDisc)
 {
-    const Figure f{-5e-6, 2e6, 99};
-    EXPECT_EQ(WholePixels(f).size(), static_cast<std::size_t>(Side * Side));
-    const Raster raster = FreshRaster();
-    const PixelGrid& grid = raster.Grid();
-    const double step = 2 * 3.14159 / f.count;
-    const double r1 = 200 / f.ratio, r2 = r1 / f.ratio;
-    const auto placed = [](double x, double y, double r) {
-        return (std::fabs(x) + std::fabs(y) + std::fabs(r)) * 16 * std::numeric_limits<double>::epsilon() * Unit <=
-            0.05;
-    };
-    const auto inked = [&](int column, int row) {
-        for (const double axis : {0.0, 0.25, 0.5, 0.75}) {
-            const double first = std::round(axis * f.count);
-            const double x1 = (r1 * (f.ratio - 1)) * std::cos(first * step);
-            const double y1 = (r1 * (f.ratio - 1)) * std::sin(first * step);
-            for (double m = first - 2500; m <= first + 2500; ++m) {
-                const double n = m < 0 ? m + f.count : m;
-                const double angle = n == 0 ? 0.0 : step * n;
-                const double x = (r2 * (f.ratio - 1)) * std::cos(angle) + x1;
-                const double y = (r2 * (f.ratio - 1)) * std::sin(angle) + y1;
-                if (placed(x, y, r2) &&
-                    CircleInksPixel(grid.ToColumn(x), grid.ToRow(y), std::fabs(r2 * grid.UnitX()), Side, Side, column,
-                                    row))
-                    return true;
+    for (const Figure& f : {Figure{-5e-6, 2e6, 99}, Figure{-4.99e-6, 2e6, 99}}) {
+        SCOPED_TRACE(::testing::Message() << f.ratio << " / " << f.count << " / " << f.level);
+        EXPECT_EQ(WholePixels(f).size(), static_cast<std::size_t>(Side * Side));
+        const Raster raster = FreshRaster();
+        const PixelGrid& grid = raster.Grid();
+        const double step = 2 * 3.14159 / f.count;
+        const double r1 = 200 / f.ratio, r2 = r1 / f.ratio;
+        const auto direction = [&](double m) {
+            const double n = m < 0 ? m + f.count : m; // from 0
+            const double angle = n == 0 ? 0.0 : step * n;
+            return std::pair{std::cos(angle), std::sin(angle)};
+        };
+        const auto inks = [&](double parent, double last, int column, int row) {
+            const auto [c1, s1] = direction(parent);
+            const auto [c2, s2] = direction(last);
+            const double x = (r2 * (f.ratio - 1)) * c2 + (r1 * (f.ratio - 1)) * c1;
+            const double y = (r2 * (f.ratio - 1)) * s2 + (r1 * (f.ratio - 1)) * s1;
+            const bool placed =
+                (std::fabs(x) + std::fabs(y) + std::fabs(r2)) * 16 * std::numeric_limits<double>::epsilon() * Unit <=
+                0.05;
+            return placed &&
+                CircleInksPixel(grid.ToColumn(x), grid.ToRow(y), std::fabs(r2 * grid.UnitX()), Side, Side, column, row);
+        };
+        const auto inked = [&](int column, int row) {
+            for (const double axis : {0.0, 0.25, 0.5, 0.75}) {
+                const double on = std::round(axis * f.count);
+                for (double m = on - 2500; m <= on + 2500; ++m)
+                    if (inks(on, m, column, row) || inks(m, on, column, row))
+                        return true;
             }
-        }
-        return false;
-    };
-    int tried = 0;
-    for (int row = 0; row < Side; row += 9)
-        for (int column = 0; column < Side; column += 9)
-            if (std::hypot(column - 192, row - 192) < 200 * Unit - 2) {
-                ++tried;
-                EXPECT_TRUE(inked(column, row)) << column << ", " << row;
-            }
-    EXPECT_GT(tried, 1000);
+            return false;
+        };
+        int tried = 0;
+        for (int row = 0; row < Side; row += 9)
+            for (int column = 0; column < Side; column += 9)
+                if (std::hypot(column - 192, row - 192) < 200 * Unit - 2) {
+                    ++tried;
+                    EXPECT_TRUE(inked(column, row)) << column << ", " << row;
+                }
+        EXPECT_GT(tried, 1000);
+    }
 }
 
 // Each pixel a shallow walk leaves open, settled on its own: beyond ±1 the offsets below a circle add

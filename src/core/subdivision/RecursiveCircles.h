@@ -96,7 +96,10 @@
 //   is searched however large its circles, and where rounding places no circle below it, no
 //   outline inks a pixel inside the outer circle at negative ratios either (±1e-6 / 1e9 / 99); near
 //   −5e-6 rounding keeps the level-2 circles whose centres lie near the axes, and those are built
-//   from a parent on an axis (−5e-6 / 2e6 / 99 fills the area).
+//   from a parent, or a last child, on an axis (−5e-6 / 2e6 / 99 fills the area). A pixel whose
+//   cross (its row and column through its middle, where samples fall) lies wholly beyond every
+//   outline's reach is left open, and one whose cross only just reaches within it is aimed at
+//   (0.999231 / 256507 / 99).
 // - NoWholePicture: a figure none of these completes within the bounds is drawn to the deepest
 //   level whose whole tree fits the bounds, on every branch alike, the walk's picture of that
 //   depth; the result says so and why: the pixels left open may be crossed by circles not drawn,

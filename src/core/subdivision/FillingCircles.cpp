@@ -275,8 +275,9 @@ private:
                 const ChildNumber m = NearestChildren(axis * FigurePi + (sums_[At(k - 1)] < 0 ? FigurePi : 0.0))[0];
                 for (int i = 1; i < k; ++i)
                     path_[At(i)] = m;
+                const double radius = std::fabs(radii_[At(k)]);
                 double cx = 0, cy = 0;
-                if (Centre(k - 1, cx, cy) && TryLastChild(k, cx, cy, px, py, std::fabs(radii_[At(k)]), column, row))
+                if (Centre(k - 1, cx, cy) && TryLastChild(k, cx, cy, px, py, radius, column, row))
                     return true;
                 // Or the last child on the axis, where the window about it is narrower than the
                 // turn the last child takes from its parent (−4.99e-6 / 2e6 / 99): the parent, S·u,
@@ -285,7 +286,6 @@ private:
                 const double qx = px - steps_[At(k)] * Cosine(last), qy = py - steps_[At(k)] * Sine(last);
                 const double q = std::hypot(qx, qy);
                 const double along = sums_[At(k - 1)];
-                const double radius = std::fabs(radii_[At(k)]);
                 if (!(q > 0) || along == 0)
                     continue;
                 // u·q = (S² + |q|² − R²) / (2S), with |q|² − R² formed as a product, both enormous.
@@ -322,16 +322,27 @@ private:
         for (const auto& [x, y] : {std::pair{grid_.XAt(column - 0.5), middleY},
                                    {grid_.XAt(column + 0.5), middleY},
                                    {middleX, grid_.YAt(row - 0.5)},
-                                   {middleX, grid_.YAt(row + 0.5)}}) {
-            const double end = std::hypot(x, y);
-            const double vx = middleX - x, vy = middleY - y;
-            const double outward = (vx * x + vy * y) / end;
-            if (end < reach && outward > 0) {
-                const double f = (reach - end) / (2 * outward);
-                aims.emplace_back(x + f * vx, y + f * vy);
-            }
-        }
+                                   {middleX, grid_.YAt(row + 0.5)}})
+            if (const std::optional<HalfwayPoint> aim = HalfwayToReach(x, y, middleX, middleY, reach))
+                aims.emplace_back(aim->x, aim->y);
         return aims;
+    }
+
+    // The point of the way from (x, y) to (toX, toY), moving away from the origin, that lies halfway
+    // between (x, y)'s distance from the origin and `reach`, and the share of the way it takes; none
+    // where (x, y) lies at or beyond the reach, or the way does not lead outward.
+    struct HalfwayPoint {
+        double x, y, share;
+    };
+    static std::optional<HalfwayPoint> HalfwayToReach(double x, double y, double toX, double toY, double reach)
+    {
+        const double from = std::hypot(x, y);
+        const double vx = toX - x, vy = toY - y;
+        const double outward = (vx * x + vy * y) / from;
+        if (!(from > 0 && from < reach && outward > 0))
+            return std::nullopt;
+        const double f = (reach - from) / (2 * outward);
+        return HalfwayPoint{x + f * vx, y + f * vy, f};
     }
 
     // Where the pixel's square reaches into the disc that the centres of paths taking one child
@@ -343,20 +354,11 @@ private:
     {
         const double cornerC = column + (column < grid_.ToColumn(0) ? 0.5 : -0.5);
         const double cornerR = row + (row < grid_.ToRow(0) ? 0.5 : -0.5);
-        const double x = grid_.XAt(cornerC), y = grid_.YAt(cornerR);
-        const double corner = std::hypot(x, y);
-        const double reach = std::fabs(sums_[At(k)]);
-        if (!(corner > 0 && corner < reach))
+        const std::optional<HalfwayPoint> aim = HalfwayToReach(
+            grid_.XAt(cornerC), grid_.YAt(cornerR), grid_.XAt(column), grid_.YAt(row), std::fabs(sums_[At(k)]));
+        if (!aim || !(aim->share < SquareAims[0]))
             return std::nullopt;
-        // How far from the origin the way to the pixel's centre goes, all of it.
-        const double vx = grid_.XAt(column) - x, vy = grid_.YAt(row) - y;
-        const double outward = (vx * x + vy * y) / corner;
-        if (!(outward > 0))
-            return std::nullopt;
-        const double f = (reach - corner) / (2 * outward);
-        if (!(f < SquareAims[0]))
-            return std::nullopt;
-        return std::pair{x + f * vx, y + f * vy};
+        return std::pair{aim->x, aim->y};
     }
 
     // Below −1 and beyond 2 the centres of paths that turn back come nearest the origin in the
@@ -1190,14 +1192,6 @@ public:
             beyond_[At(k)] = std::max(beyond_[At(k + 1)], std::fabs(radii_[At(k + 1)]) - least * tail[At(k + 1)]);
         }
         slack_ = 64.0 * (levels + 2) * std::numeric_limits<double>::epsilon() * (200 + offsets);
-        // The offsets of either sign from level 1 down to each level, added up (see Holds).
-        forwardTo_.assign(size, 0);
-        backwardTo_.assign(size, 0);
-        for (int k = 1; k <= levels; ++k) {
-            const double step = steps_[At(k)];
-            forwardTo_[At(k)] = forwardTo_[At(k - 1)] + std::max(step, 0.0);
-            backwardTo_[At(k)] = backwardTo_[At(k - 1)] + std::max(-step, 0.0);
-        }
         // Circles a pixel across or more ink a pixel only where a sample of their outline, taken on the
         // pixel's row or its column, falls within it: on the cross through its middle. The circles
         // shrink level by level, so the last level tells.
@@ -1294,8 +1288,8 @@ private:
             ends[e] = {dx * dx + dy * dy, Support(-dx, -dy), Support(dx, dy)};
         }
         const auto inside = [&](int j) {
-            const double forward = forwardTo_[At(j)] - forwardTo_[At(i)];
-            const double backward = backwardTo_[At(j)] - backwardTo_[At(i)];
+            const double forward = forward_[At(i)] - forward_[At(j)];
+            const double backward = backward_[At(i)] - backward_[At(j)];
             const double radius = std::fabs(radii_[At(j)]) - slack_;
             if (!(radius > 0))
                 return false;
@@ -1390,7 +1384,6 @@ private:
     std::vector<double> angles_, cosines_, sines_;
     std::vector<double> radii_, steps_;
     std::vector<double> forward_, backward_, beyond_;
-    std::vector<double> forwardTo_, backwardTo_;
     bool crossOnly_ = false;
     double slack_ = 0;
     std::vector<std::pair<double, double>> corners_;
